@@ -1,0 +1,258 @@
+#include "common/Numbers.h"
+
+#include "common/Errors.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <system_error>
+
+namespace stemlyx {
+
+std::int64_t Round(double value) noexcept
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value >= 9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::max();
+    if (value <= -9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(std::nearbyint(value)); // FE_TONEAREST: halves to even
+}
+
+std::int64_t RoundChecked(double value)
+{
+    if (!std::isfinite(value) || value >= 9.2233720368547758e18 || value < -9.2233720368547758e18)
+        throw ERunError::invalidOp();
+    return static_cast<std::int64_t>(std::nearbyint(value));
+}
+
+double RoundTo(double value, int decimals) noexcept
+{
+    if (!std::isfinite(value))
+        return value;
+    // Go through the shortest decimal text so that 2.675 counts as 2.675.
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 16);
+    double scaled = 0;
+    std::string s(buf, r.ptr);
+    std::from_chars(s.data(), s.data() + s.size(), scaled);
+    const double p = std::pow(10.0, decimals);
+    double x = scaled * p;
+    double rx = std::nearbyint(x);
+    if (std::fabs(x - rx) == 0.5) // exact tie after scaling
+        rx = 2.0 * std::nearbyint(x / 2.0);
+    return rx / p;
+}
+
+std::string FloatToStrA(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
+    if (value == 0)
+        return "0";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    // buf: [-]d.ddddddddddddddde[+-]xx
+    std::string s(buf, r.ptr);
+    bool neg = s[0] == '-';
+    if (neg)
+        s.erase(0, 1);
+    auto epos = s.find('e');
+    int exp10 = std::stoi(s.substr(epos + 1));
+    std::string digits;
+    for (char c : s.substr(0, epos))
+        if (c != '.')
+            digits += c;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    // value = 0.d1d2... x 10^e with e = exp10 + 1
+    const int e = exp10 + 1;
+    std::string out;
+    if (e >= -3 && e <= 15) {
+        if (e <= 0) {
+            out = "0." + std::string(static_cast<size_t>(-e), '0') + digits;
+        } else if (static_cast<int>(digits.size()) <= e) {
+            out = digits + std::string(static_cast<size_t>(e) - digits.size(), '0');
+        } else {
+            out = digits.substr(0, static_cast<size_t>(e)) + "." + digits.substr(static_cast<size_t>(e));
+        }
+    } else {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        out += "E";
+        if (exp10 < 0)
+            out += "-";
+        out += std::to_string(std::abs(exp10));
+    }
+    return neg ? "-" + out : out;
+}
+
+QString FloatToStr(double value)
+{
+    return QString::fromLatin1(FloatToStrA(value));
+}
+
+std::string FormatFixedA(double value, int decimals)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string s(buf, r.ptr);
+    // No "-0.0".
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+QString FormatFixed(double value, int decimals)
+{
+    return QString::fromLatin1(FormatFixedA(value, decimals));
+}
+
+QString IntToStr(std::int64_t value)
+{
+    return QString::fromLatin1(std::to_string(value));
+}
+
+namespace {
+
+std::string_view trimBlanks(std::string_view t)
+{
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\r' || t.front() == '\n'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n'))
+        t.remove_suffix(1);
+    return t;
+}
+
+} // namespace
+
+std::optional<double> TryStrToFloat(std::string_view text, bool acceptComma)
+{
+    std::string_view t = trimBlanks(text);
+    if (t.empty())
+        return std::nullopt;
+    std::string s(t);
+    if (acceptComma) {
+        auto c = s.find(',');
+        if (c != std::string::npos) {
+            if (s.find('.') != std::string::npos || s.find(',', c + 1) != std::string::npos)
+                return std::nullopt;
+            s[c] = '.';
+        }
+    }
+    size_t i = 0;
+    if (s[i] == '+' || s[i] == '-')
+        ++i;
+    // from_chars takes no "+" and no "inf"/"nan" words here.
+    bool sawDigit = false;
+    for (size_t j = i; j < s.size(); ++j) {
+        char c = s[j];
+        if (c >= '0' && c <= '9')
+            sawDigit = true;
+        else if (c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-')
+            return std::nullopt;
+    }
+    if (!sawDigit)
+        return std::nullopt;
+    double v = 0;
+    const char* b = s.data() + i;
+    const char* e = s.data() + s.size();
+    auto r = std::from_chars(b, e, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != e)
+        return std::nullopt;
+    return s[0] == '-' ? -v : v;
+}
+
+std::optional<double> TryStrToFloat(const QString& text, bool acceptComma)
+{
+    return TryStrToFloat(std::string_view(text.toStdString()), acceptComma);
+}
+
+double StrToFloatA(std::string_view text)
+{
+    if (auto v = TryStrToFloat(text))
+        return *v;
+    throw ERunError::invalidFloat(std::string(text));
+}
+
+double StrToFloat(const QString& text)
+{
+    return StrToFloatA(text.toStdString());
+}
+
+std::optional<std::int64_t> TryStrToInt64(std::string_view text)
+{
+    std::string_view t = trimBlanks(text);
+    if (t.empty())
+        return std::nullopt;
+    bool neg = false;
+    if (t.front() == '+' || t.front() == '-') {
+        neg = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    if (t.empty() || t.front() == '+' || t.front() == '-')
+        return std::nullopt;
+    std::uint64_t mag = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), mag, 10);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+        return std::nullopt;
+    if (neg) {
+        if (mag > 9223372036854775808ull)
+            return std::nullopt;
+        return static_cast<std::int64_t>(0 - mag);
+    }
+    if (mag > 9223372036854775807ull)
+        return std::nullopt;
+    return static_cast<std::int64_t>(mag);
+}
+
+std::optional<std::int64_t> TryStrToInt64(const QString& text)
+{
+    return TryStrToInt64(std::string_view(text.toStdString()));
+}
+
+int StrToIntA(std::string_view text)
+{
+    auto v = TryStrToInt64(text);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        throw ERunError::invalidInteger(std::string(text));
+    return static_cast<int>(*v);
+}
+
+int StrToInt(const QString& text)
+{
+    return StrToIntA(text.toStdString());
+}
+
+std::int64_t StrToInt64(const QString& text)
+{
+    auto v = TryStrToInt64(text);
+    if (!v)
+        throw ERunError::invalidInteger(text.toStdString());
+    return *v;
+}
+
+int StrToIntDef(const QString& text, int fallback)
+{
+    auto v = TryStrToInt64(text);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return fallback;
+    return static_cast<int>(*v);
+}
+
+double StrToFloatDef(const QString& text, double fallback)
+{
+    auto v = TryStrToFloat(text);
+    return v ? *v : fallback;
+}
+
+} // namespace stemlyx

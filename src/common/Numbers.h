@@ -1,0 +1,52 @@
+#pragma once
+// Numbers as text, always with "." as decimal separator, whatever the
+// process locale. Nothing here calls printf/strtod or the Qt locale.
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stemlyx {
+
+// Rounds to the nearest integer, halves to even. Non-finite input gives 0
+// (use RoundChecked where that must be an error).
+std::int64_t Round(double value) noexcept;
+// As Round, but NaN, infinities and values outside the 64-bit range raise
+// ERunError::invalidOp.
+std::int64_t RoundChecked(double value);
+// Rounds to `decimals` places, halves to even on the decimal value.
+double RoundTo(double value, int decimals) noexcept;
+
+// General form: up to 15 significant digits, no trailing zeros and no
+// trailing point; plain notation for 1e-4 <= |v| < 1e15, else "1.5E-7",
+// "1E15". NaN "NaN", infinities "INF" and "-INF".
+std::string FloatToStrA(double value);
+QString FloatToStr(double value);
+
+// Fixed forms: FormatFixed(1.25, 1) == "1.2" (the binary value, correctly
+// rounded), FormatFixed(3, 2) == "3.00".
+std::string FormatFixedA(double value, int decimals);
+QString FormatFixed(double value, int decimals);
+
+QString IntToStr(std::int64_t value);
+
+// Parses a decimal number with "." (optional sign, digits, point, exponent,
+// surrounding blanks). With acceptComma a single "," counts as the point.
+std::optional<double> TryStrToFloat(std::string_view text, bool acceptComma = false);
+std::optional<double> TryStrToFloat(const QString& text, bool acceptComma = false);
+// Raises "'%s' is not a valid floating point value".
+double StrToFloat(const QString& text);
+double StrToFloatA(std::string_view text);
+
+// Decimal integer with optional sign and surrounding blanks.
+std::optional<std::int64_t> TryStrToInt64(std::string_view text);
+std::optional<std::int64_t> TryStrToInt64(const QString& text);
+// 32-bit forms raise "'%s' is not a valid integer value" also on overflow.
+int StrToInt(const QString& text);
+int StrToIntA(std::string_view text);
+std::int64_t StrToInt64(const QString& text);
+int StrToIntDef(const QString& text, int fallback);
+double StrToFloatDef(const QString& text, double fallback);
+
+} // namespace stemlyx

@@ -1,0 +1,4 @@
+#pragma once
+namespace stemlyx {
+int RunStemlyx(int argc, char** argv);
+}
