@@ -1,0 +1,10 @@
+#include "core/TypeDefs.h"
+
+namespace stemlyx {
+
+void TProdDef::Clear()
+{
+    *this = TProdDef{};
+}
+
+} // namespace stemlyx
