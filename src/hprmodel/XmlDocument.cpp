@@ -1,0 +1,335 @@
+#include "hprmodel/XmlDocument.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+namespace stemlyx::xml {
+
+namespace ns {
+
+std::string_view PrefixOf(std::string_view qname)
+{
+    auto c = qname.find(':');
+    return c == std::string_view::npos ? std::string_view() : qname.substr(0, c);
+}
+
+std::string_view LocalOf(std::string_view qname)
+{
+    auto c = qname.find(':');
+    return c == std::string_view::npos ? qname : qname.substr(c + 1);
+}
+
+namespace {
+
+// The URI bound to prefix (empty: the default namespace) in scope at e.
+bool lookupPrefix(pugi::xml_node e, std::string_view prefix, std::string& uri)
+{
+    for (pugi::xml_node n = e; n && n.type() == pugi::node_element; n = n.parent()) {
+        for (pugi::xml_attribute a : n.attributes()) {
+            std::string_view an = a.name();
+            if (an.size() < 5 || an.compare(0, 5, "xmlns") != 0)
+                continue;
+            if (prefix.empty() ? an.size() == 5 : (an.size() == 6 + prefix.size() && an[5] == ':' && an.substr(6) == prefix)) {
+                uri = a.value();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool declaresNamespace(pugi::xml_node e)
+{
+    for (pugi::xml_attribute a : e.attributes())
+        if (std::strncmp(a.name(), "xmlns", 5) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string UriOf(pugi::xml_node element)
+{
+    for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent()) {
+        std::string uri;
+        if (lookupPrefix(n, PrefixOf(n.name()), uri) && !uri.empty())
+            return uri;
+    }
+    return std::string();
+}
+
+bool EqualUri(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool SameNamespace(pugi::xml_node a, pugi::xml_node b)
+{
+    // A child with its parent's prefix and no declarations of its own is in
+    // its parent's namespace: the common case, decided without a lookup.
+    if (a.parent() == b && PrefixOf(a.name()) == PrefixOf(b.name()) && !declaresNamespace(a))
+        return true;
+    return EqualUri(UriOf(a), UriOf(b));
+}
+
+bool Matches(pugi::xml_node element, std::string_view name, pugi::xml_node parent)
+{
+    std::string_view q = element.name();
+    if (q != name && LocalOf(q) != name)
+        return false;
+    return SameNamespace(element, parent);
+}
+
+} // namespace ns
+
+// ---- loading ---------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                                   pugi::parse_declaration;
+
+ERunError parseError(const pugi::xml_parse_result& r, const char* data, size_t size)
+{
+    size_t offset = std::min(static_cast<size_t>(std::max<std::ptrdiff_t>(r.offset, 0)), size);
+    size_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i)
+        if (data[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    size_t lineEnd = lineStart;
+    while (lineEnd < size && data[lineEnd] != '\n' && data[lineEnd] != '\r' && lineEnd - lineStart < 40)
+        ++lineEnd;
+    std::string excerpt(data + lineStart, lineEnd - lineStart);
+    if (line == 1 && excerpt.size() >= 3 && static_cast<unsigned char>(excerpt[0]) == 0xEF)
+        excerpt.erase(0, 3);
+    return ERunError(ERunError::Kind::Parse, std::string(r.description()) + "\nLine: " + std::to_string(line) +
+                                                 "\n" + excerpt);
+}
+
+} // namespace
+
+DocPtr Document::Create()
+{
+    return DocPtr(new Document());
+}
+
+DocPtr Document::LoadFromString(std::string_view xml)
+{
+    DocPtr d = Create();
+    pugi::xml_parse_result r = d->doc_.load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_auto);
+    if (!r)
+        throw parseError(r, xml.data(), xml.size());
+    return d;
+}
+
+DocPtr Document::LoadFromFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ERunError(ERunError::Kind::Parse,
+                        (f.exists() ? "The file cannot be read: " : "The system cannot find the file specified: ") +
+                            path.toStdString() + "\nLine: 0\n");
+    const qint64 size = f.size();
+    DocPtr d = Create();
+    void* buf = pugi::get_memory_allocation_function()(static_cast<size_t>(size > 0 ? size : 1));
+    if (!buf)
+        throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + path.toStdString() + "\nLine: 0\n");
+    qint64 got = size > 0 ? f.read(static_cast<char*>(buf), size) : 0;
+    if (got != size) {
+        pugi::get_memory_deallocation_function()(buf);
+        throw ERunError(ERunError::Kind::Parse, "The file cannot be read: " + path.toStdString() + "\nLine: 0\n");
+    }
+    // Keep a copy of the start of the failing line for the message: parse
+    // in place destroys the buffer, so parse a copy only on failure.
+    pugi::xml_parse_result r =
+        d->doc_.load_buffer_inplace_own(buf, static_cast<size_t>(size), kParseOptions, pugi::encoding_auto);
+    if (!r) {
+        f.seek(0);
+        QByteArray raw = f.readAll();
+        throw parseError(r, raw.constData(), static_cast<size_t>(raw.size()));
+    }
+    return d;
+}
+
+IXMLNode Document::DocumentElement()
+{
+    return IXMLNode(shared_from_this(), doc_.document_element());
+}
+
+namespace {
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+} // namespace
+
+std::string Document::SaveToString() const
+{
+    StringWriter w;
+    doc_.save(w, "\t", pugi::format_default, pugi::encoding_utf8);
+    return w.out;
+}
+
+void Document::SaveToFile(const QString& path) const
+{
+    std::string text = SaveToString();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), static_cast<qint64>(text.size())) !=
+                                             static_cast<qint64>(text.size()) ||
+        !f.commit())
+        throw ERunError(ERunError::Kind::Other, "Could not write " + path.toStdString() + ": " +
+                                                    f.errorString().toStdString());
+}
+
+void Document::SetEncoding(const QString& encoding)
+{
+    pugi::xml_node first = doc_.first_child();
+    if (!first || first.type() != pugi::node_declaration) {
+        first = InsertChild(doc_, pugi::node_declaration, "xml", doc_.first_child());
+        first.append_attribute("version") = "1.0";
+    }
+    pugi::xml_attribute enc = first.attribute("encoding");
+    if (!enc)
+        enc = first.insert_attribute_after("encoding", first.attribute("version"));
+    if (!enc)
+        enc = first.append_attribute("encoding");
+    enc.set_value(encoding.toUtf8().constData());
+}
+
+// ---- item lists --------------------------------------------------------------
+
+bool Document::IsItem(pugi::xml_node parent, pugi::xml_node child, const char* tag, ItemRule rule)
+{
+    if (rule == ItemRule::All)
+        return true;
+    if (child.type() != pugi::node_element)
+        return false;
+    std::string_view q = child.name();
+    std::string_view t = tag;
+    if (ns::PrefixOf(t).size())
+        t = ns::LocalOf(t);
+    if (ns::LocalOf(q) != t)
+        return false;
+    if (rule == ItemRule::Simple && ns::PrefixOf(q).empty() && ns::PrefixOf(parent.name()).empty())
+        return true;
+    return ns::SameNamespace(child, parent);
+}
+
+const std::vector<pugi::xml_node>& Document::Items(pugi::xml_node parent, const char* tag, ItemRule rule)
+{
+    auto& lists = caches_[parent.internal_object()];
+    for (auto& c : lists)
+        if (c.rule == rule && c.tag == tag)
+            return c.items;
+    ListCache c{tag, rule, {}};
+    for (pugi::xml_node ch = parent.first_child(); ch; ch = ch.next_sibling())
+        if (IsItem(parent, ch, tag, rule))
+            c.items.push_back(ch);
+    lists.push_back(std::move(c));
+    return lists.back().items;
+}
+
+void Document::inserted(pugi::xml_node parent, pugi::xml_node child)
+{
+    auto it = caches_.find(parent.internal_object());
+    if (it == caches_.end())
+        return;
+    auto& lists = it->second;
+    const bool appended = !child.next_sibling();
+    for (size_t i = 0; i < lists.size();) {
+        ListCache& c = lists[i];
+        if (!IsItem(parent, child, c.tag.c_str(), c.rule)) {
+            ++i;
+            continue;
+        }
+        if (appended) {
+            c.items.push_back(child);
+            ++i;
+        } else {
+            // Rebuilt on next use.
+            lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+void Document::dropSubtree(pugi::xml_node node)
+{
+    if (caches_.empty())
+        return;
+    caches_.erase(node.internal_object());
+    for (pugi::xml_node ch = node.first_child(); ch; ch = ch.next_sibling())
+        if (ch.type() == pugi::node_element)
+            dropSubtree(ch);
+}
+
+pugi::xml_node Document::InsertChild(pugi::xml_node parent, pugi::xml_node_type type, std::string_view name,
+                                     pugi::xml_node before)
+{
+    pugi::xml_node n = before ? parent.insert_child_before(type, before) : parent.append_child(type);
+    if (!n)
+        throw ERunError(ERunError::Kind::Other, "Cannot insert a node here");
+    if (type == pugi::node_element || type == pugi::node_declaration || type == pugi::node_pi)
+        n.set_name(std::string(name).c_str());
+    inserted(parent, n);
+    return n;
+}
+
+pugi::xml_node Document::InsertCopy(pugi::xml_node parent, pugi::xml_node source, pugi::xml_node before)
+{
+    pugi::xml_node n = before ? parent.insert_copy_before(source, before) : parent.append_copy(source);
+    if (!n)
+        throw ERunError(ERunError::Kind::Other, "Cannot insert a node here");
+    inserted(parent, n);
+    return n;
+}
+
+void Document::RemoveChild(pugi::xml_node parent, pugi::xml_node child)
+{
+    auto it = caches_.find(parent.internal_object());
+    if (it != caches_.end())
+        for (auto& c : it->second) {
+            auto pos = std::find(c.items.begin(), c.items.end(), child);
+            if (pos != c.items.end())
+                c.items.erase(pos);
+        }
+    if (child.type() == pugi::node_element)
+        dropSubtree(child);
+    parent.remove_child(child);
+}
+
+} // namespace stemlyx::xml
+
+namespace stemlyx::xml {
+
+IXMLNode BindRootElement(const DocPtr& doc, std::string_view rootTag)
+{
+    IXMLNode root = doc->DocumentElement();
+    if (root.IsNull() || ns::LocalOf(root.DomNode().name()) != rootTag)
+        throw ERunError::interfaceNotSupported();
+    return root;
+}
+
+IXMLNode LoadRootElement(const QString& fileName, std::string_view rootTag)
+{
+    return BindRootElement(Document::LoadFromFile(fileName), rootTag);
+}
+
+} // namespace stemlyx::xml

@@ -1,0 +1,96 @@
+#pragma once
+// The document behind the views: the DOM, loading and saving, and the item
+// lists of parents kept in step with every change made through the views.
+#include "hprmodel/XmlNode.h"
+
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace stemlyx::xml {
+
+// How a list selects its items among a parent's children.
+enum class ItemRule {
+    All,     // every child node
+    Typed,   // elements of the tag in the parent's namespace
+    Simple,  // elements of the tag (untyped items)
+};
+
+class Document : public std::enable_shared_from_this<Document> {
+public:
+    // Parses the file. A missing file or malformed XML raises ERunError
+    // (kind Parse) with the reason, "Line: n" and the start of the line.
+    // No DTD or external entity is processed.
+    static DocPtr LoadFromFile(const QString& path);
+    static DocPtr LoadFromString(std::string_view xml);
+    static DocPtr Create();
+
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    pugi::xml_document& Dom() { return doc_; }
+    // The root element; a null view when the document has none.
+    IXMLNode DocumentElement();
+    // Writes the whole document in UTF-8; an existing file is replaced only
+    // when the new one was written completely.
+    void SaveToFile(const QString& path) const;
+    std::string SaveToString() const;
+    // Sets the encoding of the XML declaration, adding one when absent.
+    void SetEncoding(const QString& encoding);
+
+    // Item list of parent, built on first use.
+    const std::vector<pugi::xml_node>& Items(pugi::xml_node parent, const char* tag, ItemRule rule);
+
+    // Structure changes: every insertion or removal of a child goes through
+    // these so that the item lists stay right.
+    pugi::xml_node InsertChild(pugi::xml_node parent, pugi::xml_node_type type, std::string_view name,
+                               pugi::xml_node before);
+    pugi::xml_node InsertCopy(pugi::xml_node parent, pugi::xml_node source, pugi::xml_node before);
+    void RemoveChild(pugi::xml_node parent, pugi::xml_node child);
+
+    // Whether child belongs to a list of that tag and rule under parent.
+    static bool IsItem(pugi::xml_node parent, pugi::xml_node child, const char* tag, ItemRule rule);
+
+private:
+    Document() = default;
+    struct ListCache {
+        std::string tag;
+        ItemRule rule;
+        std::vector<pugi::xml_node> items;
+    };
+    void inserted(pugi::xml_node parent, pugi::xml_node child);
+    void dropSubtree(pugi::xml_node node);
+
+    pugi::xml_document doc_;
+    std::unordered_map<pugi::xml_node_struct*, std::vector<ListCache>> caches_;
+};
+
+// Namespace rules of the views.
+namespace ns {
+std::string_view PrefixOf(std::string_view qname);
+std::string_view LocalOf(std::string_view qname);
+// Namespace URI of an element: from its prefix (or the default namespace)
+// in scope; an element without one takes its nearest ancestor's.
+std::string UriOf(pugi::xml_node element);
+bool EqualUri(std::string_view a, std::string_view b); // ASCII case ignored
+bool SameNamespace(pugi::xml_node a, pugi::xml_node b);
+// Qualified or local name equals name, and the element is in parent's
+// namespace.
+bool Matches(pugi::xml_node element, std::string_view name, pugi::xml_node parent);
+} // namespace ns
+
+} // namespace stemlyx::xml
+
+namespace stemlyx::xml {
+
+// Loads a file and binds its root element: the root must have the local name
+// rootTag (in whatever namespace it declares; its children then bind within
+// that namespace), else "Interface not supported".
+IXMLNode LoadRootElement(const QString& fileName, std::string_view rootTag);
+IXMLNode BindRootElement(const DocPtr& doc, std::string_view rootTag);
+
+} // namespace stemlyx::xml
