@@ -18,23 +18,7 @@
     V21_TYPES_OBJECTS(T)                                                       \
     V21_TYPES_STEMS(T)                                                         \
     V21_TYPES_USERDATA(T)                                                      \
-    V21_TYPES_PENDING(T)                                                       \
     V21_TYPES_HEAD(T)
-
-// Types referred to by the head tables whose areas are not written yet.
-#define V21_TYPES_PENDING(T)                                                   \
-    T(NODE, SpeciesGroupDefinitionMachineType, IXMLNode)                       \
-    T(NODE, ProductDefinitionMachineMachineHarvestedProductionType, IXMLNode)  \
-    T(NODE, DiameterSectionDefinitionMachineType, IXMLNode)                    \
-    T(NODE, ObjectDefinitionMachineType, IXMLNode)                             \
-    T(NODE, StemHarvestedProductionType, IXMLNode)                             \
-    T(NODE, UserDefinedDataHarvestedProductionType, IXMLNode)
-#define V21_SpeciesGroupDefinitionMachineType(X, T)
-#define V21_ProductDefinitionMachineMachineHarvestedProductionType(X, T)
-#define V21_DiameterSectionDefinitionMachineType(X, T)
-#define V21_ObjectDefinitionMachineType(X, T)
-#define V21_StemHarvestedProductionType(X, T)
-#define V21_UserDefinedDataHarvestedProductionType(X, T)
 
 namespace stemlyx::hpr::v21 {
 

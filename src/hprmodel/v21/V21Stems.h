@@ -1,4 +1,6 @@
 #pragma once
 // Tables of the Stems area.
 
-#define V21_TYPES_STEMS(T)
+// Placeholder entries until the area is written.
+#define V21_TYPES_STEMS(T) T(NODE, StemHarvestedProductionType, IXMLNode)
+#define V21_StemHarvestedProductionType(X, T)

@@ -1,0 +1,13 @@
+#include "hprmodel/v40/HarvestedProduction_V4p0.h"
+
+namespace stemlyx::hpr::v40 {
+
+#define V40_INFO(kind, ...) STEMLYX_INFO(V40_, kind, __VA_ARGS__)
+
+const std::vector<xml::TypeInfo>& Types()
+{
+    static const std::vector<xml::TypeInfo> types{V40_TYPES(V40_INFO)};
+    return types;
+}
+
+} // namespace stemlyx::hpr::v40

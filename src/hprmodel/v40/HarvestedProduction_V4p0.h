@@ -1,0 +1,39 @@
+#pragma once
+// Typed views of harvested-production documents of schema 4.0 and above.
+#include "hprmodel/BindingMacros.h"
+#include "hprmodel/XmlDocument.h"
+#include "hprmodel/v40/V40Head.h"
+#include "hprmodel/v40/V40Objects.h"
+#include "hprmodel/v40/V40Products.h"
+#include "hprmodel/v40/V40Shared.h"
+#include "hprmodel/v40/V40Species.h"
+#include "hprmodel/v40/V40Stems.h"
+#include "hprmodel/v40/V40Tracking.h"
+#include "hprmodel/v40/V40UserData.h"
+
+// Every type, bases before the types that extend them.
+#define V40_TYPES(T)                                                           \
+    V40_TYPES_SHARED(T)                                                        \
+    V40_TYPES_SPECIES(T)                                                       \
+    V40_TYPES_PRODUCTS(T)                                                      \
+    V40_TYPES_OBJECTS(T)                                                       \
+    V40_TYPES_STEMS(T)                                                         \
+    V40_TYPES_USERDATA(T)                                                      \
+    V40_TYPES_TRACKING(T)                                                      \
+    V40_TYPES_HEAD(T)
+
+namespace stemlyx::hpr::v40 {
+
+using xml::IXMLNode;
+using IXMLNodeCollection = xml::NodeCollection;
+
+#define V40_CLASS(kind, ...) STEMLYX_CLASS(V40_, kind, __VA_ARGS__)
+#define V40_DEFS(kind, ...) STEMLYX_DEFS(V40_, kind, __VA_ARGS__)
+V40_TYPES(STEMLYX_FWD)
+V40_TYPES(V40_CLASS)
+V40_TYPES(V40_DEFS)
+
+// The tables of every type, as data.
+const std::vector<xml::TypeInfo>& Types();
+
+} // namespace stemlyx::hpr::v40

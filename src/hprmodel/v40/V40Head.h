@@ -1,0 +1,4 @@
+#pragma once
+// Tables of the Head area.
+
+#define V40_TYPES_HEAD(T)
