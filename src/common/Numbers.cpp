@@ -152,6 +152,9 @@ std::optional<double> TryStrToFloat(std::string_view text, bool acceptComma)
     size_t i = 0;
     if (s[i] == '+' || s[i] == '-')
         ++i;
+    // One sign only: from_chars would take a second "-" itself.
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        return std::nullopt;
     // from_chars takes no "+" and no "inf"/"nan" words here.
     bool sawDigit = false;
     for (size_t j = i; j < s.size(); ++j) {

@@ -1,3 +1,345 @@
+#include "common/Errors.h"
 #include "common/Numbers.h"
+
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
-TEST(Numbers, Smoke) { EXPECT_EQ(stemlyx::FloatToStrA(0.5), "0.5"); }
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+using namespace stemlyx;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct GeneralCase {
+    double value;
+    const char* text;
+};
+
+const GeneralCase kGeneralCases[] = {
+    {0.5, "0.5"},
+    {100, "100"},
+    {0.0001, "0.0001"},
+    {0.00001, "1E-5"},
+    {2.5e-7, "2.5E-7"},
+    {1e15, "1E15"},
+    {999999999999999.0, "999999999999999"},
+    {1.0 / 3.0, "0.333333333333333"},
+    {-0.25, "-0.25"},
+    {0, "0"},
+    {-0.0, "0"},
+    {0.1 + 0.2, "0.3"},              // 15 significant digits hide the binary error
+    {123456.789, "123456.789"},
+    {-1234.5, "-1234.5"},
+    {1.5e300, "1.5E300"},
+    {-3e-10, "-3E-10"},
+    {12345678901234567.0, "1.23456789012346E16"},
+    {kNaN, "NaN"},
+    {kInf, "INF"},
+    {-kInf, "-INF"},
+};
+
+struct FixedCase {
+    double value;
+    int decimals;
+    const char* text;
+};
+
+const FixedCase kFixedCases[] = {
+    {0, 1, "0.0"},
+    {0, 2, "0.00"},
+    {3, 2, "3.00"},
+    {1.25, 1, "1.2"},   // exact tie: halves to even
+    {1.35, 1, "1.4"},   // binary value lies above the tie
+    {2.675, 2, "2.67"}, // binary value lies below the tie
+    {0.125, 2, "0.12"},
+    {-1.5, 0, "-2"},
+    {2.5, 0, "2"},
+    {-0.04, 1, "0.0"},  // no negative zero
+    {1234567.891, 3, "1234567.891"},
+    {0.0005, 3, "0.001"}, // binary value lies above the tie
+};
+
+struct ParseCase {
+    const char* text;
+    bool acceptComma;
+    bool ok;
+    double value;
+};
+
+const ParseCase kParseCases[] = {
+    {"1.5", false, true, 1.5},
+    {"-2.25", false, true, -2.25},
+    {"+3", false, true, 3},
+    {"  7.5  ", false, true, 7.5},
+    {".5", false, true, 0.5},
+    {"5.", false, true, 5},
+    {"1e3", false, true, 1000},
+    {"2.5E-2", false, true, 0.025},
+    {"1,5", false, false, 0},
+    {"1,5", true, true, 1.5},
+    {"-0,25", true, true, -0.25},
+    {"1,5,0", true, false, 0},
+    {"1.5,0", true, false, 0},
+    {"1.2.3", false, false, 0},
+    {"", false, false, 0},
+    {"   ", false, false, 0},
+    {"-", false, false, 0},
+    {"abc", false, false, 0},
+    {"12abc", false, false, 0},
+    {"1e", false, false, 0},
+    {"inf", false, false, 0},
+    {"nan", false, false, 0},
+    {"0x10", false, false, 0},
+    {"--5", false, false, 0},
+    {"+-5", false, false, 0},
+    {"-+5", false, false, 0},
+    {"1 000", false, false, 0},
+};
+
+// Everything the number routines produce, as one text, so that two runs under
+// different locales can be compared in one go.
+std::string NumberFingerprint()
+{
+    std::string out;
+    for (const auto& c : kGeneralCases)
+        out += FloatToStrA(c.value) + "|" + FloatToStr(c.value).toStdString() + ";";
+    for (const auto& c : kFixedCases)
+        out += FormatFixedA(c.value, c.decimals) + "|" + FormatFixed(c.value, c.decimals).toStdString() + ";";
+    for (const auto& c : kParseCases) {
+        auto v = TryStrToFloat(std::string_view(c.text), c.acceptComma);
+        out += v ? FloatToStrA(*v) : std::string("-");
+        auto q = TryStrToFloat(QString::fromLatin1(c.text), c.acceptComma);
+        out += q ? FloatToStrA(*q) : std::string("-");
+        out += ";";
+    }
+    out += std::to_string(StrToInt(QStringLiteral(" -42 "))) + ";";
+    out += IntToStr(-9876543210LL).toStdString() + ";";
+    out += FloatToStrA(RoundTo(2.675, 2)) + ";";
+    return out;
+}
+
+} // namespace
+
+TEST(NumbersGeneralForm, MatchesTable)
+{
+    for (const auto& c : kGeneralCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FloatToStrA(c.value), c.text);
+        EXPECT_EQ(FloatToStr(c.value), QString::fromLatin1(c.text));
+    }
+}
+
+TEST(NumbersGeneralForm, TextReadsBackToTheSameFifteenDigits)
+{
+    const double values[] = {0.1, 1.0 / 7.0, 123.456, 9.87654321e-12, 6.02214076e23, -42.0625};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        auto back = TryStrToFloat(FloatToStrA(v));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_NEAR(*back, v, std::fabs(v) * 1e-14);
+    }
+}
+
+TEST(NumbersFixedForm, MatchesTable)
+{
+    for (const auto& c : kFixedCases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(FormatFixedA(c.value, c.decimals), c.text);
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), QString::fromLatin1(c.text));
+    }
+}
+
+TEST(NumbersParse, MatchesTable)
+{
+    for (const auto& c : kParseCases) {
+        SCOPED_TRACE(std::string("'") + c.text + "' comma=" + (c.acceptComma ? "yes" : "no"));
+        auto v = TryStrToFloat(std::string_view(c.text), c.acceptComma);
+        auto q = TryStrToFloat(QString::fromLatin1(c.text), c.acceptComma);
+        ASSERT_EQ(v.has_value(), c.ok);
+        ASSERT_EQ(q.has_value(), c.ok);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(*v, c.value);
+            EXPECT_DOUBLE_EQ(*q, c.value);
+        }
+    }
+}
+
+TEST(NumbersParse, StrToFloatRaisesWithTheExactMessage)
+{
+    EXPECT_DOUBLE_EQ(StrToFloat(QStringLiteral("12.5")), 12.5);
+    EXPECT_DOUBLE_EQ(StrToFloatDef(QStringLiteral("x"), -1.0), -1.0);
+    try {
+        StrToFloat(QStringLiteral("12,5"));
+        FAIL() << "no exception";
+    } catch (const ERunError& e) {
+        EXPECT_EQ(e.kind(), ERunError::Kind::InvalidFloat);
+        EXPECT_STREQ(e.what(), "'12,5' is not a valid floating point value");
+    }
+}
+
+TEST(NumbersIntegers, ParseAndRaise)
+{
+    struct Case {
+        const char* text;
+        bool ok32;
+        int value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"-17", true, -17},
+        {"+8", true, 8},
+        {" 12 ", true, 12},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"1.0", false, 0},
+        {"", false, 0},
+        {"--1", false, 0},
+        {"12a", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(StrToIntDef(text, -99), c.ok32 ? c.value : -99);
+        if (c.ok32) {
+            EXPECT_EQ(StrToInt(text), c.value);
+        } else {
+            try {
+                StrToInt(text);
+                FAIL() << "no exception";
+            } catch (const ERunError& e) {
+                EXPECT_EQ(e.kind(), ERunError::Kind::InvalidInteger);
+                EXPECT_EQ(std::string(e.what()), std::string("'") + c.text + "' is not a valid integer value");
+            }
+        }
+    }
+    EXPECT_EQ(StrToInt64(QStringLiteral("9223372036854775807")), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(StrToInt64(QStringLiteral("-9223372036854775808")), std::numeric_limits<std::int64_t>::min());
+    EXPECT_THROW(StrToInt64(QStringLiteral("9223372036854775808")), ERunError);
+    EXPECT_EQ(IntToStr(-9876543210LL), QStringLiteral("-9876543210"));
+}
+
+TEST(NumbersRound, HalvesToEven)
+{
+    struct Case {
+        double value;
+        std::int64_t rounded;
+    };
+    const Case cases[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
+        {2.4999999, 2}, {2.5000001, 3}, {-7.6, -8}, {1e12 + 0.5, 1000000000000}, {0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(Round(c.value), c.rounded);
+        EXPECT_EQ(RoundChecked(c.value), c.rounded);
+    }
+}
+
+TEST(NumbersRound, NonFiniteGivesZeroOrRaises)
+{
+    const double bad[] = {kNaN, kInf, -kInf, 1e19, -1e19};
+    for (double v : bad) {
+        SCOPED_TRACE(v);
+        try {
+            RoundChecked(v);
+            FAIL() << "no exception";
+        } catch (const ERunError& e) {
+            EXPECT_EQ(e.kind(), ERunError::Kind::InvalidOp);
+            EXPECT_STREQ(e.what(), "Invalid floating point operation");
+        }
+    }
+    EXPECT_EQ(Round(kNaN), 0);
+    EXPECT_EQ(Round(kInf), 0);
+    EXPECT_EQ(Round(1e19), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(Round(-1e19), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(NumbersRound, RoundToDecimalPlaces)
+{
+    struct Case {
+        double value;
+        int decimals;
+        double rounded;
+    };
+    const Case cases[] = {
+        {2.675, 2, 2.68}, // the decimal value 2.675 is a tie: to even
+        {2.665, 2, 2.66},
+        {1.25, 1, 1.2},
+        {1.35, 1, 1.4},
+        {-0.125, 2, -0.12},
+        {123.456, 0, 123},
+        {0.0449, 2, 0.04},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_DOUBLE_EQ(RoundTo(c.value, c.decimals), c.rounded);
+    }
+}
+
+// The process locale (C library and Qt default) must not change any text.
+class NumbersUnderCommaLocale : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, "C");
+        QLocale::setDefault(QLocale::c());
+        if (hadLocPath_)
+            qputenv("LOCPATH", oldLocPath_);
+        else
+            qunsetenv("LOCPATH");
+    }
+
+    // A Swedish C-library locale: an installed one, or one compiled into a
+    // temporary folder when the system has only C locales.
+    bool SetSwedishCLocale()
+    {
+        hadLocPath_ = qEnvironmentVariableIsSet("LOCPATH");
+        oldLocPath_ = qgetenv("LOCPATH");
+        for (const char* name : {"sv_SE.UTF-8", "sv_SE.utf8", "de_DE.UTF-8", "de_DE.utf8"})
+            if (std::setlocale(LC_ALL, name))
+                return true;
+        if (!dir_.isValid())
+            return false;
+        const QString target = dir_.path() + QStringLiteral("/sv_SE.UTF-8");
+        const int rc = QProcess::execute(QStringLiteral("localedef"),
+                                         {QStringLiteral("-i"), QStringLiteral("sv_SE"),
+                                          QStringLiteral("-f"), QStringLiteral("UTF-8"), target});
+        if (rc != 0)
+            return false;
+        qputenv("LOCPATH", dir_.path().toLocal8Bit());
+        return std::setlocale(LC_ALL, "sv_SE.UTF-8") != nullptr;
+    }
+
+    QTemporaryDir dir_;
+    bool hadLocPath_ = false;
+    QByteArray oldLocPath_;
+};
+
+TEST_F(NumbersUnderCommaLocale, QtSwedishDefaultChangesNothing)
+{
+    const std::string reference = NumberFingerprint();
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    EXPECT_EQ(NumberFingerprint(), reference);
+}
+
+TEST_F(NumbersUnderCommaLocale, CLibraryCommaLocaleChangesNothing)
+{
+    const std::string reference = NumberFingerprint();
+    if (!SetSwedishCLocale())
+        GTEST_SKIP() << "no locale with a decimal comma can be installed";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    EXPECT_EQ(NumberFingerprint(), reference);
+}
