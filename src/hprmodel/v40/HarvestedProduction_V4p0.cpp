@@ -2,6 +2,16 @@
 
 namespace stemlyx::hpr::v40 {
 
+IXMLHarvestedProductionType LoadHarvestedProduction(const QString& fileName)
+{
+    return IXMLHarvestedProductionType(xml::LoadRootElement(fileName, "HarvestedProduction"));
+}
+
+IXMLHarvestedProductionType BindHarvestedProduction(const xml::DocPtr& doc)
+{
+    return IXMLHarvestedProductionType(xml::BindRootElement(doc, "HarvestedProduction"));
+}
+
 #define V40_INFO(kind, ...) STEMLYX_INFO(V40_, kind, __VA_ARGS__)
 
 const std::vector<xml::TypeInfo>& Types()

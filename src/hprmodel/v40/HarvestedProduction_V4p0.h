@@ -27,11 +27,27 @@ namespace stemlyx::hpr::v40 {
 using xml::IXMLNode;
 using IXMLNodeCollection = xml::NodeCollection;
 
+// Lists of simple values.
+using IXMLNonNegativeIntegerList = xml::ValueList<xml::VT::Cardinal>;
+using IXMLPositiveIntegerList = xml::ValueList<xml::VT::Cardinal>;
+using IXMLKeyTypeList = xml::ValueList<xml::VT::UInt64>;
+using IXMLForestCertificationTypeList = xml::ValueList<xml::VT::Text, xml::NullText::Empty>;
+using TXMLNonNegativeIntegerList = IXMLNonNegativeIntegerList;
+using TXMLPositiveIntegerList = IXMLPositiveIntegerList;
+using TXMLKeyTypeList = IXMLKeyTypeList;
+using TXMLForestCertificationTypeList = IXMLForestCertificationTypeList;
+
 #define V40_CLASS(kind, ...) STEMLYX_CLASS(V40_, kind, __VA_ARGS__)
 #define V40_DEFS(kind, ...) STEMLYX_DEFS(V40_, kind, __VA_ARGS__)
 V40_TYPES(STEMLYX_FWD)
 V40_TYPES(V40_CLASS)
 V40_TYPES(V40_DEFS)
+
+// Loads an .hpr file of schema 4.0 and binds its root element
+// "HarvestedProduction". Raises ERunError: the parse error, or "Interface
+// not supported" for another root element.
+IXMLHarvestedProductionType LoadHarvestedProduction(const QString& fileName);
+IXMLHarvestedProductionType BindHarvestedProduction(const xml::DocPtr& doc);
 
 // The tables of every type, as data.
 const std::vector<xml::TypeInfo>& Types();
