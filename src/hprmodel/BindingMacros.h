@@ -124,7 +124,10 @@ struct TypeInfo {
 
 #define STEMLYX_DEFS_NODE(P, T, Base) STEMLYX_MEMBERS(P, T)(STEMLYX_DEF, T)
 #define STEMLYX_DEFS_COLL(P, T, Item, Tag)                                           \
-    inline IXML##Item IXML##T::Get_##Tag(int index) const { return Get_Item(index); } \
+    inline IXML##Item IXML##T::Get_##Tag(int index) const                           \
+    {                                                                                \
+        return ::stemlyx::xml::CollectionOf<IXML##Item>::Get_Item(index);            \
+    } \
     STEMLYX_MEMBERS(P, T)(STEMLYX_DEF, T)
 #define STEMLYX_DEFS(P, kind, ...) STEMLYX_DEFS_##kind(P, __VA_ARGS__)
 
