@@ -1,0 +1,156 @@
+// Loading and walking a large .hpr through the typed views, beside a bare
+// parse of the same file.
+//
+// The file (about 100 MB, some 30 000 stems) is generated once from the stems
+// of a real harvester file, with fresh stem keys. Set STEMLYX_BENCH_MB to
+// change its size.
+#include "hprmodel/v21/HarvestedProduction_V2p1_Int64.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+using namespace stemlyx::hpr::v21;
+
+QString sourceFile()
+{
+    return QStringLiteral(STEMLYX_SOURCE_DIR "/tests/data/HPR_V0300_TimberMaticH_020125_20210211.hpr");
+}
+
+// Head of the file, the stems repeated with new keys, then the tail.
+const QString& bigFile()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    QFile in(sourceFile());
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + sourceFile().toStdString());
+    const QByteArray src = in.readAll();
+    const int first = src.indexOf("<Stem>");
+    const int lastEnd = src.lastIndexOf("</Stem>") + 7;
+    const QByteArray head = src.left(first);
+    const QByteArray stems = src.mid(first, lastEnd - first);
+    const QByteArray tail = src.mid(lastEnd);
+    QList<QByteArray> pattern;
+    for (int pos = 0; (pos = stems.indexOf("<Stem>", pos)) >= 0;) {
+        int end = stems.indexOf("</Stem>", pos) + 7;
+        pattern.append(stems.mid(pos, end - pos));
+        pos = end;
+    }
+    const char* mb = std::getenv("STEMLYX_BENCH_MB");
+    const qint64 target = (mb ? std::atoll(mb) : 100) * 1024 * 1024;
+    path = dir.filePath("big.hpr");
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(head);
+    qint64 written = head.size();
+    long long key = 1000000;
+    int stemCount = 0;
+    while (written < target) {
+        for (const QByteArray& s : pattern) {
+            QByteArray stem = s;
+            int k = stem.indexOf("<StemKey>");
+            int ke = stem.indexOf("</StemKey>");
+            if (k >= 0 && ke > k)
+                stem.replace(k + 9, ke - k - 9, QByteArray::number(++key));
+            out.write(stem);
+            out.write("\n\t\t");
+            written += stem.size() + 3;
+            ++stemCount;
+        }
+    }
+    out.write(tail);
+    out.close();
+    std::cerr << "generated " << path.toStdString() << ": " << QFile(path).size() / (1024 * 1024) << " MB, "
+              << stemCount << " stems\n";
+    return path;
+}
+
+void BM_BareParse(benchmark::State& state)
+{
+    const std::string path = bigFile().toStdString();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        auto r = doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                                                 pugi::parse_declaration);
+        if (!r)
+            state.SkipWithError(r.description());
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+}
+
+struct WalkTotals {
+    long long stems = 0, logs = 0, keySum = 0, lengthSum = 0;
+};
+
+WalkTotals walk(const IXMLHarvestedProductionType& root)
+{
+    WalkTotals t;
+    IXMLMachineHarvestedProductionType machine = root.Get_Machine()[0];
+    IXMLStemHarvestedProductionTypeList stems = machine.Get_Stem();
+    const int n = stems.Count();
+    for (int i = 0; i < n; ++i) {
+        IXMLStemHarvestedProductionType stem = stems[i];
+        t.keySum += stem.Get_StemKey() + stem.Get_SpeciesGroupKey();
+        ++t.stems;
+        IXMLLogHarvestedProductionTypeList logs;
+        if (stem.FindChild("SingleTreeProcessedStem"))
+            logs = stem.Get_SingleTreeProcessedStem().Get_Log();
+        else if (stem.FindChild("MultiTreeProcessedStem"))
+            logs = stem.Get_MultiTreeProcessedStem().Get_Log();
+        else
+            continue;
+        const int m = logs.Count();
+        for (int j = 0; j < m; ++j) {
+            IXMLLogHarvestedProductionType log = logs[j];
+            t.keySum += log.Get_LogKey() + log.Get_ProductKey();
+            t.lengthSum += log.Get_LogMeasurement().Get_LogLength();
+            IXMLLogVolumeTypeList volumes = log.Get_LogVolume();
+            for (int v = 0; v < volumes.Count(); ++v)
+                benchmark::DoNotOptimize(volumes[v].Text());
+            ++t.logs;
+        }
+    }
+    return t;
+}
+
+void BM_LoadV21(benchmark::State& state)
+{
+    const QString path = bigFile();
+    for (auto _ : state) {
+        IXMLHarvestedProductionType root = LoadHarvestedProduction(path);
+        benchmark::DoNotOptimize(root.DomNode());
+    }
+}
+
+void BM_LoadAndWalkV21(benchmark::State& state)
+{
+    const QString path = bigFile();
+    WalkTotals t;
+    for (auto _ : state) {
+        IXMLHarvestedProductionType root = LoadHarvestedProduction(path);
+        t = walk(root);
+    }
+    state.counters["stems"] = static_cast<double>(t.stems);
+    state.counters["logs"] = static_cast<double>(t.logs);
+}
+
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadV21)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadAndWalkV21)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
