@@ -25,9 +25,14 @@ using T3dDoubleArray = std::vector<std::vector<std::vector<double>>>;
 
 // Felling order (TMachine::stemNumArr): an entry below FelledStemOffset is an
 // index into `stem`; an entry e >= FelledStemOffset denotes
-// felledStem[e - FelledStemOffset]. A window therefore holds at most 50000
-// processed stems.
-inline constexpr int FelledStemOffset = 50000;
+// felledStem[e - FelledStemOffset]. The offset lies beyond any stem count a
+// window can hold (aggregates pass 50000 processed stems); always go through
+// the helpers below.
+inline constexpr int FelledStemOffset = 1000000000;
+
+constexpr bool IsFelledEntry(int entry) noexcept { return entry >= FelledStemOffset; }
+constexpr int FelledIndex(int entry) noexcept { return entry - FelledStemOffset; }
+constexpr int FelledEntry(int felledIndex) noexcept { return felledIndex + FelledStemOffset; }
 
 // Species index of tables and charts: 0 = all species, k + 1 = spGrDef[k].
 // Category index of a stem: 0 single-tree processed, 1 multi-tree processed
