@@ -11,16 +11,10 @@ namespace stemlyx {
 
 namespace {
 
-// Felling-order entries.
-bool IsProcessedEntry(int entry) noexcept
-{
-    return entry >= 0 && entry < FelledStemOffset;
-}
-
-// A processed-stem entry that names an existing stem.
+// A processed-stem entry of the felling order that names an existing stem.
 bool RefersToStem(int entry, int stemCount) noexcept
 {
-    return IsProcessedEntry(entry) && entry < stemCount;
+    return entry >= 0 && !IsFelledEntry(entry) && entry < stemCount;
 }
 
 void PrepareStems(TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
