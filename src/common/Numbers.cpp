@@ -58,6 +58,10 @@ std::string FloatToStrA(double value)
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
     // buf: [-]d.ddddddddddddddde[+-]xx
     std::string s(buf, r.ptr);
+    if (std::fabs(value) > 1.797693134862315e308) {
+        // Rounding up would pass the largest double and not read back.
+        s = value < 0 ? "-1.79769313486231e+308" : "1.79769313486231e+308";
+    }
     bool neg = s[0] == '-';
     if (neg)
         s.erase(0, 1);

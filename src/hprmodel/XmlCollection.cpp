@@ -24,11 +24,17 @@ IXMLNode NodeCollection::Nodes(int index) const
     return IXMLNode(doc_, itemAt(index));
 }
 
+pugi::xml_node NodeCollection::appendItem() const
+{
+    requireElement();
+    return insertItem(static_cast<int>(doc_->Items(node_, "", ItemRule::All).size()));
+}
+
 pugi::xml_node NodeCollection::insertItem(int index) const
 {
     requireElement();
     pugi::xml_node before;
-    if (index != -1) {
+    if (index != -1 || !doc_->Rules().insertMinusOneAppends) {
         const auto& all = doc_->Items(node_, "", ItemRule::All);
         if (index < 0 || static_cast<size_t>(index) > all.size())
             throw ERunError::listIndex(index);

@@ -25,10 +25,12 @@ public:
 
 protected:
     pugi::xml_node itemAt(int index) const;
-    // New item element appended (-1) or inserted before child node `index`
-    // counting every child node; raises the list-index error and leaves the
-    // document unchanged when index is out of range.
+    // New item element inserted before child node `index`, counting every
+    // child node (the count itself, or -1 where the schema allows it,
+    // appends); raises the list-index error and leaves the document
+    // unchanged when index is out of range.
     pugi::xml_node insertItem(int index) const;
+    pugi::xml_node appendItem() const;
 
     const char* tag_ = "";
     ItemRule rule_ = ItemRule::Typed;
@@ -39,7 +41,7 @@ template <class Item> class NodeListOf : public NodeCollection {
 public:
     NodeListOf() = default;
     NodeListOf(const IXMLNode& host, const char* itemTag) : NodeCollection(host, itemTag, ItemRule::Typed) {}
-    Item Add() const { return Item(IXMLNode(doc_, insertItem(-1))); }
+    Item Add() const { return Item(IXMLNode(doc_, appendItem())); }
     Item Insert(int index) const { return Item(IXMLNode(doc_, insertItem(index))); }
     Item Get_Item(int index) const { return Item(IXMLNode(doc_, itemAt(index))); }
     Item operator[](int index) const { return Get_Item(index); }
@@ -54,7 +56,7 @@ public:
     using value_type = typename ValueTraits<V>::type;
     ValueList() = default;
     ValueList(const IXMLNode& host, const char* itemTag) : NodeCollection(host, itemTag, ItemRule::Simple) {}
-    IXMLNode Add(const value_type& v) const { return put(insertItem(-1), v); }
+    IXMLNode Add(const value_type& v) const { return put(appendItem(), v); }
     IXMLNode Insert(int index, const value_type& v) const { return put(insertItem(index), v); }
     value_type Get_Item(int index) const
     {
@@ -85,7 +87,7 @@ template <class Item> class CollectionOf : public NodeCollection {
 public:
     CollectionOf() = default;
     CollectionOf(const IXMLNode& self, const char* itemTag) : NodeCollection(self, itemTag, ItemRule::Typed) {}
-    Item Add() const { return Item(IXMLNode(doc_, insertItem(-1))); }
+    Item Add() const { return Item(IXMLNode(doc_, appendItem())); }
     Item Insert(int index) const { return Item(IXMLNode(doc_, insertItem(index))); }
     Item Get_Item(int index) const { return Item(IXMLNode(doc_, itemAt(index))); }
     Item operator[](int index) const { return Get_Item(index); }

@@ -20,6 +20,13 @@ enum class ItemRule {
     Simple,  // elements of the tag (untyped items)
 };
 
+// What the schemas do differently with lists.
+struct SchemaRules {
+    // Insert at index -1 appends (schema 2.1 and 3.5); else it is an index
+    // error (schema 4.0).
+    bool insertMinusOneAppends = true;
+};
+
 class Document : public std::enable_shared_from_this<Document> {
 public:
     // Parses the file. A missing file or malformed XML raises ERunError
@@ -41,6 +48,10 @@ public:
     std::string SaveToString() const;
     // Sets the encoding of the XML declaration, adding one when absent.
     void SetEncoding(const QString& encoding);
+
+    const SchemaRules& Rules() const { return rules_; }
+    // Set by the loader of the schema that binds the document.
+    void SetRules(const SchemaRules& rules) { rules_ = rules; }
 
     // Item list of parent, built on first use.
     const std::vector<pugi::xml_node>& Items(pugi::xml_node parent, const char* tag, ItemRule rule);
@@ -67,6 +78,7 @@ private:
 
     pugi::xml_document doc_;
     std::unordered_map<pugi::xml_node_struct*, std::vector<ListCache>> caches_;
+    SchemaRules rules_;
 };
 
 // Namespace rules of the views.

@@ -361,7 +361,7 @@ bool toInt64(const QString& text, std::int64_t& out, bool& overflow)
     auto d = TryStrToFloat(s);
     if (!d)
         return false;
-    if (!std::isfinite(*d) || *d >= 9.2233720368547758e18 || *d < -9.2233720368547758e18) {
+    if (!std::isfinite(*d) || *d >= 9.2233720368547758e18 || *d <= -9.2233720368547758e18) {
         overflow = true;
         return true;
     }

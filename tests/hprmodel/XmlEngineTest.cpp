@@ -114,6 +114,9 @@ TEST(XmlEngineValues, ReadsAndFailures)
         {"<Card>abc</Card>", card, "Could not convert variant of type (UnicodeString) into type (Int64)"},
         {"<Card>99999999999999999999</Card>", card,
          "Overflow while converting variant of type (UnicodeString) into type (Int64)"},
+        {"<Card>-9223372036854775809</Card>", card,
+         "Overflow while converting variant of type (UnicodeString) into type (Int64)"},
+        {"<Big>-9223372036854775808</Big>", big, "-9223372036854775808"},
         {"<Int>-2147483648</Int>", integer, "-2147483648"},
         {"<Int>2147483648</Int>", integer,
          "Overflow while converting variant of type (UnicodeString) into type (Integer)"},
@@ -193,9 +196,10 @@ TEST(XmlEngineValues, WritesTheirTextForms)
     }
     // Every written value reads back.
     IXMLRootType r = rootWith("");
-    for (double v : {0.5, 100.0, 0.0001, 0.00001, 2.5e-7, 1e15, -0.25, 123456.789012345}) {
+    for (double v : {0.5, 100.0, 0.0001, 0.00001, 2.5e-7, 1e15, -0.25, 123456.789012345,
+                     std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()}) {
         r.Set_Real(v);
-        EXPECT_DOUBLE_EQ(r.Get_Real(), v);
+        EXPECT_NEAR(r.Get_Real() / v, 1.0, 1e-14);
     }
     r.Set_Card(3000000000u);
     EXPECT_EQ(r.Get_Card(), 3000000000u);
@@ -334,6 +338,21 @@ TEST(XmlEngineLists, HostedListFollowsTheDocument)
     EXPECT_EQ(r.Get_Item().Count(), 0);
     EXPECT_FALSE(r.FindChild("Other").IsNull());
     EXPECT_FALSE(r.FindChild("Label").IsNull());
+}
+
+TEST(XmlEngineLists, InsertAtMinusOneFollowsTheSchemaRules)
+{
+    IXMLRootType appends = rootWith("<Item/>");
+    appends.Get_Item().Insert(-1).Set_Code("last");
+    EXPECT_EQ(appends.Get_Item()[1].Get_Code(), "last");
+
+    IXMLRootType strict = rootWith("<Item/>");
+    SchemaRules rules;
+    rules.insertMinusOneAppends = false;
+    strict.OwnerDocument()->SetRules(rules);
+    const std::string before = xmlOf(strict);
+    EXPECT_EQ(errorOf([&] { strict.Get_Item().Insert(-1); }), "List index out of bounds (-1)");
+    EXPECT_EQ(xmlOf(strict), before);
 }
 
 TEST(XmlEngineLists, EmptyListAndAutomaticCreation)

@@ -4,11 +4,14 @@ namespace stemlyx::hpr::v40 {
 
 IXMLHarvestedProductionType LoadHarvestedProduction(const QString& fileName)
 {
-    return IXMLHarvestedProductionType(xml::LoadRootElement(fileName, "HarvestedProduction"));
+    return BindHarvestedProduction(xml::Document::LoadFromFile(fileName));
 }
 
 IXMLHarvestedProductionType BindHarvestedProduction(const xml::DocPtr& doc)
 {
+    xml::SchemaRules rules;
+    rules.insertMinusOneAppends = false;
+    doc->SetRules(rules);
     return IXMLHarvestedProductionType(xml::BindRootElement(doc, "HarvestedProduction"));
 }
 
