@@ -782,7 +782,7 @@ const std::vector<DoubleCase>& DoubleCases()
 }
 #undef DOUBLE_CASE
 
-TEST(V40StemFunctions, DoublesOfStemAndBarkFunctionsFollowTheNumberRule)
+TEST(V40SpeciesStemFunctions, DoublesOfStemAndBarkFunctionsFollowTheNumberRule)
 {
     struct Read {
         const char* text;
@@ -818,7 +818,7 @@ TEST(V40StemFunctions, DoublesOfStemAndBarkFunctionsFollowTheNumberRule)
     }
 }
 
-TEST(V40StemFunctions, GradeIncludedIsAListOfValuesInDocumentOrder)
+TEST(V40SpeciesStemFunctions, GradeIncludedIsAListOfValuesInDocumentOrder)
 {
     SG sg = SpeciesGroup("<SoundKnotFunction modificationRestricted=\"1\"><ConstantA>2</ConstantA>"
                          "<GradeIncluded>1</GradeIncluded><FactorB>0.5</FactorB><GradeIncluded>3</GradeIncluded>"
@@ -848,7 +848,7 @@ TEST(V40StemFunctions, GradeIncludedIsAListOfValuesInDocumentOrder)
     EXPECT_EQ(FailureOf([&] { grades.Get_Item(5); }), ERunError::Kind::VariantConvert);
 }
 
-TEST(V40StemFunctions, ExtrapolationTableAndFunctionAnswerEachForItsOwnElement)
+TEST(V40SpeciesStemFunctions, ExtrapolationTableAndFunctionAnswerEachForItsOwnElement)
 {
     const std::string table = "<ButtEndProfileExtrapolationTable>"
                               "<ExtrapolationCoefficient diameterClass=\"100\" distanceClass=\"0\">1.2</ExtrapolationCoefficient>"
@@ -913,7 +913,7 @@ TEST(V40StemFunctions, ExtrapolationTableAndFunctionAnswerEachForItsOwnElement)
     EXPECT_EQ(f.Get_Item(1).Get_ParameterValue(), 2.5E-7);
 }
 
-TEST(V40StemFunctions, FunctionCategoryAttributeIsFoundOnlyUnderItsExactName)
+TEST(V40SpeciesStemFunctions, FunctionCategoryAttributeIsFoundOnlyUnderItsExactName)
 {
     SG sg = SpeciesGroup("<ButtEndProfileExtrapolation><ButtEndProfileExtrapolationFunction "
                          "buttEndProfileExtrapolationFunctionCategory=\"Lower\"/></ButtEndProfileExtrapolation>");
@@ -933,7 +933,7 @@ TEST(V40StemFunctions, FunctionCategoryAttributeIsFoundOnlyUnderItsExactName)
 
 // ---- bark functions ----------------------------------------------------------
 
-TEST(V40BarkFunction, BarkDeductionBindsByItsParent)
+TEST(V40SpeciesBarkFunction, BarkDeductionBindsByItsParent)
 {
     SG sg = SpeciesGroup(
         "<BarkFunction>"
@@ -966,7 +966,7 @@ TEST(V40BarkFunction, BarkDeductionBindsByItsParent)
     EXPECT_EQ(md.Count(), 3);
 }
 
-TEST(V40BarkFunction, DistanceDbhMatrixListsSeeOnlyTheirOwnTag)
+TEST(V40SpeciesBarkFunction, DistanceDbhMatrixListsSeeOnlyTheirOwnTag)
 {
     // 3 distance limits, 4 DBH limits and 12 deductions, interleaved.
     std::string body;
@@ -1012,7 +1012,7 @@ TEST(V40BarkFunction, DistanceDbhMatrixListsSeeOnlyTheirOwnTag)
     EXPECT_EQ(ChildText(m, "DistanceClassLowerLimit"), "4294967295");
 }
 
-TEST(V40BarkFunction, DbhClassLowerLimitIsFoundOnlyUnderItsExactName)
+TEST(V40SpeciesBarkFunction, DbhClassLowerLimitIsFoundOnlyUnderItsExactName)
 {
     for (const char* wrong : {"DBHClassLowerLimit", "dbhClassLowerLimit"}) {
         SCOPED_TRACE(wrong);
@@ -1028,7 +1028,7 @@ TEST(V40BarkFunction, DbhClassLowerLimitIsFoundOnlyUnderItsExactName)
     }
 }
 
-TEST(V40BarkFunction, KeyedViewAnswersTheBaseMembersAndTheFunctionChildren)
+TEST(V40SpeciesBarkFunction, KeyedViewAnswersTheBaseMembersAndTheFunctionChildren)
 {
     SG sg = SpeciesGroup(
         "<SpeciesGroupKey>1</SpeciesGroupKey>"
