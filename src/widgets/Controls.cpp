@@ -577,4 +577,52 @@ void TPageControl::keyPressEvent(QKeyEvent* event)
     --userInput_;
 }
 
+// ---- TTabControl ---------------------------------------------------------
+
+TTabControl::TTabControl(QWidget* parent) : QTabBar(parent)
+{
+    connect(this, &QTabBar::currentChanged, this, [this](int) {
+        if (userInput_ > 0)
+            run(onChange);
+    });
+}
+
+void TTabControl::setTabIndex(int index)
+{
+    if (index >= 0 && index < count())
+        setCurrentIndex(index);
+}
+
+void TTabControl::clickTab(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    ++userInput_;
+    setCurrentIndex(index);
+    --userInput_;
+}
+
+void TTabControl::mousePressEvent(QMouseEvent* event)
+{
+    ++userInput_;
+    QTabBar::mousePressEvent(event);
+    --userInput_;
+}
+
+void TTabControl::keyPressEvent(QKeyEvent* event)
+{
+    ++userInput_;
+    QTabBar::keyPressEvent(event);
+    --userInput_;
+}
+
+#if QT_CONFIG(wheelevent)
+void TTabControl::wheelEvent(QWheelEvent* event)
+{
+    ++userInput_;
+    QTabBar::wheelEvent(event);
+    --userInput_;
+}
+#endif
+
 } // namespace stemlyx

@@ -28,6 +28,9 @@
 //   TMemo           onChange      the text changes, by the user or by code
 //   TPageControl    onChange      the user selects another page; not for
 //                                 setActivePageIndex or pages added/removed
+//   TTabControl     onChange      the user selects another tab (click, keys,
+//                                 or clickTab); not for setTabIndex or tabs
+//                                 added/removed
 //
 // Handlers run through InvokeHandler: an exception is shown as a message.
 // A combo box or list that gets its first item keeps the index -1 until an
@@ -40,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <functional>
@@ -260,6 +264,33 @@ protected:
 
 private:
     friend class TPageTabBar;
+    int userInput_ = 0;
+};
+
+class TTabControl : public QTabBar {
+    Q_OBJECT
+public:
+    explicit TTabControl(QWidget* parent = nullptr);
+
+    int tabIndex() const { return currentIndex(); }
+    // Selects a tab; runs no handler.
+    void setTabIndex(int index);
+    // Selects a tab as a user click does: onChange runs when it changes.
+    void clickTab(int index);
+
+    // Free for the owner (the main window marks programmatic selection).
+    int tag = 0;
+
+    TNotifyEvent onChange;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+#if QT_CONFIG(wheelevent)
+    void wheelEvent(QWheelEvent* event) override;
+#endif
+
+private:
     int userInput_ = 0;
 };
 

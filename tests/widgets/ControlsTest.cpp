@@ -329,6 +329,28 @@ TEST(PageControlRule, OnlyUserPageChangesRunOnChange)
     EXPECT_GE(pc.activePageIndex(), 0);
 }
 
+TEST(TabControlRule, OnlyUserTabChangesRunOnChange)
+{
+    TTabControl tabs;
+    tabs.resize(400, 40);
+    int runs = 0;
+    tabs.onChange = [&] { ++runs; };
+    tabs.addTab(QStringLiteral("a.hpr"));
+    tabs.addTab(QStringLiteral("b.hpr"));
+    tabs.addTab(QStringLiteral("Settings"));
+    tabs.show();
+    QApplication::processEvents();
+    runCases(runs, {
+        {"code selects 2", [&] { tabs.setTabIndex(2); }, 0},
+        {"user clicks tab 0", [&] { mouseClick(&tabs, tabs.tabRect(0).center()); }, 1},
+        {"user clicks the current tab", [&] { mouseClick(&tabs, tabs.tabRect(0).center()); }, 0},
+        {"clickTab 1", [&] { tabs.clickTab(1); }, 1},
+        {"clickTab the current", [&] { tabs.clickTab(1); }, 0},
+        {"clickTab out of range", [&] { tabs.clickTab(5); }, 0},
+        {"current tab removed", [&] { tabs.removeTab(1); }, 0},
+    });
+}
+
 TEST(MemoLines, FollowTheLineRules)
 {
     TMemo m;
