@@ -1,101 +1,341 @@
+// Creation, reading sequence, refresh order, closing and the frame handlers
+// of the analysis window.
 #include "core/StemlyxChild.h"
 
-#include "widgets/Controls.h"
+#include "core/ChildChart.h"
+#include "core/HprDocuments.h"
+#include "core/HprVersion.h"
+#include "core/SimpleXylocalc.h"
+#include "core/StrGrdFunctions.h"
 
+#include "widgets/AppState.h"
+#include "widgets/Controls.h"
+#include "widgets/PopupMenu.h"
+#include "widgets/StringGrid.h"
+#include "widgets/UserSettings.h"
+
+#include <QEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace stemlyx {
 
-TChildForm::TChildForm(QWidget* parent) : QWidget(parent)
+namespace {
+
+std::function<void(QWidget*)>& activationHandler()
 {
-    stemKeyDict.reserve(50000);
+    static std::function<void(QWidget*)> handler;
+    return handler;
+}
+
+std::weak_ptr<QImage>& sharedPicture()
+{
+    static std::weak_ptr<QImage> picture;
+    return picture;
+}
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The folder part of a path with its trailing separator ("" when none).
+QString FolderPart(const QString& path)
+{
+    const int cut = int(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')));
+    return cut < 0 ? QString() : path.left(cut + 1);
+}
+
+} // namespace
+
+void SetChildActivationHandler(std::function<void(QWidget* child)> handler)
+{
+    activationHandler() = std::move(handler);
+}
+
+std::shared_ptr<QImage> SharedMapPicture() { return sharedPicture().lock(); }
+
+void SetSharedMapPicture(const std::shared_ptr<QImage>& picture) { sharedPicture() = picture; }
+
+QString VerticalTabCaption(const QString& caption)
+{
+    QString out;
+    out.reserve(caption.size() * 3);
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (i > 0)
+            out += QStringLiteral("\r\n");
+        out += caption[i];
+    }
+    return out;
+}
+
+TChildForm::TChildForm(QWidget* parent) : TMdiChild(parent)
+{
     createControls();
 }
 
 TChildForm::~TChildForm() = default;
 
-void TChildForm::createControls()
+void TChildForm::step(const char* name)
 {
-    auto* layout = new QVBoxLayout(this);
-    PageControl1 = new TPageControl(this);
-    PageControl1->setObjectName("PageControl1");
-    layout->addWidget(PageControl1);
-    const char* tabs[] = {"Fällda stammar", "Stamredovisning", "Rundvirke", "Bränsle", "Skogsdata", "Areal",
-                          "Kartor", "Filinformation", "Logg", "Exportera data", "Geografisk avgränsning",
-                          "Control MultiTree data"};
-    QVector<QWidget*> pages;
-    for (const char* t : tabs) {
-        auto* page = new QWidget;
-        new QVBoxLayout(page);
-        PageControl1->addTab(page, QString::fromUtf8(t));
-        pages.append(page);
+    if (stepObserver)
+        stepObserver(QLatin1String(name));
+}
+
+void TChildForm::ReadLanguageSetting()
+{
+    ChildSwedish = ReadSwedishSetting();
+}
+
+void TChildForm::FormCreate()
+{
+    creationError.clear();
+    // 1-2
+    ReadLanguageSetting();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // 3
+    OpenDialog1.title = SelLang(U("Välj kartbild"), U("Select background map"));
+    OpenDialog1.filter = QStringLiteral("JPEG (*.jpg)|*.jpg");
+    OpenDialog2.title =
+        SelLang(U("Välj shapefil som innehåller objektsgränser"), U("Choose shape file containing object boundaries"));
+    OpenDialog2.filter = SelLang(U("shapefiler (*.shp)|*.shp"), U("shape files (*.shp)|*.shp"));
+    // 4
+    for (QPushButton* b : {btnExportera, btnExporteraGml, BtnExporteraInv})
+        b->setIcon(ImageList1.value(0));
+    for (QPushButton* b : {btnLaddaKarta, btnLaddaKartaAvgr})
+        b->setIcon(ImageList1.value(2));
+    btnAvbrAvgr->setIcon(ImageList1.value(1));
+    btnBekrAvgr->setIcon(ImageListMenu.value(0));
+    // 5
+    spGrIndexDict.clear();
+    prodIndexDict.clear();
+    stemKeyDict.clear();
+    stemKeyDict.reserve(50000);
+    // 6-7
+    ApplyLanguage();
+    InitComboBoxes();
+    // 8-9
+    HprVersion = GetHprVersion(CurrentFileText);
+    const bool v4 = HprVersion >= 4.0f;
+    if (v4)
+        ReadDefinitions_v4();
+    else
+        ReadDefinitions();
+    definitionsDocument = v4 ? HprDocV4.OwnerDocument() : HprDocV2.OwnerDocument();
+    firstFileXylocalc = machine.Xylocalc;
+    // 10-11
+    machine.filePath = FolderPart(CurrentFileText);
+    QString name = FileNamePart(CurrentFileText);
+    name.chop(4);
+    const QString base = MakeExportBaseName(name);
+    for (TLabeledEdit* e : {lblEdShpName, lblEdGmlName, LblEdInvName})
+        e->setText(base);
+
+    if (AggregateReading) {
+        // 12: the frame feeds the files into aggrMachine afterwards.
+        aggrMachine.minX = TMachine::NoExtentMin;
+        aggrMachine.maxX = 0;
+        aggrMachine.minY = TMachine::NoExtentMin;
+        aggrMachine.maxY = 0;
+    } else {
+        // 13-14
+        PageControl1->setTabVisible(PageControl1->indexOf(TabSheet42), false);
+        const int count = v4 ? HprDocV4.Get_Machine()[0].Get_Stem().Count()
+                             : HprDocV2.Get_Machine()[0].Get_Stem().Count();
+        if (count < 1) {
+            Messages().showMessage(
+                SelLang(U("Den aktuella filen innehåller inte några stammar."), U("No stems in present file.")));
+        } else if (v4) {
+            ReadStems_v4(machine, 0, count - 1);
+        } else {
+            ReadStems(machine, 0, count - 1);
+        }
+        // 15
+        if (!machine.Xylocalc) {
+            try {
+                Run_SimpleXylocalc(machine, machine.spGrDef, spGrIndexDict);
+            } catch (...) {
+                Messages().showMessage(SelLang(U("Fel vid bearbetning i SimpleXylocalc-funktion! Kontrollera för fil-fel!"),
+                                               U("Error when processing in SimpleXylocalc function. Check for file error!")));
+            }
+        }
+        // 16
+        RefreshAll();
     }
-    auto put = [&](int tab, auto* w, const char* name) {
-        w->setObjectName(QString::fromLatin1(name));
-        pages[tab]->layout()->addWidget(w);
-        return w;
+    // 17
+    rdgrpPolygons->setItems({});
+    rbTextfilClick(rbTextfil);
+    btnLaddaKarta->setText(SelLang(U("Ladda kartbild"), U("Load background map")));
+}
+
+void TChildForm::RefreshAll()
+{
+    auto progress = [this](int percent, const char* name) {
+        step(name);
+        ProgressSetPosition(percent);
     };
-    enum { Felled, StemReport, Roundwood, Fuel, Forest, Area, Maps, FileInfo, Log, Export, Delimit, Mtp };
+    step("CheckStemCoordinates");
+    CheckStemCoordinates();
+    step("SetupMapCharts");
+    SetupMapCharts();
+    step("FillSpeciesAndProductGrids");
+    FillSpeciesAndProductGrids();
+    step("RefreshRoundwoodSummaries");
+    RefreshRoundwoodSummaries();
+    step("ComboProcCatChange");
+    ComboProcCatChange();
+    progress(50, "Progress50");
+    step("RefreshMaps");
+    RefreshMaps();
+    step("DrawArealMellan");
+    DrawArealMellan();
+    step("DrawArealImage");
+    DrawArealImage();
+    step("CalcArealFromImage");
+    CalcArealFromImage();
+    progress(70, "Progress70");
+    step("RefreshFuelForecasts");
+    RefreshFuelForecasts();
+    step("RefreshForestData");
+    RefreshForestData();
+    progress(90, "Progress90");
+    step("StemNavigatorMaximum");
+    const int last = static_cast<int>(machine.stem.size()) - 1;
+    UpDown1->setRange(std::min(0, last), last);
+    TrackBar4->setRange(std::min(0, last), last);
+    step("SetStemProfileAxes");
+    SetStemProfileAxes();
+    step("ShowStemReport");
+    ShowStemReport();
+    step("FillFelledStemsGrid");
+    FillFelledStemsGrid();
+    step("FillMultiTreeControlGrids");
+    FillMultiTreeControlGrids();
+}
 
-    Memo6 = put(Log, new TMemo, "Memo6");
-    TreeView1 = put(FileInfo, new QTreeWidget, "TreeView1");
-    TreeView1->setHeaderHidden(true);
+bool TChildForm::FormCloseQuery()
+{
+    // Only this window's hold on the picture ends; another window keeps it.
+    MapPicture.reset();
+    spGrIndexDict.clear();
+    prodIndexDict.clear();
+    stemKeyDict.clear();
+    return true;
+}
 
-    ComboProcCat = put(Roundwood, new TComboBox, "ComboProcCat");
-    ComboTrsl1 = put(Roundwood, new TComboBox, "ComboTrsl1");
-    ComboTrsl2 = put(Roundwood, new TComboBox, "ComboTrsl2");
-    ComboTrsl3 = put(Roundwood, new TComboBox, "ComboTrsl3");
-    ComboProd = put(Roundwood, new TComboBox, "ComboProd");
-    ComboProd2 = put(Roundwood, new TComboBox, "ComboProd2");
-    ComboProdGr = put(Roundwood, new TComboBox, "ComboProdGr");
-    CombobToppdiaTrsl = put(Roundwood, new TComboBox, "CombobToppdiaTrsl");
-    CombobBarkTrsl = put(Roundwood, new TComboBox, "CombobBarkTrsl");
-    ComboTrsl4 = put(Forest, new TComboBox, "ComboTrsl4");
-    ComboUttTrsl = put(Forest, new TComboBox, "ComboUttTrsl");
+void TChildForm::FormClose()
+{
+    ProgressShow(false);
+    // The frame's tab goes with TMdiChild's close (mdiChildDestroyed).
+    setAttribute(Qt::WA_DeleteOnClose);
+}
 
-    cbBarr = put(Fuel, new TCheckBox, "cbBarr");
-    cbGrenar = put(Fuel, new TCheckBox, "cbGrenar");
-    cbToppar4 = put(Fuel, new TCheckBox, "cbToppar4");
-    cbToppar6 = put(Fuel, new TCheckBox, "cbToppar6");
-    cbInklProd = put(Fuel, new TCheckBox, "cbInklProd");
-    cbStubbe = put(Fuel, new TCheckBox, "cbStubbe");
-    cbRotter = put(Fuel, new TCheckBox, "cbRotter");
+void TChildForm::miKopieraTabellClick()
+{
+    if (auto* grid = qobject_cast<TStringGrid*>(PopupMenu1->popupComponent()))
+        CopyGridToClipboard(*grid, true);
+}
 
-    rbTextfil = put(Export, new TRadioButton, "rbTextfil");
-    rbShape = put(Export, new TRadioButton, "rbShape");
-    cbInklKoord = put(Export, new TCheckBox, "cbInklKoord");
-    cbInklFalldaStamordn = put(Export, new TCheckBox, "cbInklFalldaStamordn");
-    cbInklGrot = put(Export, new TCheckBox, "cbInklGrot");
-    ComboShpGrotEnhet = put(Export, new TComboBox, "ComboShpGrotEnhet");
-    cbInklGrotskotning = put(Export, new TCheckBox, "cbInklGrotskotning");
-    ComboShpGrotskotningEnhet = put(Export, new TComboBox, "ComboShpGrotskotningEnhet");
-    cbInklGrotKv = put(Export, new TCheckBox, "cbInklGrotKv");
-    ComboShpGrotKvEnhet = put(Export, new TComboBox, "ComboShpGrotKvEnhet");
-    cbInklBioStubbe = put(Export, new TCheckBox, "cbInklBioStubbe");
-    cbInklStubbe = put(Export, new TCheckBox, "cbInklStubbe");
-    ComboShpStubbeEnhet = put(Export, new TComboBox, "ComboShpStubbeEnhet");
-    cbInklTradhojd = put(Export, new TCheckBox, "cbInklTradhojd");
-    cbInklTopplos = put(Export, new TCheckBox, "cbInklTopplos");
-    cbInklSammanslagen = put(Export, new TCheckBox, "cbInklSammanslagen");
-    cbInklOvreHojd = put(Export, new TCheckBox, "cbInklOvreHojd");
-    cbInklSI = put(Export, new TCheckBox, "cbInklSI");
-    lblEdShpName = put(Export, new TLabeledEdit, "lblEdShpName");
-    lblEdGmlName = put(Export, new TLabeledEdit, "lblEdGmlName");
-    LblEdInvName = put(Export, new TLabeledEdit, "LblEdInvName");
+void TChildForm::PageControl11DrawTab(TPageControl* control, int index, const QRect& rect, QPainter& canvas)
+{
+    if (!control || index < 0 || index >= control->count())
+        return;
+    const QString text = VerticalTabCaption(control->tabText(index));
+    const QRect r = rect.adjusted(5, 10, 0, 0);
+    canvas.drawText(r, Qt::AlignCenter, text.split(QStringLiteral("\r\n")).join(u'\n'));
+}
 
-    imSverige = put(Maps, new QLabel, "imSverige");
-    shapeObjMark = new QWidget(imSverige);
-    shapeObjMark->setObjectName("shapeObjMark");
-    TrackBar3 = put(Maps, new QSlider(Qt::Horizontal), "TrackBar3");
-    btnLaddaKarta = put(Maps, new QPushButton, "btnLaddaKarta");
-    TrackBar4 = put(StemReport, new QSlider(Qt::Horizontal), "TrackBar4");
-    UpDown1 = put(StemReport, new QSpinBox, "UpDown1");
-    rdgrpPolygons = put(Delimit, new TRadioGroup, "rdgrpPolygons");
+void TChildForm::PageControl1Resize()
+{
+    const int pages = PageControl1->count();
+    if (pages > 1)
+        PageControl1TabWidth = PageControl1->widget(0)->width() / (pages - 1);
+    if (PageControl1->currentWidget() == TabSheet10) {
+        if (PageControl7->currentWidget() == TabSheet2) {
+            step("PageControl9Change");
+            PageControl9Change();
+        } else if (PageControl7->currentWidget() == TabSheet39) {
+            step("PageControl7Change");
+            PageControl7Change();
+        }
+    }
+}
+
+void TChildForm::resizeEvent(QResizeEvent* event)
+{
+    TMdiChild::resizeEvent(event);
+    InvokeHandler([this] { PageControl1Resize(); });
+}
+
+void TChildForm::showEvent(QShowEvent* event)
+{
+    TMdiChild::showEvent(event);
+    if (!activationHooked_) {
+        if (QMdiSubWindow* sub = subWindow()) {
+            activationHooked_ = true;
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { WMMDIActivate(this); });
+        }
+    }
+}
+
+bool TChildForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        for (TPageControl* pc : {PageControl11, PageControl12}) {
+            if (!pc || watched != pc->tabBar())
+                continue;
+            QTabBar* bar = pc->tabBar();
+            QStylePainter painter(bar);
+            for (int i = 0; i < bar->count(); ++i) {
+                QStyleOptionTab opt;
+                opt.initFrom(bar);
+                opt.shape = bar->shape();
+                opt.rect = bar->tabRect(i);
+                if (i == bar->currentIndex())
+                    opt.state |= QStyle::State_Selected;
+                painter.drawControl(QStyle::CE_TabBarTabShape, opt);
+                PageControl11DrawTab(pc, i, opt.rect, painter);
+            }
+            return true;
+        }
+    }
+    return TMdiChild::eventFilter(watched, event);
+}
+
+void TChildForm::WMMDIActivate(QWidget* activated)
+{
+    // Another program's window, or none: nothing to select.
+    if (!activated || activated != this)
+        return;
+    if (activationHandler())
+        activationHandler()(this);
+}
+
+TChildForm* CreateChildWindow(QWidget* parent)
+{
+    auto* form = new TChildForm(parent);
+    try {
+        form->FormCreate();
+    } catch (...) {
+        // Creation ends at the failing step; the message is shown once and the
+        // window keeps what was filled.
+        form->creationError = ExceptionText(std::current_exception());
+        try {
+            HandleException();
+        } catch (...) {
+        }
+    }
+    return form;
+}
+
+void RegisterChildWindow()
+{
+    SetChildFactory([]() -> QWidget* { return CreateChildWindow(); });
 }
 
 } // namespace stemlyx

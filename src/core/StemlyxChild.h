@@ -2,13 +2,18 @@
 // The analysis window: one .hpr file, or an aggregate of several, read into
 // its data model and shown on its tabs.
 //
-// The window's work is spread over several sources, one per area (reading,
-// module settings, completion, language, refresh); every member is public so
-// that each area reaches the state and the controls it works on.
+// The window's work is spread over several sources, one per area (controls,
+// reading, module settings, completion, language, refresh, aggregates);
+// every member is public so that each area reaches the state and the
+// controls it works on.
 #include "core/TypeDefs.h"
 #include "hprmodel/XmlNode.h"
+#include "widgets/MdiChild.h"
+#include "widgets/Messages.h"
 
 #include <QHash>
+#include <QIcon>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QVector>
@@ -16,9 +21,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+class QFrame;
+class QGroupBox;
 class QLabel;
+class QPainter;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 class QSpinBox;
 class QTreeWidget;
@@ -26,6 +37,7 @@ class QTreeWidgetItem;
 
 namespace stemlyx {
 
+class TChart;
 class TCheckBox;
 class TCheckListBox;
 class TComboBox;
@@ -33,10 +45,13 @@ class TEdit;
 class TLabeledEdit;
 class TMemo;
 class TPageControl;
+class TPopupMenu;
 class TRadioButton;
 class TRadioGroup;
+class TSpinEdit;
+class TStringGrid;
 
-class TChildForm : public QWidget {
+class TChildForm : public TMdiChild {
     Q_OBJECT
 public:
     // Builds the window and its controls; reads nothing (FormCreate does).
@@ -68,6 +83,22 @@ public:
     // Schema version of the file being read (below 4.0: the 2.1 document).
     float HprVersion = 0;
 
+    // The map background picture this window draws (null: none loaded). One
+    // picture may be shared by several windows; it lives while one holds it.
+    std::shared_ptr<QImage> MapPicture;
+
+    // Aggregates: whether the window's first file carries the module's
+    // settings (machine.Xylocalc may turn true later through another file).
+    bool firstFileXylocalc = false;
+
+    // The message of an exception that ended the creation early (shown once);
+    // empty when the creation ran to its end.
+    QString creationError;
+
+    // Test and tool hook: called with the name of every refresh step, in
+    // order (the progress steps as "Progress50", "Progress70", "Progress90").
+    std::function<void(const QString& step)> stepObserver;
+
     QString SelLang(const QString& swe, const QString& eng) const { return ChildSwedish ? swe : eng; }
 
     // ---- creation, refresh, closing -------------------------------------------
@@ -94,9 +125,19 @@ public:
     void PlaceObjectMarker();
     QString MakeExportBaseName(const QString& fName) const;
 
+    // ---- reading (files of schema 4.0 and above) --------------------------------
+    void ReadDefinitions_v4();
+    void ReadStems_v4(TMachine& target, int first, int last);
+    void ReadUniqueStems_v4(int fileNo, QString& ErrorStr);
+
     // ---- aggregates -------------------------------------------------------------
     void ReadUniqueStems(int fileNo, QString& ErrorStr);
     void Run_SimpleXylocalc_Child();
+
+    // ---- activation -------------------------------------------------------------
+    // The frame activated a child window; when it is this window, the
+    // activation handler (SetChildActivationHandler) selects its tab.
+    void WMMDIActivate(QWidget* activated);
 
     // ---- steps of the refresh filled by the tabs --------------------------------
     void SetupMapCharts();
@@ -114,69 +155,533 @@ public:
     void FillFelledStemsGrid();
     void FillMultiTreeControlGrids();
     void rbTextfilClick(QObject* sender);
+    void PageControl7Change();
+    void PageControl9Change();
 
-    // ---- controls ---------------------------------------------------------------
+    // ---- frame handlers ---------------------------------------------------------
+    // "Kopiera tabell": the grid the popup was opened on, with decimal commas.
+    void miKopieraTabellClick();
+    // Paints tab `index` of an owner-drawn page control (PageControl11/12).
+    void PageControl11DrawTab(TPageControl* control, int index, const QRect& rect, QPainter& canvas);
+    void PageControl1Resize();
+    void PageControl6Change() {}
+    // PageControl1's tab width as last laid out (0 before the first resize).
+    int PageControl1TabWidth = 0;
+
+    // ---- dialogs and pictures ---------------------------------------------------
+    TFileDialogRequest OpenDialog1; // map picture
+    TFileDialogRequest OpenDialog2; // border shapefile
+    TFileDialogRequest SaveDialog1; // extracted hpr
+    QVector<QIcon> ImageList1;      // small button pictures
+    QVector<QIcon> ImageListMenu;   // large button pictures
+    TPopupMenu* PopupMenu1 = nullptr;
+
+    // ---- controls: main page control --------------------------------------------
     TPageControl* PageControl1 = nullptr;
-    TMemo* Memo6 = nullptr; // the "Logg" tab
-    QTreeWidget* TreeView1 = nullptr;
+    QWidget* TabSheet49 = nullptr; // "Fällda stammar"
+    QWidget* TabSheet3 = nullptr;  // "Stamredovisning"
+    QWidget* TabSheet1 = nullptr;  // "Rundvirke"
+    QWidget* TabSheet8 = nullptr;  // "Bränsle"
+    QWidget* TabSheet10 = nullptr; // "Skogsdata"
+    QWidget* TabSheet36 = nullptr; // "Areal"
+    QWidget* TabSheet22 = nullptr; // "Kartor"
+    QWidget* TabSheet41 = nullptr; // "Filinformation"
+    QWidget* Logg = nullptr;       // "Logg"
+    QWidget* TabSheet37 = nullptr; // "Exportera data"
+    QWidget* TabSheet42 = nullptr; // "Geografisk avgränsning"
+    QWidget* TabSheet63 = nullptr; // "Control MultiTree data"
 
-    // Species choices of the roundwood, price, height, removal, top-diameter
-    // and bark tabs; product choices.
+    // ---- "Fällda stammar" ---------------------------------------------------------
+    TComboBox* ComboFalldaEnhet = nullptr;
+    TComboBox* ComboFalldaGrotUrval = nullptr;
+    TStringGrid* sgFalldaStammar = nullptr;
+
+    // ---- "Stamredovisning" --------------------------------------------------------
+    QSlider* TrackBar4 = nullptr;
+    TStringGrid* sgStamInfo = nullptr;
+    QSpinBox* UpDown1 = nullptr; // stem navigator
+    TEdit* edStemNo = nullptr;
+    TStringGrid* sgStamID = nullptr;
+    TChart* chartStamvis = nullptr;
+    TStringGrid* sgStockInfo = nullptr;
+    QLabel* lblTrsl = nullptr;
+    QLabel* lblRepeatedCoordStm = nullptr;
+    TStringGrid* sgStamKomp = nullptr;
+    TComboBox* ComboStamEnhet = nullptr;
+    QLabel* imBio = nullptr;
+    QLabel* imMth = nullptr;
+    QLabel* imJoined = nullptr;
+    QLabel* imNoTop = nullptr;
+    TCheckBox* cbInklFalldaStamordn = nullptr;
+
+    // ---- "Rundvirke" -----------------------------------------------------------------
+    TPageControl* PageControl2 = nullptr;
+    QWidget* TabSheet4 = nullptr;  // "Per trädslag"
+    QWidget* TabSheet5 = nullptr;  // "Per produktgrupp"
+    QWidget* TabSheet6 = nullptr;  // "Per produkt"
+    QWidget* TabSheet20 = nullptr; // "Stampris"
+    QWidget* TabSheet52 = nullptr; // "Toppdiameter"
+    QWidget* TabSheet57 = nullptr; // "Barkandel"
+    QWidget* Panel7 = nullptr;     // unit and process-category bar
+    TComboBox* ComboRundvirkeEnhet = nullptr;
+    TComboBox* ComboRundvirkeProcCat = nullptr;
+    QLabel* lblPriceDef = nullptr;
+    // "Per trädslag"
+    TStringGrid* sgSumTradslag = nullptr;
+    QLabel* lblSammanslagna = nullptr;
+    QLabel* lblSammanslagnaTrsl = nullptr;
+    TComboBox* ComboTrslCirkel = nullptr;
+    TChart* chartTrslCirkel = nullptr;
     TComboBox* ComboProcCat = nullptr;
+    TChart* chartProcCat = nullptr;
+    // "Per produktgrupp"
     TComboBox* ComboTrsl1 = nullptr;
-    TComboBox* ComboTrsl2 = nullptr;
-    TComboBox* ComboTrsl3 = nullptr;
-    TComboBox* ComboTrsl4 = nullptr;
-    TComboBox* ComboUttTrsl = nullptr;
-    TComboBox* CombobToppdiaTrsl = nullptr;
-    TComboBox* CombobBarkTrsl = nullptr;
-    TComboBox* ComboProd = nullptr;
-    TComboBox* ComboProd2 = nullptr;
     TComboBox* ComboProdGr = nullptr;
+    TRadioButton* rbAbs1 = nullptr;
+    TRadioButton* rbRel1 = nullptr;
+    TPageControl* PageControl3 = nullptr;
+    QWidget* TabSheet14 = nullptr; // "Totalt"
+    QWidget* TabSheet15 = nullptr; // "Antal"
+    QWidget* TabSheet16 = nullptr; // "Volym (m3fub)"
+    TStringGrid* sgSumProdGrTot = nullptr;
+    TStringGrid* sgSumProdGrAntal = nullptr;
+    TStringGrid* sgSumProdGrVolym = nullptr;
+    // "Per produkt"
+    TComboBox* ComboTrsl2 = nullptr;
+    TComboBox* ComboProd = nullptr;
+    TRadioButton* rbAbs2 = nullptr;
+    TRadioButton* rbRel2 = nullptr;
+    TPageControl* PageControl6 = nullptr;
+    QWidget* TabSheet17 = nullptr; // "Totalt"
+    QWidget* TabSheet18 = nullptr; // "Antal"
+    QWidget* TabSheet19 = nullptr; // "Volym (m3fub)"
+    QWidget* TabSheet55 = nullptr; // "Fix matris volym (m3fub)"
+    QWidget* TabSheet33 = nullptr; // "Fördelningsmatris"
+    QWidget* TabSheet46 = nullptr; // "Avvikelsematris"
+    QWidget* TabSheet47 = nullptr; // "Fördelningsgrad"
+    QWidget* TabSheet48 = nullptr; // "Begränsningsmatris"
+    QWidget* TabSheet56 = nullptr; // "Prismatris"
+    QWidget* TabSheet59 = nullptr; // "Värdematris"
+    QWidget* TabSheet54 = nullptr; // "Produkt-lista"
+    TStringGrid* sgSumProdTot = nullptr;
+    TStringGrid* sgSumProdAntal = nullptr;
+    TChart* ChartStockDim = nullptr;
+    TStringGrid* sgSumProdVolym = nullptr;
+    TStringGrid* sgFixMatrisVolym = nullptr;
+    TStringGrid* sgFordelningsmatris = nullptr;
+    TStringGrid* sgAvvikelsematris = nullptr;
+    TStringGrid* sgFordelningsgrad = nullptr;
+    TChart* chartFordelningsgrad = nullptr;
+    TStringGrid* sgBegransningsmatris = nullptr;
+    QLabel* lblBegransningsmark = nullptr;
+    TStringGrid* sgPrismatris = nullptr;
+    TStringGrid* sgProdDetaljer = nullptr;
+    TStringGrid* sgVardematris = nullptr;
+    TStringGrid* sgVardeDetaljer = nullptr;
+    TStringGrid* sgProductList = nullptr;
+    // "Stampris"
+    TComboBox* ComboTrsl3 = nullptr;
+    TComboBox* ComboProd2 = nullptr;
+    TStringGrid* sgSumProdPris = nullptr;
+    // "Toppdiameter"
+    TChart* ChartToppdia = nullptr;
+    TStringGrid* sgToppdia = nullptr;
+    TComboBox* CombobToppdiaTrsl = nullptr;
+    // "Barkandel"
+    TComboBox* CombobBarkTrsl = nullptr;
+    TRadioGroup* RadioGroup1 = nullptr;
+    TChart* ChartBark = nullptr;
+    TStringGrid* sgBark = nullptr;
+    TMemo* memoLoggBark = nullptr;
 
-    // Components of the residue and stump forecasts.
+    // ---- "Bränsle" ------------------------------------------------------------------
+    TPageControl* PageControl10 = nullptr;
+    QWidget* TabSheet7 = nullptr;      // "Grotprognos"
+    QWidget* TabSheetStubbe = nullptr; // "Stubbprognos"
+    // "Grotprognos"
+    TComboBox* ComboGrotUrval = nullptr;
+    TCheckBox* cbGrotProcent = nullptr;
+    TCheckBox* cbGrotHa = nullptr;
+    TCheckBox* cbInklFalldasGrot = nullptr;
+    QLabel* lblGrotAreal = nullptr;
     TCheckBox* cbBarr = nullptr;
     TCheckBox* cbGrenar = nullptr;
     TCheckBox* cbToppar4 = nullptr;
     TCheckBox* cbToppar6 = nullptr;
     TCheckBox* cbInklProd = nullptr;
+    TStringGrid* sgTrslStamredov = nullptr;
+    TStringGrid* sgUttag = nullptr;
+    TPageControl* PageControl11 = nullptr; // owner-drawn, tabs on the left
+    QWidget* TabSheet40 = nullptr;         // "Karta"
+    QWidget* TabSheet45 = nullptr;         // "Skotningsstöd"
+    TChart* chartGrot = nullptr;
+    TChart* chartGrotInt = nullptr;
+    QLabel* imGrotInt = nullptr;
+    // "Stubbprognos"
+    TComboBox* ComboStubbUrval = nullptr;
+    TCheckListBox* clbTrsl = nullptr;
+    QGroupBox* GroupBox9 = nullptr;
+    TEdit* edStubbdiam1 = nullptr;
+    TCheckBox* cbStubbeHa = nullptr;
+    QLabel* lblStubbAreal = nullptr;
     TCheckBox* cbStubbe = nullptr;
     TCheckBox* cbRotter = nullptr;
+    TStringGrid* sgStubbe = nullptr;
+    TPageControl* PageControl12 = nullptr; // owner-drawn, tabs on the left
+    QWidget* TabSheet43 = nullptr;         // "Karta"
+    QWidget* TabSheet44 = nullptr;         // "Fördelning"
+    TChart* chartStubbe = nullptr;
+    TChart* chartStubbeAntal = nullptr;
+    TChart* chartStubbeVikt = nullptr;
 
-    // Export tab.
+    // ---- "Skogsdata" ----------------------------------------------------------------
+    TPageControl* PageControl7 = nullptr;
+    QWidget* TabSheet39 = nullptr; // "Uttag"
+    QWidget* TabSheet2 = nullptr;  // "Prognos kvarvarande skog"
+    QWidget* TabSheet61 = nullptr; // "Trädhöjder"
+    QWidget* TabSheet62 = nullptr; // "Sammanslagna stammar"
+    // "Uttag"
+    TStringGrid* sgUttSum = nullptr;
+    TChart* chartUttag = nullptr;
+    QGroupBox* GroupBox12 = nullptr;
+    TEdit* edStubbdiam2 = nullptr;
+    QLabel* Label8 = nullptr;
+    TComboBox* ComboUttEnhet = nullptr;
+    TCheckBox* cbUttHa = nullptr;
+    TCheckBox* cbUttProcent = nullptr;
+    TComboBox* ComboUttTrsl = nullptr;
+    TComboBox* ComboUttFig = nullptr;
+    TComboBox* ComboUttProcessCat = nullptr;
+    QWidget* CategoryPanelGroup1 = nullptr;
+    QGroupBox* CategoryPanel1 = nullptr; // "Inställningar för stamfelsved"
+    QWidget* FlowPanelUtt = nullptr;     // the defect-wood product boxes
+    QGroupBox* GroupBox13 = nullptr;
+    TEdit* edStamfel = nullptr;
+    QLabel* Label9 = nullptr;
+    QScrollArea* ScrollBox4 = nullptr;
+    // "Sammanslagna stammar"
+    TChart* ChartSammanslagna = nullptr;
+    TStringGrid* sgSammanslagna = nullptr;
+    // "Trädhöjder"
+    TChart* ChartHeightCurve = nullptr;
+    TStringGrid* sgTreeHeight = nullptr;
+    // "Prognos kvarvarande skog"
+    TPageControl* PageControl9 = nullptr;
+    QWidget* TabSheet21 = nullptr; // "Inställningar för prognos"
+    QWidget* TabSheet35 = nullptr; // "Sammanställning"
+    QWidget* TabSheet9 = nullptr;  // "Stammar"
+    QWidget* TabSheet24 = nullptr; // "Grundyta"
+    QWidget* TabSheet26 = nullptr; // "Volym"
+    QWidget* TabSheet27 = nullptr; // "Trädhöjd"
+    QWidget* TabSheet30 = nullptr; // "H15/H25"
+    QWidget* TabSheet28 = nullptr; // "Gallringsstyrka"
+    QGroupBox* GroupBox14 = nullptr; // "Avverkningstyp"
+    TRadioButton* rbGallring = nullptr;
+    TRadioButton* rbSlutavv = nullptr;
+    QLabel* lblAlder = nullptr;
+    TComboBox* ComboAlder = nullptr;
+    QLabel* lblUttKvot = nullptr;
+    TComboBox* ComboUttKvot = nullptr;
+    QLabel* lblUttProc = nullptr;
+    TComboBox* ComboUttProc = nullptr;
+    TCheckBox* cbAutoGallringskvot = nullptr;
+    TComboBox* ComboKvarEnhet = nullptr;
+    TMemo* Memo5 = nullptr;
+    QWidget* CategoryPanelGroup2 = nullptr;
+    QGroupBox* CategoryPanel2 = nullptr;
+    QWidget* Panel8 = nullptr;
+    TRadioButton* rbTallOH = nullptr;
+    TRadioButton* rbGranOH = nullptr;
+    TRadioButton* rbEgenOH = nullptr;
+    TLabeledEdit* lblEdGym = nullptr;
+    TLabeledEdit* lblEdGyk = nullptr;
+    TLabeledEdit* lblEdGyIntervall = nullptr;
+    TLabeledEdit* lblEdGyEfterMin = nullptr;
+    TLabeledEdit* lblEdGyEfterMax = nullptr;
+    QLabel* lblGyEfterMin = nullptr;
+    QLabel* lblGyEfterMax = nullptr;
+    TChart* chartGyEfter = nullptr;
+    TStringGrid* sgKvar = nullptr;
+    TStringGrid* sgKvarTrsl = nullptr;
+    TChart* chartKvarSt = nullptr;
+    TChart* chartKvarG = nullptr;
+    TChart* chartKvarVol = nullptr;
+    TChart* chartKvarH = nullptr;
+    TChart* chartHojdkurva = nullptr;
+    TStringGrid* sgHojdkurva = nullptr;
+    TComboBox* ComboTrsl4 = nullptr;
+    TChart* chartKlassUtt = nullptr;
+
+    // ---- "Areal" --------------------------------------------------------------------
+    QLabel* imAreal = nullptr;
+    QGroupBox* GroupBox15 = nullptr; // "Alternativ"
+    TCheckBox* cbInklFalldasAreal = nullptr;
+    TCheckBox* cbImpediment = nullptr;
+    QGroupBox* GroupBox11 = nullptr; // "Beräknad areal"
+    QLabel* lblBerAreal = nullptr;
+    QPushButton* btnBerAreal = nullptr;
+    TCheckBox* cbAnvBerAreal = nullptr;
+    TLabeledEdit* lblEdErsBerAreal = nullptr;
+    QGroupBox* GroupBox7 = nullptr; // "Area runt avverkningspositioner"
+    QLabel* Label3 = nullptr;
+    QSlider* TrackBar1 = nullptr;
+    QGroupBox* GroupBox10 = nullptr; // "Area mellan avverkningspositioner"
+    TCheckBox* cbArealMellan = nullptr;
+    QLabel* Label11 = nullptr;
+    QSlider* TrackBar2 = nullptr;
+    TLabeledEdit* lblEdAvst = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* lblArealNyckeltal = nullptr;
+    QLabel* lblPrognosAreal = nullptr;
+
+    // ---- "Kartor" ---------------------------------------------------------------------
+    TPageControl* PageControl4 = nullptr;
+    QWidget* TabSheet51 = nullptr; // "Avverkningsordning"
+    QWidget* TabSheet23 = nullptr; // "Trädslag"
+    QWidget* TabSheet31 = nullptr; // "Volym"
+    QWidget* TabSheet32 = nullptr; // "Medelstam"
+    QWidget* TabSheet25 = nullptr; // "Ståndortsindex"
+    QWidget* TabSheet29 = nullptr; // "Rötskadad gran"
+    QWidget* TabSheet58 = nullptr; // "Tracking"
+    QWidget* TabSheet60 = nullptr; // "Stubb-behandling"
+    // "Avverkningsordning"
+    QScrollArea* ScrollBox23 = nullptr;
+    TChart* chartAreal = nullptr;
+    QSlider* TrackBar3 = nullptr; // felling-order slider
+    TCheckBox* CheckBox1 = nullptr;
+    TCheckBox* CheckBox2 = nullptr;
+    TCheckBox* chkbxShowTracking = nullptr;
+    QPushButton* btnLaddaKarta = nullptr;
+    QLabel* lblRepeatedCoord = nullptr;
+    QLabel* lblZoomTips = nullptr;
+    // "Trädslag", "Volym", "Medelstam", "Ståndortsindex"
+    TChart* chartTrsl = nullptr;
+    QLabel* imTrsl = nullptr;
+    TChart* chartVolInt = nullptr;
+    QLabel* imVolInt = nullptr;
+    TChart* chartMedelInt = nullptr;
+    QLabel* imMedelInt = nullptr;
+    QGroupBox* GroupBox16 = nullptr;
+    TComboBox* ComboAlderSI = nullptr;
+    TChart* chartSIInt = nullptr;
+    QLabel* imSIInt = nullptr;
+    // "Rötskadad gran"
+    QLabel* lblRot = nullptr;
+    QWidget* FlowPanelRot = nullptr;
+    QLabel* Label13 = nullptr;
+    TChart* chartRot = nullptr;
+    QLabel* imRot = nullptr;
+    // "Tracking"
+    TChart* chartTrack = nullptr;
+    TStringGrid* sgTracking = nullptr;
+    TCheckBox* chkbxAddStemsToTracking = nullptr;
+    TSpinEdit* SpinEdt_XMin = nullptr;
+    TSpinEdit* SpinEdt_XMax = nullptr;
+    TSpinEdit* SpinEdt_YMin = nullptr;
+    TSpinEdit* SpinEdt_YMax = nullptr;
+    QLabel* lblXMin = nullptr;
+    QLabel* lblXMax = nullptr;
+    QLabel* lblYMin = nullptr;
+    QLabel* lblYMax = nullptr;
+    // "Stubb-behandling"
+    TChart* ChartStumpTreatm = nullptr;
+    QLabel* IMStumptreatm = nullptr;
+    TStringGrid* sgStumpTreatment = nullptr;
+
+    // ---- "Filinformation" -------------------------------------------------------------
+    TPageControl* PageControl5 = nullptr;
+    QWidget* TabSheet11 = nullptr; // "Grundinfo"
+    QWidget* TabSheet12 = nullptr; // "Trädslag"
+    QWidget* TabSheet13 = nullptr; // "Produkter"
+    QWidget* TabSheet50 = nullptr; // "Inställningsdokument för Xylocalc"
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    TMemo* Memo1 = nullptr;
+    TMemo* Memo2 = nullptr;
+    TMemo* Memo3 = nullptr;
+    TMemo* Memo4 = nullptr;
+    QLabel* imSverige = nullptr;     // overview map of Sweden
+    QWidget* shapeObjMark = nullptr; // the object's marker on it
+    TStringGrid* sgFileData = nullptr;
+    TStringGrid* sgTraedslag = nullptr;
+    TStringGrid* sgProd = nullptr;
+    QTreeWidget* TreeView1 = nullptr;
+
+    // ---- "Logg" -------------------------------------------------------------------------
+    TMemo* Memo6 = nullptr;
+
+    // ---- "Exportera data" ---------------------------------------------------------------
+    TPageControl* PageControl8 = nullptr;
+    QWidget* TabSheet34 = nullptr; // "Shape/text"
+    QWidget* TabSheet38 = nullptr; // standard (GML)
+    QWidget* TabSheet53 = nullptr; // "Inv"
+    // "Shape/text"
     TRadioButton* rbTextfil = nullptr;
     TRadioButton* rbShape = nullptr;
-    TCheckBox* cbInklKoord = nullptr;
-    TCheckBox* cbInklFalldaStamordn = nullptr;
+    TLabeledEdit* lblEdShpName = nullptr;
+    QLabel* lblShpExt = nullptr;
+    QPushButton* btnExportera = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* Label20 = nullptr;
+    TCheckBox* cbInklFelledStems = nullptr;
+    TCheckBox* cbInklStockdata = nullptr;
+    TCheckBox* chkbxCopyToClipboard = nullptr;
+    QGroupBox* GroupBox17 = nullptr; // fields to include
+    QPushButton* btnKryssaSamtliga = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* Label19 = nullptr;
+    TEdit* Edit1 = nullptr; // square size, m
+    TCheckBox* cbInklBio = nullptr;
+    TCheckBox* cbInklBioStubbe = nullptr;
+    TCheckBox* cbInklDbh = nullptr;
     TCheckBox* cbInklGrot = nullptr;
     TComboBox* ComboShpGrotEnhet = nullptr;
-    TCheckBox* cbInklGrotskotning = nullptr;
-    TComboBox* ComboShpGrotskotningEnhet = nullptr;
     TCheckBox* cbInklGrotKv = nullptr;
     TComboBox* ComboShpGrotKvEnhet = nullptr;
-    TCheckBox* cbInklBioStubbe = nullptr;
+    TCheckBox* cbInklGrotskotning = nullptr;
+    TComboBox* ComboShpGrotskotningEnhet = nullptr;
+    TCheckBox* cbInklHarvDate = nullptr;
+    TCheckBox* cbInklBoomPos = nullptr;
+    TCheckBox* cbInklStemCode = nullptr;
+    TCheckBox* cbInklStumpTreatment = nullptr;
+    TCheckBox* cbInklKoord = nullptr;
+    TCheckBox* cbInklMedelstam = nullptr;
+    TCheckBox* cbInklMTH = nullptr;
+    TCheckBox* cbInklOvreHojd = nullptr;
+    TCheckBox* cbInklRefDiam = nullptr;
+    TCheckBox* cbInklRota = nullptr;
+    TCheckBox* cbInklSammanslagen = nullptr;
+    TCheckBox* cbInklSI = nullptr;
+    TCheckBox* cbInklStamvolKv = nullptr;
+    TComboBox* ComboShpStamKvEnhet = nullptr;
+    TCheckBox* cbInklStamvolPkt = nullptr;
+    TComboBox* ComboShpStamPktEnhet = nullptr;
     TCheckBox* cbInklStubbe = nullptr;
     TComboBox* ComboShpStubbeEnhet = nullptr;
-    TCheckBox* cbInklTradhojd = nullptr;
+    TCheckBox* cbInklToppDiam = nullptr;
+    TCheckBox* CBInklToppHojd = nullptr;
     TCheckBox* cbInklTopplos = nullptr;
-    TCheckBox* cbInklSammanslagen = nullptr;
-    TCheckBox* cbInklOvreHojd = nullptr;
-    TCheckBox* cbInklSI = nullptr;
-    TLabeledEdit* lblEdShpName = nullptr;
+    TCheckBox* cbInklTradhojd = nullptr;
+    TCheckBox* cbInklTrsl = nullptr;
+    TCheckBox* cbInklRepeatedCoord = nullptr;
+    TCheckBox* cbCoordAttr = nullptr;
+    TCheckBox* cbDiamVector = nullptr;
+    QGroupBox* gbStockdataFalt = nullptr; // log fields
+    TCheckBox* cbLangd = nullptr;
+    TCheckBox* cbM3fpb = nullptr;
+    TCheckBox* cbM3fub = nullptr;
+    TCheckBox* cbRotPb = nullptr;
+    TCheckBox* cbRotUb = nullptr;
+    TCheckBox* cbMittPb = nullptr;
+    TCheckBox* cbMittUb = nullptr;
+    TCheckBox* cbToppPb = nullptr;
+    TCheckBox* cbToppUb = nullptr;
+    TCheckBox* cbProdInfo = nullptr;
+    TCheckBox* cbProdNamn = nullptr;
+    TCheckBox* cbStemDef = nullptr;
+    TCheckBox* cbTvangskap = nullptr;
+    TCheckBox* CBUpprepaStamdata = nullptr;
+    TCheckBox* cbLogCoord = nullptr;
+    TRadioButton* rbRT90 = nullptr;
+    TRadioButton* rbSWEREF99 = nullptr;
+    TRadioButton* rbWGS84 = nullptr;
+    TCheckBox* cbApl = nullptr;
+    TCheckBox* cbGhd = nullptr;
+    QGroupBox* GroupBox20 = nullptr; // "Tracking data"
+    QPushButton* BtnExportTracking = nullptr;
+    QLabel* Label34 = nullptr;
+    QLabel* Label35 = nullptr;
+    // standard (GML)
     TLabeledEdit* lblEdGmlName = nullptr;
+    QLabel* lblGmlExt = nullptr;
+    QPushButton* btnExporteraGml = nullptr;
+    QGroupBox* GroupBox18 = nullptr; // "Inställningar"
+    QLabel* lblGmlKoord = nullptr;
+    TRadioButton* rbGmlRT90 = nullptr;
+    TRadioButton* rbGmlSWEREF99 = nullptr;
+    TRadioButton* rbGmlWGS84 = nullptr;
+    QLabel* lblExportfakta = nullptr;
+    QLabel* Label16 = nullptr;
+    QGroupBox* GroupBox19 = nullptr; // "Logg"
+    TMemo* Memo7 = nullptr;
+    QLabel* Label21 = nullptr;
+    // "Inv"
     TLabeledEdit* LblEdInvName = nullptr;
+    QLabel* Label23 = nullptr;
+    QPushButton* BtnExporteraInv = nullptr;
+    QLabel* Label24 = nullptr;
+    QLabel* Label25 = nullptr;
+    QLabel* Label26 = nullptr;
 
-    // Maps and navigation.
-    QLabel* imSverige = nullptr;      // overview map of Sweden
-    QWidget* shapeObjMark = nullptr;  // the object's marker on it
-    QSlider* TrackBar3 = nullptr;     // felling-order slider
-    QSlider* TrackBar4 = nullptr;
-    QSpinBox* UpDown1 = nullptr;      // stem navigator
-    QPushButton* btnLaddaKarta = nullptr;
+    // ---- "Geografisk avgränsning" ---------------------------------------------------------
+    QWidget* Panel1 = nullptr;
+    QScrollArea* ScrollBox22 = nullptr;
+    TChart* chartAvgr = nullptr;
+    QPushButton* btnBekrAvgr = nullptr;
+    QPushButton* btnAvbrAvgr = nullptr;
+    QPushButton* btnAterstallVal = nullptr;
+    QPushButton* btnLaddaKartaAvgr = nullptr;
+    QPushButton* BtnLaddaGranser = nullptr;
+    QPushButton* btnSaveExtractedHpr = nullptr;
+    TCheckBox* cbInklMissingCoord = nullptr;
     TRadioGroup* rdgrpPolygons = nullptr;
+    TCheckListBox* CheckListBox1 = nullptr;
+    TMemo* Memo8 = nullptr;  // delimiting log
+    TMemo* Memo9 = nullptr;  // files not merged
+    TMemo* Memo10 = nullptr;
+    TMemo* MemoIncludeStemKeys = nullptr;
+    QLabel* lblColorSpecies1 = nullptr;
+    QLabel* lblColorSpecies2 = nullptr;
+    QLabel* lblColorSpecies3 = nullptr;
+    QLabel* Label31 = nullptr;
+    QLabel* Label33 = nullptr;
+    QFrame* Shape1 = nullptr;
+    QFrame* Shape2 = nullptr;
+    QFrame* Shape3 = nullptr;
+    QFrame* Shape5 = nullptr;
+
+    // ---- "Control MultiTree data" ---------------------------------------------------------
+    TStringGrid* sgMultiTreeControlData = nullptr;
+    TStringGrid* sgMultiTreeControlReject = nullptr;
+
+protected:
+    bool formCloseQuery() override { return FormCloseQuery(); }
+    void formClose() override { FormClose(); }
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
+    void step(const char* name);
+    bool activationHooked_ = false;
+public:
+    // The document whose definitions are in machine already (aggregates: the
+    // first file's, read by the creation).
+    std::weak_ptr<xml::Document> definitionsDocument;
 };
+
+// Registers the analysis window with the frame: the child factory creates a
+// TChildForm and runs its creation; an exception that ends the creation is
+// shown once (the window stays open with what was filled).
+void RegisterChildWindow();
+// Creates one analysis window and runs its creation as the frame does.
+TChildForm* CreateChildWindow(QWidget* parent = nullptr);
+
+// The frame's reaction to the activation of an analysis window (select its
+// tab); none by default.
+void SetChildActivationHandler(std::function<void(QWidget* child)> handler);
+
+// The map picture loaded last, while a window still holds it (null
+// otherwise); loaders share it instead of loading the file again.
+std::shared_ptr<QImage> SharedMapPicture();
+void SetSharedMapPicture(const std::shared_ptr<QImage>& picture);
+
+// One caption per line, one character a line (CR LF between characters), as
+// the owner-drawn page controls show their tabs.
+QString VerticalTabCaption(const QString& caption);
 
 } // namespace stemlyx
