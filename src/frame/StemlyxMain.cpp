@@ -204,6 +204,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 
 TMainForm::~TMainForm()
 {
+    // The child windows go first, while the tabs and the frame still exist.
+    delete mdiArea_;
+    mdiArea_ = nullptr;
     if (&AppFrame() == static_cast<IApplicationFrame*>(this))
         SetAppFrame(nullptr);
     if (g_mainForm == this)
@@ -619,8 +622,8 @@ void TMainForm::MDIChildrenTabsChange()
     QMdiSubWindow* sub = child ? SubWindowOf(child) : nullptr;
     if (!sub)
         return;
-    sub->showNormal();
     mdiArea_->setActiveSubWindow(sub);
+    sub->showNormal();
 }
 
 void TMainForm::subWindowActivated(QMdiSubWindow* sub)

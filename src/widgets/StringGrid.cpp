@@ -647,6 +647,11 @@ void TStringGrid::setPopupMenu(TPopupMenu* menu)
     popup_ = menu;
 }
 
+TPopupMenu* TStringGrid::popupMenu() const
+{
+    return popup_.data();
+}
+
 void TStringGrid::showPopup(const QPoint& globalPos)
 {
     if (popup_)

@@ -126,7 +126,7 @@ public:
     std::function<void(int col, int row, const QString& text)> onSetEditText;
     // Right-clicks anywhere on the grid open this menu for the grid.
     void setPopupMenu(TPopupMenu* menu);
-    TPopupMenu* popupMenu() const { return popup_; }
+    TPopupMenu* popupMenu() const;
 
     // Paints one cell with its grid line into the rectangle it occupies
     // (its pitch); used for every area of the grid.

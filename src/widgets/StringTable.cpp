@@ -168,6 +168,9 @@ void TStringTable::store(Column& col, int row, const char16_t* utf16, const char
             qWarning("TStringTable: column text heap full, text dropped");
         } else {
             const std::size_t off = col.heap.size();
+            // Grow by a quarter: a filled column wastes little room.
+            if (col.heap.capacity() < off + bytes)
+                col.heap.reserve(std::max(off + bytes, off + off / 4 + 4096));
             if (narrow) {
                 if (latin1) {
                     col.heap.insert(col.heap.end(), latin1, latin1 + len);
