@@ -1,7 +1,8 @@
 // Filling a string grid of 100 000 rows x 30 columns: the cell table alone,
 // the grid model, and the grid widget (offscreen). Reports the time per fill
 // and, as counters, the bytes the cells hold and the resident-memory growth
-// of one fill.
+// of the first fill (run one benchmark per process for a clean figure, e.g.
+// --benchmark_filter=BM_GridWidgetFill).
 #include "common/Numbers.h"
 #include "widgets/StringGrid.h"
 #include "widgets/StringTable.h"
@@ -69,8 +70,8 @@ void runFill(benchmark::State& state, Fill fill)
     double bytes = 0;
     for (auto _ : state) {
         const double before = residentMB();
-        const std::size_t held = fill(t);
-        const double after = residentMB();
+        double after = before;
+        const std::size_t held = fill(t, after); // `after` is taken while the cells exist
         if (rssDelta < 0)
             rssDelta = after - before;
         bytes = static_cast<double>(held);
@@ -82,31 +83,33 @@ void runFill(benchmark::State& state, Fill fill)
 
 void BM_TableFillLatin1(benchmark::State& state)
 {
-    runFill(state, [](const Texts& t) {
+    runFill(state, [](const Texts& t, double& rss) {
         TStringTable table(kCols, kRows);
         for (int c = 0; c < kCols; ++c)
             for (int r = 0; r < kRows; ++r)
                 table.setCellLatin1(c, r, t.a(c, r));
         benchmark::DoNotOptimize(table.cell(kCols - 1, kRows - 1));
+        rss = residentMB();
         return table.memoryBytes();
     });
 }
 
 void BM_ModelFillQString(benchmark::State& state)
 {
-    runFill(state, [](const Texts& t) {
+    runFill(state, [](const Texts& t, double& rss) {
         TStringGridModel model(kCols, kRows);
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kCols; ++c)
                 model.setCell(c, r, t.q(c, r));
         model.flushChanges();
+        rss = residentMB();
         return model.table().memoryBytes();
     });
 }
 
 void BM_GridWidgetFill(benchmark::State& state)
 {
-    runFill(state, [](const Texts& t) {
+    runFill(state, [](const Texts& t, double& rss) {
         TStringGrid grid;
         grid.resize(800, 600);
         grid.show();
@@ -116,6 +119,7 @@ void BM_GridWidgetFill(benchmark::State& state)
             for (int c = 0; c < kCols; ++c)
                 grid.setCell(c, r, t.q(c, r));
         QApplication::processEvents(); // the one change signal and a repaint
+        rss = residentMB();
         return grid.gridModel().table().memoryBytes();
     });
 }
