@@ -12,6 +12,7 @@
 #include "widgets/Controls.h"
 #include "widgets/Messages.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -280,7 +281,9 @@ void StemReader::Run(int first, int last)
 
     const int P = static_cast<int>(target_.stem.size());
     const int F = static_cast<int>(target_.felledStem.size());
-    const int n = last >= first ? last - first + 1 : 0;
+    // Room for every stem of the range that exists; an index beyond the list
+    // fails before anything is written for it.
+    const int n = std::max(0, std::min(last, stems.Count() - 1) - std::max(first, 0) + 1);
     target_.stem.resize(static_cast<size_t>(P + n));
     target_.felledStem.resize(static_cast<size_t>(F + n));
     target_.stemNumArr.resize(static_cast<size_t>(P + F + n));

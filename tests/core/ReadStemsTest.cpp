@@ -285,6 +285,7 @@ TEST_P(ReadStemsRealFile, ReadsEveryStemLogVolumeAndPosition)
 {
     const std::string path = std::string(STEMLYX_TEST_DATA) + "/" + GetParam();
     const FileExpectation e = Expect(path);
+    ASSERT_FALSE(e.orderIsFelled.empty());
     HprDocV2 = hpr::v21::LoadHarvestedProduction(QString::fromStdString(path));
     TMachine& m = form->machine;
     ReadInto(m);
@@ -368,10 +369,14 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadStemsRealFile,
 
 TEST_F(ReadStemsTest, FellingOrderAppendsAndSkipsKeysAlreadyRead)
 {
-    TMachine& m = Read(Processed(1, SimpleLog(1)) + Felled(2) + Processed(3, SimpleLog(1)));
+    SpeciesGroup(130);
+    InfoPositions(5, 0, 0);
+    TMachine& m = Read(Processed(1, SimpleLog(1)) + Felled(2) +
+                       Processed(3, SimpleLog(1), Ext(StemInfo("<DBHCorrected>215</DBHCorrected>"))));
     EXPECT_EQ(m.stemNumArr, (std::vector<int>{0, FelledEntry(0), 1}));
     EXPECT_TRUE(form->cbInklFalldaStamordn->isEnabled());
     const int lines = form->Memo6->lineCount();
+    ASSERT_EQ(lines, 2); // an empty line and the DBH line
 
     // The same document again: every key is known.
     ReadInto(m);
@@ -494,6 +499,14 @@ TEST_F(ReadStemsTest, ReadErrorLeavesNoPlaceholderStems)
     EXPECT_EQ(target.stem[1].stemKey, 20);
     EXPECT_EQ(target.stem[2].stemKey, 21);
     EXPECT_EQ(target.stemNumArr, (std::vector<int>{0, 1, 2}));
+
+    // A range past the list's end reads what is there, then fails.
+    Load(Hpr(Processed(30, SimpleLog(1)) + Felled(31)));
+    TMachine beyond;
+    EXPECT_THROW(form->ReadStems(beyond, 0, 1000000), ERunError);
+    EXPECT_EQ(beyond.stem.size(), 1u);
+    EXPECT_EQ(beyond.felledStem.size(), 1u);
+    EXPECT_EQ(beyond.stemNumArr, (std::vector<int>{0, FelledEntry(0)}));
 }
 
 // ---- logs -------------------------------------------------------------------------
