@@ -108,9 +108,15 @@ TEST(TypeDefs, StemStartsEmptyExceptAbsenceMarkers)
     EXPECT_TRUE(s.FirstLogStartTime.isEmpty() && s.LastLogStartTime.isEmpty());
 }
 
-TEST(TypeDefs, FellingOrderOffset)
+TEST(TypeDefs, FellingOrderEntries)
 {
-    EXPECT_EQ(FelledStemOffset, 50000);
+    // Processed-stem indexes far beyond 50000 (large aggregates) stay
+    // processed entries; felled entries round-trip.
+    for (int i : {0, 49999, 50000, 250000}) {
+        EXPECT_FALSE(IsFelledEntry(i)) << i;
+        EXPECT_TRUE(IsFelledEntry(FelledEntry(i))) << i;
+        EXPECT_EQ(FelledIndex(FelledEntry(i)), i);
+    }
 }
 
 TEST(TypeDefs, ProdDefClearEmptiesEveryField)
@@ -216,7 +222,7 @@ TEST(TypeDefs, MachineCopiesOwnTheirData)
     EXPECT_EQ(original.stem[0].log[1].manCutReason, QStringLiteral("Automatic"));
     EXPECT_EQ(original.stem[1].diaVector, (std::vector<int>{300, 290, 0}));
     EXPECT_EQ(original.felledStem[0].forestFuel.ovrehojd, QStringLiteral("T24"));
-    EXPECT_EQ(original.stemNumArr, (std::vector<int>{0, 50000, 1}));
+    EXPECT_EQ(original.stemNumArr, (std::vector<int>{0, FelledEntry(0), 1}));
     EXPECT_EQ(original.prodDef[0].price[1][0], 520);
     EXPECT_EQ(original.prodDef[0].buckingCriteria[0][1], QChar(u'V'));
     EXPECT_EQ(original.spGrDef[0].spGrKeyArr, (std::vector<int>{1}));
