@@ -14,7 +14,8 @@
 //                      (window_ms: creation, every file read, completion, and
 //                      the refresh over all stems as a confirmed selection)
 //   --dump             write each window's machine as JSON to standard output
-//   --grab PNG         save a picture of the (first) window, 1600 x 1000
+//   --grab PNG         save a picture of the first window, 1600 x 1000 (and
+//                      of the aggregate window as PNG with "-aggregate")
 //   --make-big OUT MB  write a generated file of about MB megabytes (the
 //                      stems of a sample file repeated with new keys) and stop
 #include "core/HprDocuments.h"
@@ -286,8 +287,11 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
         const QByteArray json = MachineToJson(form->machine);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     }
-    if (!opt.grab.isEmpty() && !grabbed) {
-        Grab(*form, opt.grab);
+    if (!opt.grab.isEmpty()) {
+        QString png = opt.grab;
+        if (grabbed)
+            png.insert(png.endsWith(QLatin1String(".png")) ? png.size() - 4 : png.size(), QLatin1String("-aggregate"));
+        Grab(*form, png);
         grabbed = true;
     }
 }

@@ -247,7 +247,11 @@ void TChildForm::PageControl11DrawTab(TPageControl* control, int index, const QR
         return;
     const QString text = VerticalTabCaption(control->tabText(index));
     const QRect r = rect.adjusted(5, 10, 0, 0);
-    canvas.drawText(r, Qt::AlignCenter, text.split(QStringLiteral("\r\n")).join(u'\n'));
+    const QString lines = text.split(QStringLiteral("\r\n")).join(u'\n');
+    // Centred; a caption taller than its tab starts at the tab's top instead
+    // of losing its first letters.
+    const QRect needed = canvas.fontMetrics().boundingRect(r, Qt::AlignCenter, lines);
+    canvas.drawText(r, needed.height() > r.height() ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignCenter, lines);
 }
 
 void TChildForm::PageControl1Resize()
