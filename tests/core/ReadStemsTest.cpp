@@ -360,7 +360,7 @@ TEST_P(ReadStemsRealFile, ReadsEveryStemLogVolumeAndPosition)
     EXPECT_EQ(form->cbInklFalldaStamordn->isEnabled(), !e.felledKeys.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReadStemsRealFile,
+INSTANTIATE_TEST_SUITE_P(ReadStemsFiles, ReadStemsRealFile,
                          ::testing::Values("HPR_V0201_MaxiXplorer_0310_20170309.hpr",
                                            "HPR_V0300_TimberMaticH_020125_20210211.hpr",
                                            "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"));
@@ -1113,7 +1113,7 @@ TEST_P(ReadStemsDbhLine, ReportsTheCorrectedStems)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, ReadStemsDbhLine,
+    ReadStemsForms, ReadStemsDbhLine,
     ::testing::Values(
         DbhLineCase{false, false, "2 DBH-values have been corrected.  DBH corrected for stems with index 1, 3."},
         DbhLineCase{false, true, "2 DBH-values have been corrected. DBH corrected for stems with index 1, 3."},
