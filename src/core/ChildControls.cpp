@@ -149,7 +149,7 @@ void TChildForm::createControls()
     imMth = b.picture(TabSheet3, "imMth");
     imJoined = b.picture(TabSheet3, "imJoined");
     imNoTop = b.picture(TabSheet3, "imNoTop");
-    cbInklFalldaStamordn = b.small(TabSheet3, new TCheckBox, "cbInklFalldaStamordn", S("Inkludera fällda stammar"));
+    cbInklFalldaStamordn = b.small(TabSheet3, new TCheckBox, "cbInklFalldaStamordn", S("Inkludera fällda stammar i stamordningen"));
     sgStamID = b.grid(TabSheet3, "sgStamID", 0);
     sgStamInfo = b.grid(TabSheet3, "sgStamInfo");
     chartStamvis = b.chart(TabSheet3, "chartStamvis");
@@ -423,12 +423,15 @@ void TChildForm::createControls()
     TabSheet58 = b.sheet(PageControl4, "TabSheet58", S("Tracking"));
     TabSheet60 = b.sheet(PageControl4, "TabSheet60", S("Stubb-behandling"));
     TrackBar3 = b.big(TabSheet51, new QSlider(Qt::Horizontal), "TrackBar3", 0);
-    CheckBox1 = b.small(TabSheet51, new TCheckBox, "CheckBox1", S("Visa stamkoder"));
-    CheckBox2 = b.small(TabSheet51, new TCheckBox, "CheckBox2", S("Visa bränsleanpassade"));
-    chkbxShowTracking = b.small(TabSheet51, new TCheckBox, "chkbxShowTracking", S("Visa tracking"));
+    CheckBox1 = b.small(TabSheet51, new TCheckBox, "CheckBox1", S("Show stem codes (blue)"));
+    CheckBox2 = b.small(TabSheet51, new TCheckBox, "CheckBox2", S("Show bio fuel adaptation"));
+    chkbxShowTracking = b.small(TabSheet51, new TCheckBox, "chkbxShowTracking", S("Show tracking data (green)"));
     btnLaddaKarta = b.small(TabSheet51, new QPushButton, "btnLaddaKarta", S("Ladda kartbild"));
     lblRepeatedCoord = b.small(TabSheet51, new QLabel, "lblRepeatedCoord");
     lblZoomTips = b.small(TabSheet51, new QLabel, "lblZoomTips");
+    lblZoomTips->hide();
+    for (TCheckBox* c : {chkbxShowTracking, CheckBox1, CheckBox2})
+        c->setCheckedSilently(true);
     ScrollBox23 = b.big(TabSheet51, new QScrollArea, "ScrollBox23", 3);
     ScrollBox23->setWidgetResizable(true);
     chartAreal = new TChart;
@@ -451,7 +454,7 @@ void TChildForm::createControls()
     Label13 = b.small(TabSheet29, new QLabel, "Label13");
     imRot = b.picture(TabSheet29, "imRot");
     chartRot = b.chart(TabSheet29, "chartRot");
-    chkbxAddStemsToTracking = b.small(TabSheet58, new TCheckBox, "chkbxAddStemsToTracking", S("Visa stammar"));
+    chkbxAddStemsToTracking = b.small(TabSheet58, new TCheckBox, "chkbxAddStemsToTracking", S("Lägg till stammar (gula)"));
     lblXMin = b.small(TabSheet58, new QLabel, "lblXMin", S("X min"));
     SpinEdt_XMin = b.small(TabSheet58, new TSpinEdit, "SpinEdt_XMin");
     lblXMax = b.small(TabSheet58, new QLabel, "lblXMax", S("X max"));
