@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BigHprFile.h"
+
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -23,65 +25,10 @@ namespace {
 
 using namespace stemlyx::hpr::v21;
 
-QString sourceFile()
-{
-    return QStringLiteral(STEMLYX_SOURCE_DIR "/tests/data/HPR_V0300_TimberMaticH_020125_20210211.hpr");
-}
-
-// Head of the file, the stems repeated with new keys, then the tail.
-const QString& bigFile()
-{
-    static QTemporaryDir dir;
-    static QString path;
-    if (!path.isEmpty())
-        return path;
-    QFile in(sourceFile());
-    if (!in.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + sourceFile().toStdString());
-    const QByteArray src = in.readAll();
-    const int first = src.indexOf("<Stem>");
-    const int lastEnd = src.lastIndexOf("</Stem>") + 7;
-    const QByteArray head = src.left(first);
-    const QByteArray stems = src.mid(first, lastEnd - first);
-    const QByteArray tail = src.mid(lastEnd);
-    QList<QByteArray> pattern;
-    for (int pos = 0; (pos = stems.indexOf("<Stem>", pos)) >= 0;) {
-        int end = stems.indexOf("</Stem>", pos) + 7;
-        pattern.append(stems.mid(pos, end - pos));
-        pos = end;
-    }
-    const char* mb = std::getenv("STEMLYX_BENCH_MB");
-    const qint64 target = (mb ? std::atoll(mb) : 100) * 1024 * 1024;
-    path = dir.filePath("big.hpr");
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(head);
-    qint64 written = head.size();
-    long long key = 1000000;
-    int stemCount = 0;
-    while (written < target) {
-        for (const QByteArray& s : pattern) {
-            QByteArray stem = s;
-            int k = stem.indexOf("<StemKey>");
-            int ke = stem.indexOf("</StemKey>");
-            if (k >= 0 && ke > k)
-                stem.replace(k + 9, ke - k - 9, QByteArray::number(++key));
-            out.write(stem);
-            out.write("\n\t\t");
-            written += stem.size() + 3;
-            ++stemCount;
-        }
-    }
-    out.write(tail);
-    out.close();
-    std::cerr << "generated " << path.toStdString() << ": " << QFile(path).size() / (1024 * 1024) << " MB, "
-              << stemCount << " stems\n";
-    return path;
-}
 
 void BM_BareParse(benchmark::State& state)
 {
-    const std::string path = bigFile().toStdString();
+    const std::string path = stemlyx::bench::BigHprFile().toStdString();
     for (auto _ : state) {
         pugi::xml_document doc;
         auto r = doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
@@ -129,7 +76,7 @@ WalkTotals walk(const IXMLHarvestedProductionType& root)
 
 void BM_LoadV21(benchmark::State& state)
 {
-    const QString path = bigFile();
+    const QString path = stemlyx::bench::BigHprFile();
     for (auto _ : state) {
         IXMLHarvestedProductionType root = LoadHarvestedProduction(path);
         benchmark::DoNotOptimize(root.DomNode());
@@ -138,7 +85,7 @@ void BM_LoadV21(benchmark::State& state)
 
 void BM_LoadAndWalkV21(benchmark::State& state)
 {
-    const QString path = bigFile();
+    const QString path = stemlyx::bench::BigHprFile();
     WalkTotals t;
     for (auto _ : state) {
         IXMLHarvestedProductionType root = LoadHarvestedProduction(path);
@@ -184,7 +131,7 @@ WalkTotals walk40(const stemlyx::hpr::v40::IXMLHarvestedProductionType& root)
 
 void BM_LoadAndWalkV40(benchmark::State& state)
 {
-    const QString path = bigFile();
+    const QString path = stemlyx::bench::BigHprFile();
     WalkTotals t;
     for (auto _ : state) {
         auto root = stemlyx::hpr::v40::LoadHarvestedProduction(path);

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BigHprFile.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -27,61 +29,6 @@ namespace {
 using namespace stemlyx;
 using namespace stemlyx::hpr::v21;
 
-QString sourceFile()
-{
-    return QStringLiteral(STEMLYX_SOURCE_DIR "/tests/data/HPR_V0300_TimberMaticH_020125_20210211.hpr");
-}
-
-// Head of the file, the stems repeated with new keys, then the tail.
-const QString& bigFile()
-{
-    static QTemporaryDir dir;
-    static QString path;
-    if (!path.isEmpty())
-        return path;
-    QFile in(sourceFile());
-    if (!in.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + sourceFile().toStdString());
-    const QByteArray src = in.readAll();
-    const int first = src.indexOf("<Stem>");
-    const int lastEnd = src.lastIndexOf("</Stem>") + 7;
-    const QByteArray head = src.left(first);
-    const QByteArray stems = src.mid(first, lastEnd - first);
-    const QByteArray tail = src.mid(lastEnd);
-    QList<QByteArray> pattern;
-    for (int pos = 0; (pos = stems.indexOf("<Stem>", pos)) >= 0;) {
-        int end = stems.indexOf("</Stem>", pos) + 7;
-        pattern.append(stems.mid(pos, end - pos));
-        pos = end;
-    }
-    const char* mb = std::getenv("STEMLYX_BENCH_MB");
-    const qint64 target = (mb ? std::atoll(mb) : 100) * 1024 * 1024;
-    path = dir.filePath("big.hpr");
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(head);
-    qint64 written = head.size();
-    long long key = 1000000;
-    int stemCount = 0;
-    while (written < target) {
-        for (const QByteArray& s : pattern) {
-            QByteArray stem = s;
-            int k = stem.indexOf("<StemKey>");
-            int ke = stem.indexOf("</StemKey>");
-            if (k >= 0 && ke > k)
-                stem.replace(k + 9, ke - k - 9, QByteArray::number(++key));
-            out.write(stem);
-            out.write("\n\t\t");
-            written += stem.size() + 3;
-            ++stemCount;
-        }
-    }
-    out.write(tail);
-    out.close();
-    std::cerr << "generated " << path.toStdString() << ": " << QFile(path).size() / (1024 * 1024) << " MB, "
-              << stemCount << " stems\n";
-    return path;
-}
 
 // The dictionaries the definitions reader fills: every species-group and
 // product key of the file to an index.
@@ -99,7 +46,7 @@ void fillDictionaries(TChildForm& form, const IXMLHarvestedProductionType& root)
 
 void BM_LoadV21(benchmark::State& state)
 {
-    const QString path = bigFile();
+    const QString path = stemlyx::bench::BigHprFile();
     for (auto _ : state) {
         IXMLHarvestedProductionType root = LoadHarvestedProduction(path);
         benchmark::DoNotOptimize(root.DomNode());
@@ -108,7 +55,7 @@ void BM_LoadV21(benchmark::State& state)
 
 void BM_ReadStems(benchmark::State& state)
 {
-    const QString path = bigFile();
+    const QString path = stemlyx::bench::BigHprFile();
     TRecordingMessages messages;
     TScopedMessages scoped(messages);
     long long stems = 0, logs = 0;

@@ -18,6 +18,7 @@
 //                      of the aggregate window as PNG with "-aggregate")
 //   --make-big OUT MB  write a generated file of about MB megabytes (the
 //                      stems of a sample file repeated with new keys) and stop
+#include "BigHprFile.h"
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
 #include "core/MachineJson.h"
@@ -94,45 +95,6 @@ void Grab(TChildForm& form, const QString& png)
         std::cerr << "could not write " << png.toStdString() << "\n";
 }
 
-bool MakeBig(const QString& out, int mb)
-{
-    QFile in(QStringLiteral(STEMLYX_SOURCE_DIR "/tests/data/HPR_V0300_TimberMaticH_020125_20210211.hpr"));
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray src = in.readAll();
-    const auto first = src.indexOf("<Stem>");
-    const auto lastEnd = src.lastIndexOf("</Stem>") + 7;
-    const QByteArray stems = src.mid(first, lastEnd - first);
-    QList<QByteArray> pattern;
-    for (qsizetype pos = 0; (pos = stems.indexOf("<Stem>", pos)) >= 0;) {
-        const auto end = stems.indexOf("</Stem>", pos) + 7;
-        pattern.append(stems.mid(pos, end - pos));
-        pos = end;
-    }
-    QFile o(out);
-    if (!o.open(QIODevice::WriteOnly))
-        return false;
-    o.write(src.left(first));
-    qint64 written = first;
-    long long key = 1000000;
-    int count = 0;
-    while (written < qint64(mb) * 1024 * 1024) {
-        for (const QByteArray& s : pattern) {
-            QByteArray stem = s;
-            const auto k = stem.indexOf("<StemKey>");
-            const auto ke = stem.indexOf("</StemKey>");
-            if (k >= 0 && ke > k)
-                stem.replace(k + 9, ke - k - 9, QByteArray::number(++key));
-            o.write(stem);
-            o.write("\n\t\t");
-            written += stem.size() + 3;
-            ++count;
-        }
-    }
-    o.write(src.mid(lastEnd));
-    std::cerr << "wrote " << out.toStdString() << ": " << o.size() / (1024 * 1024) << " MB, " << count << " stems\n";
-    return true;
-}
 
 void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, bool& grabbed)
 {
@@ -316,7 +278,7 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--grab") && i + 1 < args.size())
             opt.grab = args[++i];
         else if (a == QLatin1String("--make-big") && i + 2 < args.size())
-            return MakeBig(args[i + 1], args[i + 2].toInt()) ? 0 : 1;
+            return stemlyx::bench::WriteBigHprFile(args[i + 1], args[i + 2].toInt()) ? 0 : 1;
         else if (a.startsWith(QLatin1String("--"))) {
             std::cerr << "unknown option " << a.toStdString() << "\n";
             return 2;
