@@ -1,0 +1,4 @@
+#pragma once
+// Tables of the UserData area.
+
+#define V35_TYPES_USERDATA(T)
