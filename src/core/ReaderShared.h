@@ -1,0 +1,314 @@
+#pragma once
+// Pieces of hpr reading that do not depend on the schema family: walks over
+// the generic node operations, the merging of definitions into a window,
+// the stem steps whose element names both families share, the module's
+// results per stem, the undoing of a file an aggregate does not take, and
+// the record of 64-bit definition keys read into a window.
+#include "core/TypeDefs.h"
+#include "hprmodel/XmlNode.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace stemlyx {
+
+class TCheckBox;
+class TChildForm;
+class TComboBox;
+
+namespace reading {
+
+using xml::IXMLNode;
+
+// Namespace in which the harvester maker writes its own stem values (the
+// size of a multi-tree bunch and the reject reason of its multi-tree
+// control). Elements in it match by local name and namespace together.
+inline constexpr std::string_view kHarvesterMakerNs = "urn:harvester-maker:stanford2010:extension";
+
+QString BasePositionText();     // "Base machine position"
+QString CraneTipPositionText(); // "Crane tip position when felling the tree"
+QString ProductPositionText();  // "Product position"
+
+// ---- generic nodes ----------------------------------------------------------------
+
+// First child element of that name in the parent's namespace; null when
+// none or when the parent is null. Creates nothing.
+IXMLNode Child(const IXMLNode& parent, std::string_view name);
+// The node's text; empty for a null view.
+QString TextOf(const IXMLNode& node);
+// Present with a non-empty value.
+bool HasValue(const IXMLNode& node);
+// An attribute's value; empty when absent (nothing is created).
+QString AttrText(const IXMLNode& node, std::string_view name);
+// Child elements of that name, in document order.
+std::vector<IXMLNode> Children(const IXMLNode& parent, std::string_view name);
+// Every child element, in document order.
+std::vector<IXMLNode> ElementChildren(const IXMLNode& parent);
+IXMLNode FirstElementChild(const IXMLNode& parent);
+// Element number index of the list; the list-index error when absent.
+IXMLNode ElementAt(const std::vector<IXMLNode>& children, int index);
+// A child of the harvester maker's namespace, by local name.
+IXMLNode MakerChild(const IXMLNode& ext, std::string_view localName);
+// The first "Machine" under the root; the list-index error when none.
+IXMLNode FirstMachine(const IXMLNode& root);
+
+// The key of a definition as the window's dictionaries hold it: its low 32
+// bits read as a signed integer.
+constexpr int LowKey(std::uint64_t key) noexcept
+{
+    return static_cast<int>(static_cast<std::uint32_t>(key));
+}
+// An unsigned 32-bit value as the signed number of the same bits, so that
+// a class limit written back as -20 reads -20 again.
+constexpr int SignedBits(std::uint32_t value) noexcept
+{
+    return static_cast<int>(value);
+}
+
+// ---- projection -------------------------------------------------------------------
+
+// RT90 (rounded) and the chosen grid of one position.
+class TProjector {
+public:
+    // The grid named by CoordSyst; an unknown name raises its error.
+    TProjector();
+    void Project(TStemCoord& c, double lat, double lon) const;
+
+private:
+    int grid_;
+};
+
+// Widens the machine's extent by a projected base position.
+void WidenExtent(TMachine& m, const TStemCoord& c);
+
+// ---- definitions --------------------------------------------------------------------
+
+// Appends a new species group's name to every species list of the window.
+void AddSpeciesChoice(TChildForm& f, const QString& name);
+// Appends a product name to the product lists (with its position where the
+// list keeps one).
+void AddProductChoice(TChildForm& f, const QString& name, int index);
+
+// Puts a species group read whole into machine.spGrDef: it joins the last
+// held group of the same user id and bark function category (which then
+// takes every field of the one read), or becomes a new one, whose name the
+// species lists get. The key goes into spGrIndexDict and the group's key
+// list. Returns the group's position.
+int MergeSpeciesGroup(TChildForm& f, int key, TSpGrDef read);
+
+// 'F', 'V', 'M' or the null character for a "BuckingCriteria" text.
+QChar BuckingCriterion(const QString& text);
+
+// One "ProductMatrixItem", as both families write it.
+struct TMatrixItem {
+    std::uint32_t diameterLower = 0;
+    std::uint32_t lengthLower = 0;
+    int distribution = 0;
+    int limitation = 0;
+    int price = 0;
+    QString bucking;
+};
+// The items of a "ProductMatrixes" element, read on demand. The price is
+// a signed number in files below 4.0 and an unsigned one from 4.0 on.
+class TMatrixItems {
+public:
+    TMatrixItems(const IXMLNode& productMatrixes, bool unsignedPrice);
+    int Count() const { return static_cast<int>(items_.size()); }
+    // The list-index error for an index beyond the items.
+    TMatrixItem Item(int index) const;
+
+private:
+    std::vector<IXMLNode> items_;
+    bool unsignedPrice_;
+};
+
+// The four matrices of R diameter by L length classes. Items run through
+// the lengths first unless the first two share their length class; one
+// item fills every cell. Distribution rows whose sum is neither 0 nor 100
+// are scaled to per cent (halves to even).
+void BuildProductMatrices(const TMatrixItems& items, int R, int L, TProdDef& into);
+// Whether the distribution, bucking and limitation cells of read equal those
+// of entry over the entry's distribution; prices are not compared.
+bool SameMatrices(const TProdDef& read, const TProdDef& entry);
+// The first held product that a classified definition read joins: same user
+// id, the same class limits, and, when the definition carries matrices, the
+// same matrices. -1 when none.
+int FindClassifiedProduct(const std::vector<TProdDef>& held, const TProdDef& read, bool withMatrices);
+// The texts a joined product takes from the definition read last.
+void TakeProductTexts(TProdDef& entry, const TProdDef& read);
+// The species index (position + 1) of a product's species-group key; when
+// the key cannot be read or was not read before, the message and nothing.
+std::optional<std::uint8_t> ProductSpeciesIndex(const TChildForm& f, const std::function<int()>& key);
+// The one product of unclassified logs, in the window's language, with its
+// fixed classes; its position (created, and added to the product lists, at
+// the first call).
+int UnclassifiedProductEntry(TChildForm& f);
+// Records a product key for position h.
+void MapProductKey(TChildForm& f, int key, int h);
+
+// Cutting windows: every length class of a classified product whose window
+// has a "LowerLengthLimit" is lowered by margin + limit when that sum is
+// negative, in the loaded document. negativeLimits: a limit may go below 0
+// and is written with its sign; otherwise it stops at 0.
+void LowerLengthClasses(const IXMLNode& machine, bool negativeLimits);
+
+// ---- tracking ---------------------------------------------------------------------
+
+// Resets the track extent of the machine (no point read yet).
+void ResetTrackExtent(TMachine& m);
+// One tracking point: "Latitude" and "Longitude" required, "Altitude",
+// "CoordinateDate", "TrackingKey" and "ObjectKey" when present (keys as
+// their low 32 bits; -1 when absent), projected onto CoordSyst; appended,
+// and the track extent widened.
+void AddTrackPoint(TMachine& m, const IXMLNode& point);
+
+// ---- stems ---------------------------------------------------------------------------
+
+void SetBioAdapt(TStem& t, const QString& text);
+
+// The base-machine item of a stem (the last one so named, else the first)
+// and its crane-tip item (the last one so named, else none).
+struct TPositionItems {
+    std::vector<IXMLNode> all;
+    IXMLNode base;
+    IXMLNode craneTip;
+};
+TPositionItems FindPositionItems(const IXMLNode& stem);
+// Latitude and longitude both below 1 degree: both texts are blanked in the
+// document, so that the position counts as missing from here on.
+void BlankZeroPosition(const IXMLNode& item);
+
+// The maker's GNSS and bearing values of the crane tip, from the stem's
+// "Extension" children.
+void ReadExtensionGnss(const IXMLNode& ext, TStemCoord& c);
+// "StemCode" and "StumpTreatment" children of the stem.
+void ReadStemCodeAndStump(const IXMLNode& stem, TStem& t);
+// Grades of a single-tree body (none for a null body).
+void ReadGrades(const IXMLNode& singleBody, TStem& t);
+// The first "BoomPositioning" and a directly following second one.
+void ReadBoomPositioning(const IXMLNode& stem, TStem& t);
+// Machine direction and crane angle from "FellCutInfo" or "ExtensionContent".
+void ReadFellCutInfo(const IXMLNode& ext, TStem& t);
+// The first child of "Extension", when it is "CabinBoomDistance"; 0 for
+// another first child; unchanged without children.
+void ReadCabinBoomDistance(const IXMLNode& ext, TStem& t);
+// Every "StandIn_UserDefinedDefect" child (the arrays unchanged without).
+void ReadDefects(const IXMLNode& ext, TStem& t);
+// The bunch size (withBunch) and the reject reason of the maker's
+// multi-tree control; the reason stays -1 when absent.
+void ReadMakerValues(const IXMLNode& ext, TStem& t, bool withBunch);
+// Every "DiameterVectorSpecial" child: values each followed by a blank, the
+// vector ending in one 0; it grows beyond its first 600 places. A text that
+// does not convert is reported and leaves the vector empty. Whether there was
+// such a child.
+bool ReadDiameterVectorSpecial(const IXMLNode& ext, TStem& t);
+// The message of a vector that could not be read (Swedish only); the vector
+// becomes empty.
+void DiameterVectorFailed(TStem& t);
+// Room a diameter vector starts with.
+inline constexpr int kDiaVectorRoom = 600;
+
+// The module's results of one stem ("XylocalcResults" in its extension), at
+// the positions that the window's machine holds. category: 0 single-tree
+// processed, 1 multi-tree processed and felled. kindHeight: the reference
+// height of the stem's own kind in the machine being filled; a corrected
+// DBH also becomes the reference diameter when the species group's breast
+// height equals it. Whether a corrected DBH was taken.
+bool ReadModuleResults(const TChildForm& f, const IXMLNode& ext, TStem& t, int category, bool felled,
+                       std::int64_t kindHeight);
+
+// ---- logs ---------------------------------------------------------------------------
+
+// What the families read differently of a log.
+struct TLogSchema {
+    std::function<int(const IXMLNode& log)> logKey;
+    std::function<int(const IXMLNode& log)> prodKey;      // the file key, low 32 bits
+    std::function<int(const IXMLNode& measurement)> length; // cm
+    // The log's own position; none when empty.
+    std::function<void(const IXMLNode& log, TLog& out)> position;
+};
+// Appends the logs to the stem (its array grows once): keys, volumes (each
+// log's value counted once in the stem's totals), cutting reason, price,
+// diameters, length, position, cutting times; the stem's last-cut diameter,
+// height of the last cut and first and last start times.
+void ReadLogs(const std::vector<IXMLNode>& logs, TStem& t, const TLogSchema& schema);
+
+// ---- aggregates ---------------------------------------------------------------------
+
+// The 64-bit species-group and product keys read into a window, by the low
+// 32 bits the dictionaries hold. Kept with the window.
+class TDefinitionKeys {
+public:
+    enum class Kind { SpeciesGroup, Product };
+    // The keys of the window (made at the first use).
+    static TDefinitionKeys& Of(TChildForm& f);
+
+    // Whether key may be taken as its low 32 bits: true when those bits are
+    // new to the window or were read with the same key. Otherwise another key
+    // with the same low bits was read before: a line in the log says so.
+    // `held`: the low key is in the window's dictionary already (it may come
+    // from a file below 4.0, whose keys are 32-bit).
+    bool Check(TChildForm& f, Kind kind, std::uint64_t key, bool held);
+
+    QHash<int, quint64> species;
+    QHash<int, quint64> products;
+};
+
+// Everything reading one file may change in a window, so that an aggregate
+// that does not take the file is left as it was before it.
+class TWindowSnapshot {
+public:
+    explicit TWindowSnapshot(TChildForm& f);
+    void Restore(TChildForm& f) const;
+
+private:
+    TMachine machine_;
+    TMachine aggrHead_; // aggrMachine without its stems and felling order
+    size_t stems_ = 0, felled_ = 0, order_ = 0;
+    QHash<int, int> spGrIndexDict_, prodIndexDict_;
+    QHash<std::int64_t, bool> stemKeyDict_;
+    QHash<int, quint64> speciesKeys_, productKeys_;
+    QStringList memo6_;
+    int treeItems_ = 0;
+    QString inklProdText_;
+    bool inklProdHidden_ = true;
+    std::vector<std::pair<TComboBox*, int>> combos_;
+    std::vector<std::pair<TCheckBox*, bool>> checked_; // boxes the module settings tick
+    std::vector<std::pair<QWidget*, bool>> enabled_; // options they switch off
+    int clbTrslItems_ = 0;
+    bool firstFileXylocalc_ = false;
+    float hprVersion_ = 0;
+    std::int32_t stemTotal_ = 0;
+};
+
+// The frame's bookkeeping of a file that the aggregate does not take: its
+// bit of LoadedFilesMask (files 0 to 31), its part of CurrentFileText (from
+// the last ","), and the two log lines added for it.
+void UndoFrameBookkeeping(TChildForm& f, int fileNo);
+
+// The window reads the current document of the family given while it lives
+// (module settings, merge distance), then the window's version again.
+class TVersionScope {
+public:
+    TVersionScope(TChildForm& f, float version);
+    ~TVersionScope();
+    TVersionScope(const TVersionScope&) = delete;
+    TVersionScope& operator=(const TVersionScope&) = delete;
+
+private:
+    TChildForm& f_;
+    float saved_;
+};
+
+} // namespace reading
+} // namespace stemlyx

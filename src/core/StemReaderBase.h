@@ -1,0 +1,88 @@
+#pragma once
+// The frame of the stem readers of both schema families: stems sorted into
+// processed and felled ones, the felling order, positions and extent,
+// joining of a continuation onto the stem the module marked as joined, the
+// module's results, and the log lines of a call. A family gives what its
+// documents make different (typed keys, positions' details, logs, the
+// diameter vector of its stem diameters, some texts).
+#include "core/ReaderShared.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+
+namespace stemlyx {
+
+class TChildForm;
+
+namespace reading {
+
+class TStemReaderBase {
+public:
+    using TText = std::pair<QString, QString>; // Swedish, English
+
+    // Texts of the messages and log lines, per family.
+    struct TTexts {
+        TText baseOutOfBounds; // base position of a processed stem
+        TText outOfBounds;     // felled stem, crane tip
+        TText correctedHead;
+        TText correctedCount;          // single window
+        TText correctedCountAggregate; // aggregate reading
+        TText joinedHead;
+        TText joinedCount;
+    };
+
+    TStemReaderBase(TChildForm& form, TMachine& target);
+    virtual ~TStemReaderBase() = default;
+
+    // Reads the stems first..last of the document's first machine into the
+    // target. A stem whose key the window has read before leaves no trace.
+    // On an error the target keeps exactly the stems read before it (no
+    // empty records), and the error goes on to the caller.
+    void Run(int first, int last);
+
+protected:
+    virtual int StemCount() = 0;
+    virtual IXMLNode StemAt(int index) = 0;
+    virtual std::int64_t StemKey(const IXMLNode& stem) = 0;
+    virtual std::int64_t StemNumber(const IXMLNode& stem) = 0;
+    virtual int ObjectKey(const IXMLNode& stem) = 0;
+    virtual int SpeciesGroupKey(const IXMLNode& stem) = 0;
+    // Quality values and date of a position item that was read.
+    virtual void PositionDetails(const IXMLNode& item, TStemCoord& c) {}
+    // The log step of a processed stem (also for a continuation).
+    virtual void LogStep(const IXMLNode& stem, const QString& category, TStem& t) = 0;
+    // The extension step of a processed stem: direction and crane angle,
+    // cabin-boom distance, defects, diameter vector.
+    virtual void ExtensionStep(const IXMLNode& stem, TStem& t) = 0;
+    // The module's results; whether a corrected DBH was taken.
+    virtual bool ResultStep(const IXMLNode& stem, TStem& t, int category, bool felled, std::int64_t kindHeight) = 0;
+    virtual const TTexts& Texts() const = 0;
+
+    TChildForm& form_;
+    TMachine& target_;
+
+private:
+    void readFelled(const IXMLNode& s, std::int64_t key, const QString& category);
+    void readProcessed(const IXMLNode& s, std::int64_t key, const QString& category);
+    void felledPosition(const IXMLNode& s, TStem& t);
+    void processedPositions(const IXMLNode& s, TStem& t);
+    void results(const IXMLNode& s, TStem& t, bool felled);
+    void outOfBoundsMessage(const TText& text);
+    void writeLogLines();
+    void cutBack();
+
+    TProjector projector_;
+    int firstProcessed_ = 0; // index of the first processed stem of this call
+    int processed_ = -1;
+    int felled_ = -1;
+    int category_ = 0;
+    int correctedCount_ = 0;
+    int joinedCount_ = 0;
+    QString correctedList_;
+    QString joinedList_;
+};
+
+} // namespace reading
+} // namespace stemlyx

@@ -1,0 +1,101 @@
+// A further schema 4.0 file of an aggregated window.
+#include "reading40/Reading40.h"
+
+#include "core/HprDocuments.h"
+#include "core/ReaderShared.h"
+#include "core/StemlyxChild.h"
+#include "widgets/AppState.h"
+#include "widgets/Controls.h"
+#include "widgets/Messages.h"
+
+#include <algorithm>
+
+namespace stemlyx {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+bool CarriesModuleData(const xml::IXMLNode& machine)
+{
+    const xml::IXMLNode object = reading::Child(machine, "ObjectDefinition");
+    const xml::IXMLNode extension = reading::Child(object, "Extension");
+    return bool(reading::Child(extension, "Xylocalc"));
+}
+
+} // namespace
+
+void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
+{
+    const QString name = FileNamePart(OpenFileList.value(fileNo));
+    const xml::IXMLNode machineNode = reading::FirstMachine(HprDocV4);
+    const int count = HprDocV4.Get_Machine().Get_Item(0).Get_Stem().Count();
+    if (count < 1) {
+        ErrorStr += name + QStringLiteral(", ");
+        reading::UndoFrameBookkeeping(f, fileNo);
+        return;
+    }
+
+    // The checks read this file's document, whatever the window's first file
+    // was.
+    const reading::TVersionScope version(f, std::max(f.HprVersion, 4.0f));
+
+    int distance = 0;
+    if (!f.CheckMergeDistance(distance)) {
+        Messages().showMessage(
+            f.SelLang(U("För stort avstånd mellan stammar i filer som ska slås samman.") + QStringLiteral("\r\nFilen ") +
+                          name + U(" läses inte in."),
+                      QStringLiteral("Too large distance between stems to merge files.\r\nFile ") + name +
+                          QStringLiteral(" not parsed.")));
+        if (f.Memo9) {
+            if (distance <= 500000)
+                f.Memo9->addLine(name + QStringLiteral("(") + QString::number(count) + U(" stammar, avstånd:") +
+                                 QString::number(distance) + QStringLiteral(" m)"));
+            else
+                f.Memo9->addLine(name + QStringLiteral("(") + QString::number(count) +
+                                 U(" stammar, troligen 0-värden på koordinater"));
+        }
+        reading::UndoFrameBookkeeping(f, fileNo);
+        return;
+    }
+
+    // A reader that fails leaves the window as it was before the file.
+    const reading::TWindowSnapshot before(f);
+    try {
+        // Every further file's definitions are read (also after files that
+        // held only felled stems), the first file's once, by the creation.
+        const std::shared_ptr<xml::Document> doc = HprDocV4.OwnerDocument();
+        if (doc != f.definitionsDocument.lock()) {
+            ReadDefinitions_v4(f);
+            f.definitionsDocument = doc;
+        }
+        StemTotal += count;
+        ReadStems_v4(f, f.aggrMachine, 0, count - 1);
+    } catch (...) {
+        before.Restore(f);
+        reading::UndoFrameBookkeeping(f, fileNo);
+        throw;
+    }
+
+    // Told against the window's first file, so that a first file without the
+    // module's data is named when a later one has it.
+    const bool processed = CarriesModuleData(machineNode);
+    QString reported;
+    if (f.firstFileXylocalc && !processed)
+        reported = name;
+    else if (!f.firstFileXylocalc && processed) {
+        const qsizetype comma = CurrentFileText.indexOf(u',');
+        reported = comma < 0 ? QString() : CurrentFileText.left(comma);
+    }
+    if (!reported.isEmpty()) {
+        const QString text = f.SelLang(U("Filen ") + reported + U(" är inte bearbetad med beräkningsmodulen.") +
+                                           QStringLiteral("\r\n") +
+                                           U("Redovisningen blir felaktig om inte samtliga filer är bearbetade."),
+                                       U("File ") + reported + U(" not processed."));
+        Messages().showMessage(text);
+        if (f.Memo6)
+            f.Memo6->addLine(text);
+    }
+}
+
+} // namespace stemlyx

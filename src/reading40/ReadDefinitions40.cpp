@@ -1,0 +1,235 @@
+// Definitions of a schema 4.0 document: machine texts, cutting windows,
+// species groups and products merged into the window, object information,
+// tracking points and the module's settings.
+#include "reading40/Reading40.h"
+
+#include "common/Errors.h"
+#include "common/Numbers.h"
+#include "core/HprDocuments.h"
+#include "core/ReaderShared.h"
+#include "core/StemlyxChild.h"
+
+#include <algorithm>
+
+namespace stemlyx {
+
+using namespace hpr::v40;
+using reading::Child;
+using reading::Children;
+using reading::LowKey;
+using reading::SignedBits;
+using reading::TDefinitionKeys;
+using reading::TextOf;
+
+namespace {
+
+IXMLMachineHarvestedProductionType FirstMachine40()
+{
+    if (HprDocV4.IsNull())
+        throw ERunError::listIndex(0);
+    return HprDocV4.Get_Machine().Get_Item(0);
+}
+
+void ReadSpeciesGroups(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
+{
+    TDefinitionKeys& keys = TDefinitionKeys::Of(f);
+    const IXMLSpeciesGroupDefinitionWithDetailsAndBarkFunctionAndKeyTypeList list = mach.Get_SpeciesGroupDefinition();
+    const int count = list.Count();
+    for (int g = 0; g < count; ++g) {
+        const IXMLSpeciesGroupDefinitionWithDetailsAndBarkFunctionAndKeyType sg = list.Get_Item(g);
+        const std::uint64_t full = sg.Get_SpeciesGroupKey();
+        const int key = LowKey(full);
+        const bool held = f.spGrIndexDict.contains(key);
+        if (!keys.Check(f, TDefinitionKeys::Kind::SpeciesGroup, full, held) || held)
+            continue;
+
+        // Read whole before anything is written.
+        TSpGrDef read;
+        read.spGrModDate = sg.Get_SpeciesGroupModificationDate().Text();
+        read.spGrUserID = sg.Get_SpeciesGroupUserID();
+        read.spGrName = sg.Get_SpeciesGroupName();
+        read.spGrInfo = sg.Get_SpeciesGroupInfo().Text();
+        read.dbhHeight = StrToInt(sg.Get_DBHHeight().Text());
+        // A group without a bark function has an empty one.
+        const IXMLBarkFunctionWithKeyTypeList bark = sg.Get_BarkFunction();
+        if (bark.Count() > 0) {
+            const IXMLBarkFunctionWithKeyType b = bark.Get_Item(0);
+            read.barkFunc = b.Get_BarkFunctionCategory();
+            read.barkFuncName = b.Get_BarkFunctionName();
+        }
+        reading::MergeSpeciesGroup(f, key, std::move(read));
+    }
+}
+
+QString Destination(const IXMLClassifiedProductDefinitionMachineHarvestedProductionType& c)
+{
+    if (!c.FindChild("ProductDestination"))
+        return QStringLiteral("-");
+    try {
+        return c.Get_ProductDestination().Get_Item(0).Get_BusinessID();
+    } catch (const std::exception&) {
+        return QStringLiteral("-");
+    }
+}
+
+// Position of the product that the classified definition becomes or joins.
+int ReadClassified(TChildForm& f, const IXMLClassifiedProductDefinitionMachineHarvestedProductionType& c,
+                   const QString& userId)
+{
+    std::vector<TProdDef>& defs = f.machine.prodDef;
+
+    TProdDef read;
+    read.prodUserID = userId;
+    const IXMLDiameterClassTypeList diameters = c.Get_DiameterDefinition().Get_DiameterClasses().Get_DiameterClass();
+    for (int i = 0; i < diameters.Count(); ++i)
+        read.diamDef.diamCl.push_back(SignedBits(diameters.Get_Item(i).Get_DiameterClassLowerLimit()));
+    // Limits the cutting window lowered below 0 read as those numbers.
+    const IXMLLengthClassTypeList lengths = c.Get_LengthDefinition().Get_LengthClass();
+    for (int i = 0; i < lengths.Count(); ++i)
+        read.lengthDef.lengthCl.push_back(SignedBits(lengths.Get_Item(i).Get_LengthClassLowerLimit()));
+    const reading::TMatrixItems items(c.FindChild("ProductMatrixes"), true);
+    const bool withMatrices = items.Count() >= 1;
+    if (withMatrices)
+        reading::BuildProductMatrices(items, static_cast<int>(read.diamDef.diamCl.size()),
+                                      static_cast<int>(read.lengthDef.lengthCl.size()), read);
+
+    const int h = reading::FindClassifiedProduct(defs, read, withMatrices);
+
+    read.prodName = c.Get_ProductName();
+    read.modDate = c.Get_ModificationDate().Text();
+    read.prodInfo = c.Get_ProductInfo().Text();
+    read.prodVersion = c.Get_ProductVersion().Text();
+    read.prodGrName = c.Get_ProductGroupName();
+    read.prodDestination = Destination(c);
+    const IXMLPositiveIntegerList grades = c.Get_PermittedGradesDefinition().Get_PermittedGradeNumber();
+    for (int i = 0; i < grades.Count(); ++i)
+        read.prodGrade += QString::number(grades.Get_Item(i)) + QLatin1Char('-');
+    const std::optional<std::uint8_t> species =
+        reading::ProductSpeciesIndex(f, [&c] { return LowKey(c.Get_SpeciesGroupKey()); });
+
+    if (h >= 0) {
+        TProdDef& e = defs[static_cast<size_t>(h)];
+        reading::TakeProductTexts(e, read);
+        if (species)
+            e.spGrIndex = *species;
+        return h;
+    }
+
+    read.spGrIndex = species.value_or(0);
+    if (!read.diamDef.diamCl.empty())
+        read.diamDef.diamClMax = SignedBits(c.Get_DiameterDefinition().Get_DiameterClasses().Get_DiameterClassMAX());
+    if (!read.lengthDef.lengthCl.empty())
+        read.lengthDef.lengthClMax = SignedBits(c.Get_LengthDefinition().Get_LengthClassMAX());
+    if (c.FindChild("PriceDefinition")) {
+        const IXMLPriceDefinitionType p = c.Get_PriceDefinition();
+        read.priceDef = p.Get_VolumeDiameterAdjustment() + QLatin1String("; ") + p.Get_VolumeDiameterCategory().Text() +
+                        QLatin1String("; ") + p.Get_VolumeLengthCategory() + QLatin1String("; ") +
+                        (p.Get_VolumeUnderBark() ? QLatin1String("Volume under bark") : QLatin1String("Volume over bark"));
+    }
+    if (c.FindChild("LengthDistributionDefinition"))
+        read.volOfLogs = c.Get_LengthDistributionDefinition().Get_DistributionCategory() == QLatin1String("Volume of logs");
+    if (c.FindChild("LimitationDefinition")) {
+        read.limitCat = c.Get_LimitationDefinition().Get_LimitationCategory();
+        read.limitRes = c.Get_LimitationDefinition().Get_LimitationResult();
+    }
+    defs.push_back(std::move(read));
+    return static_cast<int>(defs.size()) - 1;
+}
+
+void ReadProducts(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
+{
+    TDefinitionKeys& keys = TDefinitionKeys::Of(f);
+    const IXMLProductDefinitionMachineHarvestedProductionTypeList products = mach.Get_ProductDefinition();
+    const int count = products.Count();
+    for (int g = 0; g < count; ++g) {
+        const IXMLProductDefinitionMachineHarvestedProductionType pd = products.Get_Item(g);
+        const std::uint64_t full = pd.Get_ProductKey();
+        const int key = LowKey(full);
+        const bool held = f.prodIndexDict.contains(key);
+        if (!keys.Check(f, TDefinitionKeys::Kind::Product, full, held) || held)
+            continue;
+        const xml::IXMLNode classified = pd.FindChild("ClassifiedProductDefinition");
+        const QString userId = TextOf(Child(classified, "ProductUserID"));
+        const int h = userId.isEmpty()
+                          ? reading::UnclassifiedProductEntry(f)
+                          : ReadClassified(f, IXMLClassifiedProductDefinitionMachineHarvestedProductionType(classified),
+                                           userId);
+        reading::MapProductKey(f, key, h);
+    }
+}
+
+QString FullName(const IXMLContactInformationType& c)
+{
+    return c.Get_FirstName() + c.Get_LastName();
+}
+
+// A file without an object definition, or without a certification, leaves
+// those values empty.
+void ReadObjectInformation(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
+{
+    TOai oai;
+    const IXMLObjectDefinitionMachineWithDiameterSectionDefinitionsTypeList objects = mach.Get_ObjectDefinition();
+    if (objects.Count() > 0) {
+        const IXMLObjectDefinitionMachineWithDiameterSectionDefinitionsType o = objects.Get_Item(0);
+        oai.StartDate = o.Get_StartDate();
+        oai.ObjectUserID = o.Get_ObjectUserID();
+        const IXMLForestCertificationTypeList certification = o.Get_ForestCertification();
+        if (certification.Count() > 0)
+            oai.ForestCertification = certification.Get_Item(0);
+        oai.LoggingFormCode = o.Get_LoggingForm().Get_LoggingFormCode();
+        oai.LoggingFormDescription = o.Get_LoggingForm().Get_LoggingFormDescription();
+        oai.ObjectArea = FloatToStr(o.Get_ObjectArea());
+        const IXMLContactInformationType organisation = o.Get_LoggingOrganisation().Get_ContactInformation();
+        oai.LoggingOrganisationName = FullName(organisation);
+        oai.LoggingOrganisationBusinessId = organisation.Get_BusinessID();
+        oai.ForestOwnerName = FullName(o.Get_ForestOwner());
+        oai.ForestOwnerBusinessID = o.Get_ForestOwner().Get_BusinessID();
+        oai.ContractNo = o.Get_ContractNumber().Text();
+        oai.RealEstateIDObject = o.Get_RealEstateIDObject();
+    }
+    f.machine.oaiInfo = oai;
+}
+
+// The points stand directly under "Machine"; those of the older layout,
+// inside a "Tracking" element, are read as well.
+void ReadTracking(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
+{
+    TMachine& m = f.machine;
+    reading::ResetTrackExtent(m);
+    for (const xml::IXMLNode& p : Children(mach, "TrackCoordinates"))
+        reading::AddTrackPoint(m, p);
+    const xml::IXMLNode tracking = Child(mach, "Tracking");
+    if (!tracking)
+        return;
+    for (xml::IXMLNode p = tracking.FindChild("TrackCoordinates"); p; p = p.NextSibling())
+        if (p.IsElement() && p.LocalName() == QLatin1String("TrackCoordinates"))
+            reading::AddTrackPoint(m, p);
+}
+
+} // namespace
+
+void ReadDefinitions_v4(TChildForm& f)
+{
+    const IXMLMachineHarvestedProductionType mach = FirstMachine40();
+    f.machine.machineKey = mach.Get_MachineKey();
+    f.machine.MachAppl = mach.Get_MachineApplicationVersion();
+    reading::LowerLengthClasses(mach, true);
+    ReadSpeciesGroups(f, mach);
+    ReadProducts(f, mach);
+    ReadObjectInformation(f, mach);
+    ReadTracking(f, mach);
+
+    if (!f.machine.Xylocalc) {
+        // The module's settings of this document, also in a window whose
+        // first file is of an older schema.
+        const reading::TVersionScope version(f, std::max(f.HprVersion, 4.0f));
+        f.ReadXylocalcSettings();
+        f.ReadStemDefaultValues();
+        f.machine.minX = TMachine::NoExtentMin;
+        f.machine.maxX = 0;
+        f.machine.minY = TMachine::NoExtentMin;
+        f.machine.maxY = 0;
+    }
+}
+
+} // namespace stemlyx
