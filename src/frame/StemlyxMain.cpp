@@ -2,7 +2,9 @@
 
 #include "frame/SelectionCriteria.h"
 #include "frame/SplashScreen.h"
+#include "frame/StemlyxConvert.h"
 #include "frame/StemlyxSettings.h"
+#include "core/StemlyxChild.h"
 #include "widgets/Controls.h"
 #include "widgets/Platform.h"
 #include "widgets/UserSettings.h"
@@ -110,6 +112,7 @@ int RunStemlyx(int argc, char** argv)
     QApplication::setApplicationName(QString::fromLatin1(kSettingsApplication));
     QApplication::setApplicationVersion(QStringLiteral(STEMLYX_VERSION));
     ApplyDotDecimalSeparator();
+    RegisterChildWindow();
     try {
         TMainForm mainForm(QApplication::arguments().mid(1));
         // Without a window manager a maximised state has no effect: fill the
@@ -418,11 +421,6 @@ void TMainForm::FileOpen1Execute()
     FileOpen1Accept();
 }
 
-void TMainForm::FileOpen1Accept()
-{
-    notYet(FileOpen1->text(), FileOpen1->text());
-}
-
 void TMainForm::FileOpen2Execute()
 {
     QStringList files;
@@ -432,14 +430,13 @@ void TMainForm::FileOpen2Execute()
     FileOpen2Accept();
 }
 
-void TMainForm::FileOpen2Accept()
-{
-    notYet(FileOpen2->text(), FileOpen2->text());
-}
-
 void TMainForm::Action1Execute()
 {
-    notYet(QStringLiteral("Konvertering / beräkning"), QStringLiteral("Konvertering / beräkning"));
+    auto* form = new TConvertForm;
+    form->setWindowTitle(QStringLiteral("Konvertering / beräkning"));
+    QMdiSubWindow* sub = AddChildWindow(form);
+    MDIChildCreated(form);
+    sub->showMaximized();
 }
 
 void TMainForm::Action2Execute()
@@ -458,16 +455,6 @@ void TMainForm::Action3Execute()
     SetLanguageCaptions();
 }
 
-void TMainForm::Action4Execute()
-{
-    notYet(Action4->text(), Action4->text());
-}
-
-void TMainForm::Action5Execute()
-{
-    notYet(Action5->text(), Action5->text());
-}
-
 void TMainForm::Action6Execute()
 {
     auto* form = new TfrmStemlyxSettings;
@@ -481,18 +468,6 @@ void TMainForm::EditCopyExecute()
 {
     if (QWidget* w = QApplication::focusWidget())
         QMetaObject::invokeMethod(w, "copy");
-}
-
-void TMainForm::FormDropFiles(const QStringList& files)
-{
-    QStringList kept;
-    for (const QString& f : files)
-        if (f.endsWith(QLatin1String(".hpr"), Qt::CaseInsensitive) ||
-            f.endsWith(QLatin1String(".pri"), Qt::CaseInsensitive))
-            kept << f;
-    if (kept.isEmpty())
-        return;
-    notYet(QStringLiteral("Släppta filer"), QStringLiteral("Dropped files"));
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)

@@ -18,6 +18,7 @@ class QToolBar;
 
 namespace stemlyx {
 
+class TChildForm;
 class TForm2;
 class TSplashScreenForm;
 class TTabControl;
@@ -50,14 +51,21 @@ public:
     void SetLanguageCaptions();
 
     // Handlers.
+    // The open dialogs: the chosen files replace OpenFileList, then the
+    // matching Accept handler runs.
     void FileOpen1Execute();
+    // One analysis window per entry of OpenFileList.
     void FileOpen1Accept();
     void FileOpen2Execute();
+    // One aggregated window for every entry of OpenFileList, with the file
+    // table, its gap column and the local completion.
     void FileOpen2Accept();
     void Action1Execute();
     void Action2Execute();
     void Action3Execute();
+    // The folder sorter.
     void Action4Execute();
+    // Its own dialog, then one aggregated window for delimiting only.
     void Action5Execute();
     void Action6Execute();
     void CloseAllExecute();
@@ -67,6 +75,7 @@ public:
     void WindowTileVertical();
     void EditCopyExecute();
     void FormShow();
+    // Files dropped on the window, in the order given.
     void FormDropFiles(const QStringList& files);
     void MDIChildrenTabsChange();
 
@@ -129,6 +138,14 @@ protected:
 private:
     void createActions();
     void notYet(const QString& swe, const QString& eng);
+    // Progress bar shown at a position and repainted at once.
+    void setProgress(int percent);
+    // The aggregated opening of FileOpen2Accept and Action5Execute.
+    void openAggregated(bool delimitOnly);
+    // The drop's module run over OpenFileList.
+    void runModuleOnDroppedFiles();
+    // The sorter's pass over one folder.
+    void sortFolder(const QString& folder);
     void subWindowActivated(QMdiSubWindow* sub);
     int tabOf(QWidget* child) const;
     QWidget* childOfTab(int index) const;

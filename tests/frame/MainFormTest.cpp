@@ -235,18 +235,19 @@ TEST_F(FrameTest, CommandLineTakesAFirstHprArgumentOnly)
     }
 }
 
-TEST_F(FrameTest, FirstShowOpensTheCommandLineFile)
+TEST_F(FrameTest, FirstShowOpensTheCommandLineFileOnce)
 {
+    // The file does not exist: the open reports it, once, on the first show.
     {
         TMainForm f({QStringLiteral("/data/a.hpr")});
         f.show();
         settle();
         ASSERT_EQ(messages_.texts().size(), 1);
-        EXPECT_EQ(messages_.lastText(), QStringLiteral("Öppna hpr-filer: finns inte i denna version ännu."));
+        EXPECT_EQ(messages_.lastText(), QStringLiteral("Filen /data/a.hpr kan inte öppnas: filen finns inte."));
         f.hide();
         f.show();
         settle();
-        EXPECT_EQ(messages_.texts().size(), 1); // only the first show
+        EXPECT_EQ(messages_.texts().size(), 1);
     }
     messages_.clear();
     TMainForm g({QStringLiteral("/data/a.pri")});
@@ -255,70 +256,66 @@ TEST_F(FrameTest, FirstShowOpensTheCommandLineFile)
     EXPECT_TRUE(messages_.entries.empty());
 }
 
-TEST_F(FrameTest, ActionsOfLaterWorkSayTheyAreNotAvailable)
+TEST_F(FrameTest, OpenActionsRunTheirDialogsFirst)
 {
     TMainForm f;
     struct Case {
         QAction* TMainForm::*action;
-        const char* swe;
+        const char* title;
     };
     const Case cases[] = {
-        {&TMainForm::Action1, "Konvertering / beräkning: finns inte i denna version ännu."},
-        {&TMainForm::Action4, "Sortera pri/hpr: finns inte i denna version ännu."},
-        {&TMainForm::Action5, "Avgränsa hpr: finns inte i denna version ännu."},
+        {&TMainForm::FileOpen1, "Välj hpr-filer"},
+        {&TMainForm::FileOpen2, "Välj hpr-filer för presentation"},
+        {&TMainForm::Action5, "Välj hpr-filer för presentation"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        // Cancelled: nothing more, the list stays.
         messages_.clear();
+        OpenFileList = {QStringLiteral("/d/kept.hpr")};
         (f.*c.action)->trigger();
         ASSERT_EQ(messages_.entries.size(), 1u);
-        EXPECT_EQ(messages_.entries[0].text, QString::fromUtf8(c.swe));
-        EXPECT_EQ(messages_.entries[0].type, TMsgDlgType::Information);
+        EXPECT_EQ(messages_.entries[0].kind, TRecordingMessages::Kind::OpenFile);
+        EXPECT_EQ(messages_.entries[0].request.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(messages_.entries[0].request.filter, QStringLiteral("hpr-filer (*.hpr)|*.hpr"));
+        EXPECT_TRUE(messages_.entries[0].request.multiSelect);
+        EXPECT_EQ(OpenFileList, QStringList{QStringLiteral("/d/kept.hpr")});
+        // Files chosen: the list is replaced and the open runs on it.
+        messages_.clear();
+        messages_.openFileAnswers = {{QStringLiteral("/d/a.hpr"), QStringLiteral("/d/b.hpr")}};
+        (f.*c.action)->trigger();
+        EXPECT_EQ(OpenFileList, (QStringList{QStringLiteral("/d/a.hpr"), QStringLiteral("/d/b.hpr")}));
+        const QStringList texts = messages_.texts();
+        EXPECT_EQ(texts.mid(0, 2), (QStringList{QStringLiteral("Filen /d/a.hpr kan inte öppnas: filen finns inte."),
+                                                QStringLiteral("Filen /d/b.hpr kan inte öppnas: filen finns inte.")}));
+        EXPECT_FALSE(AggregateReading);
     }
-    f.Action3->trigger();
-    messages_.clear();
-    f.Action5->trigger();
-    EXPECT_EQ(messages_.lastText(), QStringLiteral("Delimit hpr: not available in this version yet."));
-}
-
-TEST_F(FrameTest, OpenActionsRunTheirDialogsFirst)
-{
-    TMainForm f;
-    // Cancelled: nothing more.
-    f.FileOpen1->trigger();
-    ASSERT_EQ(messages_.entries.size(), 1u);
-    EXPECT_EQ(messages_.entries[0].kind, TRecordingMessages::Kind::OpenFile);
-    EXPECT_EQ(messages_.entries[0].request.title, QStringLiteral("Välj hpr-filer"));
-    EXPECT_EQ(messages_.entries[0].request.filter, QStringLiteral("hpr-filer (*.hpr)|*.hpr"));
-    EXPECT_TRUE(OpenFileList.isEmpty());
-    // Files chosen: the list is replaced and the open handler runs.
-    messages_.clear();
-    messages_.openFileAnswers = {{QStringLiteral("/d/a.hpr"), QStringLiteral("/d/b.hpr")}};
-    f.FileOpen2->trigger();
-    EXPECT_EQ(OpenFileList, (QStringList{QStringLiteral("/d/a.hpr"), QStringLiteral("/d/b.hpr")}));
-    ASSERT_EQ(messages_.entries.size(), 2u);
-    EXPECT_EQ(messages_.entries[0].request.title, QStringLiteral("Välj hpr-filer för presentation"));
-    EXPECT_EQ(messages_.entries[1].text,
-              QStringLiteral("Välj hpr-filer för presentation: finns inte i denna version ännu."));
 }
 
 TEST_F(FrameTest, DroppedFilesKeepHprAndPriOnly)
 {
     TMainForm f;
-    f.FormDropFiles({QStringLiteral("/d/readme.txt"), QStringLiteral("/d/x.doc")});
+    // Nothing kept: no message. The extension counts as written.
+    f.FormDropFiles({QStringLiteral("/d/readme.txt"), QStringLiteral("/d/x.doc"), QStringLiteral("/d/a.PRI"),
+                     QStringLiteral("/d/b.HPR")});
     EXPECT_TRUE(messages_.entries.empty());
-    f.FormDropFiles({QStringLiteral("/d/a.PRI"), QStringLiteral("/d/readme.txt")});
-    EXPECT_EQ(messages_.lastText(), QStringLiteral("Släppta filer: finns inte i denna version ännu."));
 
-    // A drop from the desktop hands its local files over.
-    messages_.clear();
+    // A drop from the desktop hands its local files over: the .hpr is offered
+    // to the module (skipped here) and then presented (cancelled here).
     struct TDropTarget : TMainForm {
         using TMainForm::dropEvent;
     } target;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/d/b.hpr")), QUrl(QStringLiteral("https://example.se/c.hpr"))});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    messages_.choiceAnswers = {1, -1};
     target.dropEvent(&drop);
-    EXPECT_EQ(messages_.texts(), QStringList{QStringLiteral("Släppta filer: finns inte i denna version ännu.")});
+    EXPECT_EQ(OpenFileList, QStringList{QStringLiteral("/d/b.hpr")});
+    ASSERT_EQ(messages_.entries.size(), 2u);
+    EXPECT_EQ(messages_.entries[0].kind, TRecordingMessages::Kind::Choice);
+    EXPECT_EQ(messages_.entries[0].text, QStringLiteral("Bearbetning med beräkningsmodulen Xylocalc"));
+    EXPECT_EQ(messages_.entries[1].text, QStringLiteral("Presentation"));
+    EXPECT_TRUE(f.ChildForms().isEmpty());
 }
 
 TEST_F(FrameTest, ErrorReportLinkAndMissingAddress)

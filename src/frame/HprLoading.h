@@ -1,0 +1,29 @@
+#pragma once
+// Loading of one .hpr file as the current document of its schema family,
+// and the row of the aggregate's file table read from that document.
+#include <QString>
+#include <QStringList>
+
+namespace stemlyx {
+
+// Parses the file once and, when it is a harvested-production document with
+// at least one Machine, makes it HprDocV2 (version below 4.0) or HprDocV4.
+// Returns the root's version (GetHprVersion's number rule, 0 without the
+// attribute). On failure the documents stay as they were and reason gets
+// one sentence (in the frame's language, or the parser's own text).
+bool LoadHprFile(const QString& path, float& version, QString& reason);
+
+// The message of a file that cannot be opened, naming it.
+QString OpenFailureText(const QString& path, const QString& reason);
+
+// Columns 0-9 of the file table for the document just loaded (version as
+// returned by LoadHprFile): file name, CreationDate, MachineApplicationVersion,
+// ObjectName, ObjectKey, ContractNumber, number of ObjectDefinition, number
+// of Stem, first and last StemNumber (empty without stems). Nothing is added
+// to the document.
+QStringList FileTableRow(const QString& path, float version);
+
+// Headers of the file table's 11 columns.
+QStringList FileTableHeaders();
+
+} // namespace stemlyx

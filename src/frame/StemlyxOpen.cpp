@@ -1,0 +1,267 @@
+// Opening .hpr files: one window each, or aggregated into one window (with
+// the file table, or for delimiting only).
+#include "frame/StemlyxMain.h"
+
+#include "frame/HprLoading.h"
+#include "frame/SplashScreen.h"
+#include "core/StemlyxChild.h"
+#include "core/StrGrdFunctions.h"
+#include "widgets/Controls.h"
+#include "widgets/PopupMenu.h"
+#include "widgets/StringGrid.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <exception>
+#include <vector>
+
+namespace stemlyx {
+
+namespace {
+
+// round(i * 100 / n), halves to even.
+int aggregateProgress(int i, int n)
+{
+    if (n <= 0)
+        return 0;
+    const long long num = static_cast<long long>(i) * 100;
+    long long q = num / n;
+    const long long twice = 2 * (num % n);
+    if (twice > n || (twice == n && q % 2 != 0))
+        ++q;
+    return static_cast<int>(q);
+}
+
+// The delimiting tab alone, selected; the other pages return when a
+// selection is confirmed.
+void showDelimitingTabOnly(TChildForm& window)
+{
+    TPageControl* pages = window.PageControl1;
+    for (int k = 0; k < pages->count(); ++k)
+        pages->setTabVisible(k, pages->widget(k) == window.TabSheet42);
+    pages->setCurrentWidget(window.TabSheet42);
+}
+
+// The gaps in the stem numbering between the sorted rows (column 10).
+void fillGapColumn(TStringGrid& grid, int rows)
+{
+    int previous = -1;
+    for (int r = 1; r <= rows; ++r) {
+        bool ok = false;
+        const int count = grid.cell(7, r).toInt(&ok);
+        if (!ok)
+            return;
+        if (count <= 0)
+            continue;
+        const int first = grid.cell(8, r).toInt(&ok);
+        if (!ok)
+            return;
+        const int last = grid.cell(9, r).toInt(&ok);
+        if (!ok)
+            return;
+        if (previous >= 0 && first != previous)
+            grid.setCell(10, r, QString::number(first - previous - 1));
+        previous = last;
+    }
+}
+
+} // namespace
+
+void TMainForm::setProgress(int percent)
+{
+    ProgressBar1->setVisible(true);
+    ProgressBar1->setValue(percent);
+    ProgressBar1->repaint();
+}
+
+void TMainForm::FileOpen1Accept()
+{
+    CurrentFileText.clear();
+    LoadedFilesMask = 0;
+    StemTotal = 0;
+    AggregateReading = false;
+    const QStringList files = OpenFileList;
+    for (const QString& path : files) {
+        const QString before = CurrentFileText;
+        CurrentFileText = path;
+        setProgress(20);
+        setProgress(40);
+        float version = 0;
+        QString reason;
+        if (!LoadHprFile(path, version, reason)) {
+            CurrentFileText = before;
+            Messages().error(OpenFailureText(path, reason));
+            continue;
+        }
+        CreateChild(CurrentFileText);
+    }
+    ProgressBar1->hide();
+}
+
+void TMainForm::FileOpen2Accept()
+{
+    CurrentFileText.clear();
+    LoadedFilesMask = 0;
+    StemTotal = 0;
+    openAggregated(false);
+}
+
+void TMainForm::Action5Execute()
+{
+    CurrentFileText.clear();
+    LoadedFilesMask = 0;
+    StemTotal = 0;
+    QStringList files;
+    if (!Messages().openFileDialog(FileOpen2Dialog, files))
+        return;
+    OpenFileList = files;
+    openAggregated(true);
+}
+
+void TMainForm::openAggregated(bool delimitOnly)
+{
+    // However the handler ends, no later open runs as an aggregate, and the
+    // busy window goes.
+    struct TEnd {
+        TMainForm* form;
+        ~TEnd()
+        {
+            AggregateReading = false;
+            form->hideBusy();
+        }
+    } end{this};
+    showBusy(SelLang(QStringLiteral("Läser in filer"), QStringLiteral("Reading files")));
+
+    const QStringList files = OpenFileList;
+    const int n = static_cast<int>(files.size());
+    QString ErrorStr;
+    bool allProcessed = true;
+    QPointer<TChildForm> window;
+    std::vector<QStringList> rows(static_cast<size_t>(n));
+
+    auto writeRow = [&](int i) {
+        if (!window || delimitOnly)
+            return;
+        const QStringList& row = rows[static_cast<size_t>(i)];
+        for (int c = 0; c < 10; ++c)
+            window->sgFileData->setCell(c, i + 1, row.value(c));
+    };
+    auto closeWindow = [&] {
+        if (window)
+            window->closeWindow();
+        window = nullptr;
+    };
+
+    for (int i = 0; i < n; ++i) {
+        const QString& path = files[i];
+        const QString name = FileNamePart(path);
+        setProgress(aggregateProgress(i, n));
+
+        float version = 0;
+        QString reason;
+        if (!LoadHprFile(path, version, reason)) {
+            Messages().error(OpenFailureText(path, reason));
+            rows[static_cast<size_t>(i)] = QStringList{name};
+            writeRow(i);
+            continue;
+        }
+
+        // What this file may change, restored when it cannot be read.
+        const QString textBefore = CurrentFileText;
+        const std::int32_t maskBefore = LoadedFilesMask;
+        const std::int32_t stemsBefore = StemTotal;
+
+        if (!CurrentFileText.isEmpty()) {
+            if (i <= 31)
+                LoadedFilesMask |= static_cast<std::int32_t>(std::uint32_t(1) << i);
+            CurrentFileText += QStringLiteral(", \r\n") + name;
+        } else {
+            // The first accepted file makes the window; a window whose first
+            // file was refused holds nothing and goes.
+            closeWindow();
+            CurrentFileText = path;
+            AggregateReading = true;
+            auto* child = qobject_cast<TChildForm*>(CreateChild(path));
+            if (!child || !child->creationError.isEmpty()) {
+                // The creation has shown its message.
+                window = child;
+                closeWindow();
+                CurrentFileText = textBefore;
+                rows[static_cast<size_t>(i)] = QStringList{name};
+                continue;
+            }
+            window = child;
+            CurrentFileText = name;
+            if (!delimitOnly) {
+                TStringGrid* grid = window->sgFileData;
+                grid->setColCount(11);
+                grid->setRowCount(n + 1);
+                grid->setColWidths(0, 250);
+                grid->setColWidths(1, 150);
+                grid->setRowTexts(0, FileTableHeaders());
+                for (int k = 0; k < i; ++k)
+                    writeRow(k);
+            }
+        }
+        if (delimitOnly)
+            window->btnBekrAvgr->hide();
+
+        const int memoLines = window->Memo6->lineCount();
+        window->Memo6->addLine(QStringLiteral("\r\n") + name + QStringLiteral(":"));
+        if (!delimitOnly) {
+            rows[static_cast<size_t>(i)] = FileTableRow(path, version);
+            writeRow(i);
+        }
+        try {
+            if (version < 4.0f)
+                window->ReadUniqueStems(i, ErrorStr);
+            else
+                window->ReadUniqueStems_v4(i, ErrorStr);
+        } catch (...) {
+            const QString why = ExceptionText(std::current_exception());
+            LoadedFilesMask = maskBefore;
+            CurrentFileText = textBefore;
+            StemTotal = stemsBefore;
+            while (window->Memo6->lineCount() > memoLines)
+                window->Memo6->deleteLine(window->Memo6->lineCount() - 1);
+            Messages().error(OpenFailureText(path, why));
+            continue;
+        }
+        if (!delimitOnly)
+            allProcessed = allProcessed && path.contains(QLatin1String("Xylocalc"), Qt::CaseSensitive);
+    }
+
+    const bool accepted = window && !CurrentFileText.isEmpty();
+    if (accepted && !delimitOnly) {
+        SortGridByColumn(*window->sgFileData, 1, true);
+        fillGapColumn(*window->sgFileData, n);
+        if (!allProcessed)
+            window->Run_SimpleXylocalc_Child();
+    }
+    AggregateReading = false;
+
+    if (!ErrorStr.isEmpty())
+        Messages().showMessage(QStringLiteral("Filer utan stammar läses inte in:") + ErrorStr);
+
+    ProgressBar1->hide();
+    if (accepted) {
+        showDelimitingTabOnly(*window);
+        if (LoadedFilesMask != 0) {
+            window->lblEdShpName->setText(window->lblEdShpName->text() + QStringLiteral("_mm"));
+            const QString caption =
+                SelLang(QStringLiteral("Aggregerad presentation - se \"Filinformation\" för ingående filer"),
+                        QStringLiteral("Aggregated presentation - see \"File information\" for included files"));
+            window->setWindowTitle(caption);
+            const int tab = tabOf(window);
+            if (tab >= 0)
+                MDIChildrenTabs->setTabText(tab, caption);
+        }
+    } else {
+        closeWindow();
+        Messages().showMessage(SelLang(QStringLiteral("Ingen fil klarade valideringen!"), QStringLiteral("No valid files.")));
+    }
+}
+
+} // namespace stemlyx
