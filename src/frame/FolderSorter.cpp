@@ -1,0 +1,242 @@
+// The folder sorter (Action4Execute): converts .pri files, deletes .hpr files
+// without stems, moves the others into folders named after contract, start
+// date and object key, and runs the calculation module on each moved file.
+#include "frame/FolderSorter.h"
+
+#include "frame/FileOps.h"
+#include "frame/PriConversion.h"
+#include "frame/StemlyxMain.h"
+#include "frame/XylocalcRunner.h"
+#include "widgets/Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <exception>
+
+namespace stemlyx {
+
+THprIdentity ReadHprIdentity(const QString& path)
+{
+    THprIdentity id;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        id.problem = file.errorString();
+        return id;
+    }
+    QXmlStreamReader xml(&file);
+    int depth = 0;
+    bool inMachine = false, inObject = false, objectDone = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (inObject && depth == 3) {
+                inObject = false;
+                objectDone = true;
+            } else if (inMachine && depth == 2) {
+                id.readable = true;
+                return id;
+            }
+            --depth;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        const QStringView name = xml.name();
+        if (depth == 1) {
+            if (name != QLatin1String("HarvestedProduction")) {
+                id.problem = QStringLiteral("The root element is not HarvestedProduction.");
+                return id;
+            }
+        } else if (depth == 2) {
+            if (name == QLatin1String("Machine")) {
+                inMachine = true;
+                id.hasMachine = true;
+            } else {
+                xml.skipCurrentElement();
+                --depth;
+            }
+        } else if (depth == 3 && inMachine) {
+            if (name == QLatin1String("Stem")) {
+                ++id.stems;
+                if (objectDone) {
+                    id.readable = true;
+                    return id;
+                }
+                xml.skipCurrentElement();
+                --depth;
+            } else if (name == QLatin1String("ObjectDefinition") && !objectDone) {
+                inObject = true;
+            } else {
+                xml.skipCurrentElement();
+                --depth;
+            }
+        } else if (depth == 4 && inObject) {
+            if (name == QLatin1String("ObjectKey")) {
+                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                bool ok = false;
+                const qulonglong key = text.toULongLong(&ok);
+                id.keyRead = ok;
+                id.objectKey = ok ? key : 0;
+            } else if (name == QLatin1String("ContractNumber")) {
+                id.contract = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            } else if (name == QLatin1String("StartDate")) {
+                id.startDate = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().left(10);
+            } else {
+                xml.skipCurrentElement();
+            }
+            --depth;
+        } else {
+            xml.skipCurrentElement();
+            --depth;
+        }
+    }
+    id.readable = false;
+    id.problem = xml.hasError() ? xml.errorString() : QStringLiteral("The file holds no Machine element.");
+    return id;
+}
+
+QString SanitiseFolderPart(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c.isLetterOrNumber() || c == u'-' || c == u'_')
+            out.append(c);
+    return out;
+}
+
+QString ObjectFolderName(const THprIdentity& identity)
+{
+    return QStringLiteral("VO") + SanitiseFolderPart(identity.contract) + QStringLiteral("_") +
+           SanitiseFolderPart(identity.startDate) + QStringLiteral("_") + QString::number(identity.objectKey);
+}
+
+bool IsInsideFolder(const QString& path, const QString& folder)
+{
+    const QString base = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString p = QDir::cleanPath(QDir(base).absoluteFilePath(path));
+    return p.startsWith(base + QLatin1Char('/')) && p.size() > base.size() + 1;
+}
+
+void TMainForm::Action4Execute()
+{
+    QString folder;
+    if (!Messages().browseFolder(QStringLiteral("Välj katalog för sortering av pri/hpr"), folder))
+        return;
+    sortFolder(folder);
+}
+
+void TMainForm::sortFolder(const QString& folder)
+{
+    struct TEnd {
+        TMainForm* form;
+        ~TEnd() { form->hideBusy(); }
+    } end{this};
+    showBusy(QString());
+
+    const QString D = QDir::cleanPath(QDir(folder).absolutePath()) + QLatin1Char('/');
+    // The listing is taken once: files the pass creates are not visited again.
+    const QStringList names = QDir(D).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    int count = 0;
+    QStringList failures;
+    QSet<QString> handled;
+
+    for (const QString& name : names) {
+        if (handled.contains(name) || !QFileInfo(D + name).isFile())
+            continue;
+        const QString lower = name.toLower();
+        QString hprName;
+        QString priPath;
+        if (lower.endsWith(QLatin1String(".pri"))) {
+            showBusy(QStringLiteral("Konverterar pri till hpr"));
+            QString error;
+            bool converted = false;
+            try {
+                converted = ConvertPri2Hpr(D + name, error);
+            } catch (...) {
+                Messages().showMessage(QStringLiteral("Misslyckad konvertering av pri-fil. Orsak okänd."));
+                continue;
+            }
+            if (!converted) {
+                Messages().showMessage(QStringLiteral("Misslyckad konvertering av pri-fil. ") + error);
+                continue;
+            }
+            hprName = FileNamePart(TagConvertedHpr(D + name, false));
+            priPath = D + name;
+        } else if (lower.endsWith(QLatin1String(".hpr"))) {
+            hprName = name;
+        } else {
+            continue;
+        }
+        handled.insert(hprName);
+        if (!hprName.toLower().endsWith(QLatin1String(".hpr")))
+            continue;
+
+        const THprIdentity id = ReadHprIdentity(D + hprName);
+        if (id.readable && id.hasMachine && id.stems == 0) {
+            ++count;
+            QFile::remove(D + hprName);
+            if (!priPath.isEmpty())
+                QFile::remove(priPath);
+            continue;
+        }
+        if (!id.readable || !id.keyRead)
+            continue;
+
+        QString target = D;
+        const qsizetype gpx = hprName.indexOf(QLatin1String("sdcgpx"), 0, Qt::CaseSensitive);
+        if (gpx >= 0) {
+            const QString sub = hprName.mid(gpx, 10);
+            QDir(target).mkdir(sub);
+            if (QFileInfo(target + sub).isDir())
+                target += sub + QLatin1Char('/');
+        }
+        const QString objectFolder = ObjectFolderName(id);
+        QDir(target).mkdir(objectFolder);
+        if (!QFileInfo(target + objectFolder).isDir() || !IsInsideFolder(target + objectFolder, D))
+            continue;
+        target += objectFolder + QLatin1Char('/');
+
+        showBusy(QStringLiteral("Flyttar filer"));
+        if (!RenameFile(D + hprName, target + hprName))
+            continue;
+        if (!priPath.isEmpty())
+            RenameFile(priPath, target + FileNamePart(priPath));
+        if (hprName.contains(QLatin1String("Xylocalc"), Qt::CaseSensitive))
+            continue;
+
+        showBusy(SelLang(QStringLiteral("Bearbetar hpr-fil med Xylocalc"), QStringLiteral("Processing file with Xylocalc")));
+        if (XylocalcRunnerPath().isEmpty()) {
+            Messages().showMessage(XylocalcRunnerMissingText());
+            return;
+        }
+        const QString settings = ProgramFolder() + QStringLiteral("Xylocalc/Silvanor_default_Redurori_240505.xml");
+        try {
+            const TXylocalcOutcome outcome = RunXylocalc(settings, target + hprName);
+            if (outcome.ok())
+                TagXylocalcProcessed(target + hprName);
+            else
+                failures.append(hprName + QStringLiteral(": ") + outcome.failureText());
+        } catch (...) {
+            failures.append(hprName + QStringLiteral(": ") + ExceptionText(std::current_exception()));
+        }
+    }
+
+    hideBusy();
+    QString text = count == 0 ? SelLang(QStringLiteral("Klar!"), QStringLiteral("Done!"))
+                              : SelLang(QStringLiteral("Klar! ") + QString::number(count) + QStringLiteral(" tomma filer borttagna"),
+                                        QStringLiteral("Done! ") + QString::number(count) + QStringLiteral(" empty files deleted"));
+    if (!failures.isEmpty())
+        text += QStringLiteral("\r\n\r\n") +
+                SelLang(QStringLiteral("Bearbetningen med Xylocalc misslyckades för:"),
+                        QStringLiteral("Processing with Xylocalc failed for:")) +
+                QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n"));
+    Messages().showMessage(text);
+}
+
+} // namespace stemlyx
