@@ -648,11 +648,10 @@ bool ReadModuleResults(const TChildForm& f, const IXMLNode& ext, TStem& t, int c
         double* fields[12] = {&ff.grotKgTS,    &ff.grotKg,        &ff.grotm3s,    &ff.grotm3fub,
                               &ff.grotkWhTorr, &ff.grotkWhFuktig, &ff.stubbeKgTS, &ff.stubbeKg,
                               &ff.stubbem3s,   &ff.stubbem3fub,   &ff.stubbekWhTorr, &ff.stubbekWhFuktig};
-        // The values stand among the children of "XylocalcResults"; the
-        // "Biomass" child only marks that they are there.
+        // The module writes one child of "Biomass" per requested value.
         for (int k = 0; k < 12; ++k)
             if (defs.bransleIndex[static_cast<size_t>(k)] != -1)
-                *fields[k] = StrToFloat(childAt(results, defs.bransleIndex[static_cast<size_t>(k)]).Text());
+                *fields[k] = StrToFloat(childAt(biomass, defs.bransleIndex[static_cast<size_t>(k)]).Text());
     }
 
     const IXMLNode info = Child(results, "StemInfo");
