@@ -1,0 +1,217 @@
+// The folder sorter: identity read with the XML parser, sanitised folder
+// names, and whole passes over folders of real files.
+#include "FrameFiles.h"
+
+#include "frame/FolderSorter.h"
+#include "frame/SplashScreen.h"
+
+#include <QRegularExpression>
+
+using namespace stemlyx;
+using namespace stemlyx::test;
+
+namespace {
+
+// A real file with one text replaced (the first occurrence).
+QByteArray Changed(const QString& name, const QString& from, const QString& to)
+{
+    QString text = QString::fromUtf8(RealFileBytes(name));
+    const qsizetype at = text.indexOf(from);
+    EXPECT_GE(at, 0) << from.toStdString();
+    text.replace(at, from.size(), to);
+    return text.toUtf8();
+}
+
+QByteArray WithoutStems(const QString& name)
+{
+    QString text = QString::fromUtf8(RealFileBytes(name));
+    text.remove(QRegularExpression(QStringLiteral("<Stem>.*?</Stem>\\s*"),
+                                   QRegularExpression::DotMatchesEverythingOption));
+    return text.toUtf8();
+}
+
+} // namespace
+
+class FolderSorter : public FrameFiles {
+protected:
+    QString Sorted(const QString& name) const { return dataDir.filePath(QStringLiteral("sort/") + name); }
+    QString Put(const QString& name, const QByteArray& bytes) { return Write(QStringLiteral("sort/") + name, bytes); }
+    void Sort()
+    {
+        messages.folderAnswers = {dataDir.filePath(QStringLiteral("sort"))};
+        MainWindow().Action4->trigger();
+    }
+};
+
+TEST_F(FolderSorter, IdentityIsReadWithTheXmlParser)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool readable;
+        int stems; // counted up to the first
+        bool keyRead;
+        quint64 key;
+        const char* contract;
+        const char* date;
+    };
+    const QString stem = QStringLiteral("<Stem>");
+    const Case cases[] = {
+        {"v21", RealFileBytes(kV21), true, 1, true, 88, "86", "2017-03-09"},
+        {"v30", RealFileBytes(kV30), true, 1, true, 23, "", "2021-01-21"},
+        {"v33", RealFileBytes(kV33), true, 1, true, 57, "N-xxxx", "2020-02-10"},
+        {"no stems", WithoutStems(kV30), true, 0, true, 23, "", "2021-01-21"},
+        {"long key and escaped contract",
+         Changed(kV21, QStringLiteral("<ObjectKey>88<"), QStringLiteral("<ObjectKey>12345678901<"))
+             .replace("ContractCategory=\"\">86<", "ContractCategory=\"\">A&amp;B/../c<"),
+         true, 1, true, 12345678901ULL, "A&B/../c", "2017-03-09"},
+        {"key no number", Changed(kV30, QStringLiteral("<ObjectKey>23<"), QStringLiteral("<ObjectKey>23a<")), true, 1,
+         false, 0, "", "2021-01-21"},
+        {"cut inside the machine", RealFileBytes(kV30).left(20000), false, 0, false, 0, "", ""},
+        {"other root", "<?xml version=\"1.0\"?><Other><Machine><Stem/></Machine></Other>", false, 0, false, 0, "", ""},
+        {"no machine", "<HarvestedProduction version=\"3.0\"/>", false, 0, false, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const THprIdentity id = ReadHprIdentity(Write(QStringLiteral("id.hpr"), c.bytes));
+        EXPECT_EQ(id.readable, c.readable) << id.problem.toStdString();
+        if (!c.readable) {
+            EXPECT_FALSE(id.problem.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(id.stems, c.stems);
+        EXPECT_EQ(id.keyRead, c.keyRead);
+        EXPECT_EQ(id.objectKey, c.key);
+        EXPECT_EQ(id.contract, QString::fromUtf8(c.contract));
+        EXPECT_EQ(id.startDate, QString::fromUtf8(c.date));
+    }
+}
+
+TEST_F(FolderSorter, FolderNamesKeepOnlyLettersDigitsDashAndUnderscore)
+{
+    struct Case {
+        const char* contract;
+        const char* date;
+        quint64 key;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"12345", "2019-10-17", 4711, "VO12345_2019-10-17_4711"},
+        {"", "2021-01-21", 23, "VO_2021-01-21_23"},
+        {"../x", "2017-03-09", 88, "VOx_2017-03-09_88"},
+        {"../../../etc/passwd", "..", 1, "VOetcpasswd__1"},
+        {"a/b\\c d:e*f?", "2020/02/10", 7, "VOabcdef_20200210_7"},
+        {"Åsa_Ö-1", "2020-02-10", 18446744073709551615ULL, "VOÅsa_Ö-1_2020-02-10_18446744073709551615"},
+    };
+    const QString base = dataDir.path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contract);
+        THprIdentity id;
+        id.contract = QString::fromUtf8(c.contract);
+        id.startDate = QString::fromUtf8(c.date);
+        id.objectKey = c.key;
+        const QString folder = ObjectFolderName(id);
+        EXPECT_EQ(folder, QString::fromUtf8(c.folder));
+        EXPECT_TRUE(IsInsideFolder(base + QLatin1Char('/') + folder, base));
+    }
+    EXPECT_FALSE(IsInsideFolder(base + QStringLiteral("/../x"), base));
+    EXPECT_FALSE(IsInsideFolder(base + QStringLiteral("/."), base));
+    EXPECT_FALSE(IsInsideFolder(base + QStringLiteral("x/y"), base)); // a sibling whose name begins alike
+    EXPECT_TRUE(IsInsideFolder(QStringLiteral("sub/y"), base));
+}
+
+TEST_F(FolderSorter, SortsRealFilesIntoObjectFoldersAndRemovesEmptyOnes)
+{
+    InstallConverter();
+    InstallRunner(QStringLiteral("ok"));
+    Put(kV21, RealFileBytes(kV21));
+    Put(kV30, RealFileBytes(kV30));
+    Put(kV33, RealFileBytes(kV33));
+    Put(QStringLiteral("empty.hpr"), WithoutStems(kV30));
+    Put(QStringLiteral("contract.hpr"),
+        Changed(kV21, QStringLiteral("ContractCategory=\"\">86<"), QStringLiteral("ContractCategory=\"\">../x<")));
+    Put(QStringLiteral("stand.pri"), Changed(kV30, QStringLiteral("<ObjectKey>23<"), QStringLiteral("<ObjectKey>4711<")));
+    Put(QStringLiteral("emptyrun.pri"), WithoutStems(kV33));
+    Put(QStringLiteral("done_Xylocalc.hpr"),
+        Changed(kV33, QStringLiteral("<ObjectKey>57<"), QStringLiteral("<ObjectKey>58<")));
+    const QByteArray broken = RealFileBytes(kV30).left(20000);
+    Put(QStringLiteral("broken.hpr"), broken);
+    Put(QStringLiteral("notes.txt"), "notes");
+    Sort();
+
+    EXPECT_EQ(messages.entries.front().kind, TRecordingMessages::Kind::Folder);
+    EXPECT_EQ(messages.entries.front().text, QStringLiteral("Välj katalog för sortering av pri/hpr"));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("Klar! 2 tomma filer borttagna"));
+    EXPECT_EQ(Listing(dataDir.filePath(QStringLiteral("sort"))),
+              (QStringList{
+                  "VO86_2017-03-09_88/HPR_V0201_MaxiXplorer_0310_20170309_Xylocalc.hpr",
+                  "VON-xxxx_2020-02-10_57/HPR_V0303_MaxiXplorer_031900_20200320_MTPS_Xylocalc.hpr",
+                  "VON-xxxx_2020-02-10_58/done_Xylocalc.hpr",
+                  "VO_2021-01-21_23/HPR_V0300_TimberMaticH_020125_20210211_Xylocalc.hpr",
+                  "VO_2021-01-21_4711/stand.pri",
+                  "VO_2021-01-21_4711/stand_konverterad_Xylocalc.hpr",
+                  "VOx_2017-03-09_88/contract_Xylocalc.hpr",
+                  "broken.hpr",
+                  "notes.txt",
+              }));
+    // Nothing left the chosen folder.
+    for (const QString& f : Listing(dataDir.path()))
+        EXPECT_TRUE(f.startsWith(QLatin1String("sort/"))) << f.toStdString();
+    EXPECT_EQ(Read(Sorted(QStringLiteral("broken.hpr"))), broken);
+    // The module ran once per moved file not yet processed.
+    const auto calls = RunnerCalls();
+    EXPECT_EQ(calls.size(), 5);
+    const QString settings = programDir.filePath(QStringLiteral("Xylocalc/Silvanor_default_Redurori_240505.xml"));
+    for (const QStringList& call : calls) {
+        EXPECT_EQ(call.value(0), settings);
+        EXPECT_FALSE(call.value(1).contains(QLatin1String("done_")));
+    }
+    EXPECT_FALSE(MainWindow().BusyForm()->isVisible());
+}
+
+TEST_F(FolderSorter, WithoutTheRunnerThePassEndsAfterTheFirstMove)
+{
+    Put(QStringLiteral("a.hpr"), RealFileBytes(kV30));
+    Put(QStringLiteral("b.hpr"), RealFileBytes(kV33));
+    Sort();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("\"..Xylocalc\\WinFormRunXylocalc_FrameWork_4_8.exe\" is missing!")});
+    EXPECT_EQ(Listing(dataDir.filePath(QStringLiteral("sort"))),
+              (QStringList{"VO_2021-01-21_23/a.hpr", "b.hpr"}));
+    EXPECT_FALSE(MainWindow().BusyForm()->isVisible());
+}
+
+TEST_F(FolderSorter, FailedModuleRunsAreReportedAndKeepTheName)
+{
+    InstallRunner(QStringLiteral("crash"));
+    MainSwedish = false;
+    Put(QStringLiteral("a.hpr"), RealFileBytes(kV30));
+    Sort();
+    EXPECT_EQ(Listing(dataDir.filePath(QStringLiteral("sort"))), QStringList{"VO_2021-01-21_23/a.hpr"});
+    EXPECT_EQ(messages.lastText(),
+              QStringLiteral("Done!\r\n\r\nProcessing with Xylocalc failed for:\r\na.hpr: The calculation module stopped "
+                             "before it had finished."));
+}
+
+TEST_F(FolderSorter, WhatCannotBeSortedStaysWhereItIs)
+{
+    InstallRunner(QStringLiteral("ok"));
+    // The object folder's name is taken by a file; a pri that fails to
+    // convert (no library).
+    Put(QStringLiteral("a.hpr"), RealFileBytes(kV30));
+    Put(QStringLiteral("VO_2021-01-21_23"), "a file");
+    Put(QStringLiteral("b.pri"), RealFileBytes(kV30));
+    const QStringList before = Listing(dataDir.path());
+    Sort();
+    EXPECT_EQ(Listing(dataDir.path()), before);
+    EXPECT_EQ(messages.texts().value(0),
+              QStringLiteral("Misslyckad konvertering av pri-fil. Konverteringsbiblioteket libStanForDConvert.so saknas i "
+                             "programmets mapp; pri-filer kan inte konverteras."));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("Klar!"));
+    EXPECT_TRUE(RunnerCalls().isEmpty());
+
+    // Cancelling the folder dialog does nothing.
+    messages.clear();
+    MainWindow().Action4->trigger();
+    EXPECT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(Listing(dataDir.path()), before);
+}
