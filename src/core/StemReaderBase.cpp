@@ -37,6 +37,11 @@ void TStemReaderBase::Run(int first, int last)
     processed_ = P - 1;
     felled_ = F - 1;
 
+    // A stem whose reading fails is dropped whole: its record (or, for a
+    // continuation, what it added to the stem it joins) and its key.
+    int processedBefore = processed_, felledBefore = felled_;
+    std::int64_t currentKey = 0;
+    bool keyAdded = false;
     try {
         for (int i = first; i <= last; ++i) {
             const IXMLNode s = StemAt(i);
@@ -44,13 +49,26 @@ void TStemReaderBase::Run(int first, int last)
             if (form_.stemKeyDict.contains(key))
                 continue;
             form_.stemKeyDict.insert(key, true);
+            currentKey = key;
+            keyAdded = true;
+            processedBefore = processed_;
+            felledBefore = felled_;
+            joinedBefore_.reset();
             const QString category = TextOf(Child(s, "ProcessingCategory"));
             if (IsProcessing(category))
                 readProcessed(s, key, category);
             else
                 readFelled(s, key, category);
+            keyAdded = false;
         }
     } catch (...) {
+        if (keyAdded) {
+            form_.stemKeyDict.remove(currentKey);
+            if (joinedBefore_)
+                target_.stem[static_cast<size_t>(processedBefore)] = std::move(*joinedBefore_);
+            processed_ = processedBefore;
+            felled_ = felledBefore;
+        }
         cutBack();
         throw;
     }
@@ -193,6 +211,7 @@ void TStemReaderBase::readProcessed(const IXMLNode& s, std::int64_t key, const Q
         joinedList_ += QString::number(processed_) + QStringLiteral(", ");
         --processed_;
         rec = &target_.stem[static_cast<size_t>(q)];
+        joinedBefore_ = *rec;
         rec->joinHeight = rec->heightLastCut;
     } else {
         target_.stemNumArr[static_cast<size_t>(processed_ + felled_ + 1)] = processed_;

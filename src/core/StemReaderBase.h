@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace stemlyx {
@@ -38,8 +39,9 @@ public:
 
     // Reads the stems first..last of the document's first machine into the
     // target. A stem whose key the window has read before leaves no trace.
-    // On an error the target keeps exactly the stems read before it (no
-    // empty records), and the error goes on to the caller.
+    // On an error the target keeps exactly the stems read before the failing
+    // one (no empty or half-read records, and the failing stem's key is not
+    // kept), the log lines are not written, and the error goes on.
     void Run(int first, int last);
 
 protected:
@@ -82,6 +84,8 @@ private:
     int joinedCount_ = 0;
     QString correctedList_;
     QString joinedList_;
+    // The stem a continuation is being joined to, as it was before.
+    std::optional<TStem> joinedBefore_;
 };
 
 } // namespace reading
