@@ -9,6 +9,10 @@ IXMLHarvestedProductionType LoadHarvestedProduction(const QString& fileName)
 
 IXMLHarvestedProductionType BindHarvestedProduction(const xml::DocPtr& doc)
 {
+    // Insert at -1 appends, also in a document another schema bound before.
+    xml::SchemaRules rules;
+    rules.insertMinusOneAppends = true;
+    doc->SetRules(rules);
     return IXMLHarvestedProductionType(xml::BindRootElement(doc, "HarvestedProduction"));
 }
 
