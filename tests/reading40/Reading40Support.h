@@ -118,7 +118,7 @@ inline std::string Dia40(const std::string& category, int value)
 
 // A log: key, length text, volumes, diameters, further children (before
 // LogMeasurement) and extension content.
-inline std::string Log40(int key, const std::string& length, const std::string& volumes,
+inline std::string Log40(long long key, const std::string& length, const std::string& volumes,
                          const std::string& diameters = Dia40("Top ob", 150), const std::string& extra = "",
                          const std::string& ext = "", const std::string& productKey = "7")
 {
