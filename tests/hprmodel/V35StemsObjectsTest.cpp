@@ -1735,16 +1735,17 @@ TEST(V35StemWalk, EveryStemKindAndLogOfASmallDocument)
 {
     auto root = BindHarvestedProduction(xml::Document::LoadFromString(kDocument));
     const std::string before = root.OwnerDocument()->SaveToString();
-    auto machine = root.ChildNodes().FindNode("Machine");
-    ASSERT_FALSE(machine.IsNull());
+    // Through the root and machine views, as the merged-file writer goes.
+    ASSERT_EQ(root.Get_Machine().Count(), 1);
+    IXMLMachineHarvestedProductionType machine = root.Get_Machine()[0];
 
-    IXMLDiameterSectionDefinitionMachineTypeList sections(machine, "DiameterSectionDefinition");
+    auto sections = machine.Get_DiameterSectionDefinition();
     ASSERT_EQ(sections.Count(), 1);
     EXPECT_EQ(sections[0].Get_DiameterSectionUserID().Text(), "DS1");
     EXPECT_EQ(sections[0].Get_DiameterSectionKey(), 4u);
     EXPECT_EQ(sections[0].Get_MinimumLength(), 270u);
 
-    auto objects = ObjectsOf(machine);
+    auto objects = machine.Get_ObjectDefinition();
     ASSERT_EQ(objects.Count(), 1);
     EXPECT_EQ(objects[0].Get_ObjectUserID().Text(), "OBJ-35");
     EXPECT_EQ(objects[0].Get_ObjectKey(), 7u);
@@ -1752,7 +1753,7 @@ TEST(V35StemWalk, EveryStemKindAndLogOfASmallDocument)
     EXPECT_EQ(objects[0].Get_ObjectArea(), "3.2");
     EXPECT_EQ(objects[0].Get_SubObject()[0].Get_SubObjectKey(), 3u);
 
-    auto stems = StemsOf(machine);
+    auto stems = machine.Get_Stem();
     ASSERT_EQ(stems.Count(), 4);
     std::vector<std::string> walked;
     for (int i = 0; i < stems.Count(); ++i)
@@ -1778,8 +1779,7 @@ TEST(V35StemWalk, EveryStemKindAndLogOfASmallDocument)
     EXPECT_TRUE(first.Get_StumpTreatment());
     EXPECT_EQ(first.Get_BoomPositioning()[0].Get_MachineBearing(), 90u);
 
-    IXMLUserDefinedDataHarvestedProductionType data(machine.ChildNodes().FindNode("UserDefinedData"));
-    auto group = data.Get_DataTableGroup(0);
+    auto group = machine.Get_UserDefinedData().Get_DataTableGroup(0);
     EXPECT_EQ(group.Get_ObjectKey(), 7u);
     EXPECT_EQ(group.Get_DataTable(0).Get_Row(0).Get_ColumnData()[0].Text(), "brown");
 
