@@ -14,9 +14,12 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -28,6 +31,71 @@ QString nameOf(const QString& path)
 {
     return QFileInfo(path).fileName();
 }
+
+constexpr int kWrapFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter;
+
+// A push button whose caption wraps within the panel's width.
+class TWrapButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QRect r = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - 16), 10000), kWrapFlags, text());
+        return std::max(30, r.height() + 14);
+    }
+    QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
+    QSize minimumSizeHint() const override { return QSize(60, 30); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        opt.text.clear();
+        opt.icon = QIcon();
+        painter.drawControl(QStyle::CE_PushButton, opt);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(rect().adjusted(8, 4, -8, -4), kWrapFlags, text());
+    }
+};
+
+// A check box whose caption wraps beside its box.
+class TWrapCheckBox : public TCheckBox {
+public:
+    using TCheckBox::TCheckBox;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QRect r =
+            fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - textIndent()), 10000), kWrapFlags, text());
+        return std::max(QCheckBox::sizeHint().height(), r.height() + 4);
+    }
+    QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
+    QSize minimumSizeHint() const override { return QSize(60, QCheckBox::minimumSizeHint().height()); }
+
+protected:
+    int textIndent() const
+    {
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        return style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, this).left() + 2;
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        opt.text.clear();
+        const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, this);
+        opt.rect = QRect(box.left(), (height() - box.height()) / 2, box.width(), box.height());
+        painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, opt);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(rect().adjusted(textIndent(), 0, 0, 0), kWrapFlags, text());
+    }
+};
 
 } // namespace
 
@@ -43,12 +111,12 @@ TConvertForm::TConvertForm(QWidget* parent) : TMdiChild(parent)
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedWidth(241);
-    auto button = [this](const char* name) {
-        auto* b = new QPushButton(Panel1);
+    auto button = [this](const char* name, bool wraps = true) {
+        QPushButton* b = wraps ? new TWrapButton(Panel1) : new QPushButton(Panel1);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    btnShiftPri = button("btnShiftPri");
+    btnShiftPri = button("btnShiftPri", false);
     btnShiftPri->setText(QStringLiteral("1."));
     btnShiftPri->setFixedWidth(32);
     rbPri = new TRadioButton(Panel1);
@@ -58,14 +126,10 @@ TConvertForm::TConvertForm(QWidget* parent) : TMdiChild(parent)
     btnLoadPriHpr = button("btnLoadPriHpr");
     btnLoadSettingsDoc = button("btnLoadSettingsDoc");
     btnProcessFiles = button("btnProcessFiles");
-    cbExtendFilename = new TCheckBox(Panel1);
+    cbExtendFilename = new TWrapCheckBox(Panel1);
     cbExtendFilename->setObjectName(QStringLiteral("cbExtendFilename"));
     btnInst = button("btnInst");
-    btnKlar = button("btnKlar");
-    for (QPushButton* b : {btnLoadPriHpr, btnLoadSettingsDoc, btnProcessFiles, btnInst}) {
-        b->setStyleSheet(QStringLiteral("text-align: left; padding: 4px;"));
-        b->setMinimumHeight(30);
-    }
+    btnKlar = button("btnKlar", false);
 
     auto* left = new QVBoxLayout(Panel1);
     left->setContentsMargins(8, 8, 8, 8);

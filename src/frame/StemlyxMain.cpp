@@ -195,8 +195,10 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     SetLanguageCaptions();
     // 9., 10. The command line: a first argument that is an .hpr file.
     OpenFileList.clear();
+    // Taken as a full path: the window's caption, tab and export folder
+    // derive from it.
     if (!arguments.isEmpty() && arguments.first().endsWith(QLatin1String(".hpr"), Qt::CaseInsensitive))
-        OpenFileList.append(arguments.first());
+        OpenFileList.append(QFileInfo(arguments.first()).absoluteFilePath());
 
     // The stem-key selection window, created hidden.
     form2_ = new TForm2(this);
@@ -521,8 +523,12 @@ QWidget* TMainForm::CreateChild(const QString& caption)
     }
     if (!child)
         return nullptr;
+    // A window that maximised itself at its creation fills the client area.
+    const bool maximised = child->windowState() & Qt::WindowMaximized;
     QMdiSubWindow* sub = AddChildWindow(child);
     child->setWindowTitle(caption);
+    if (maximised)
+        sub->showMaximized();
     MDIChildCreated(child);
     mdiArea_->setActiveSubWindow(sub);
     return child;

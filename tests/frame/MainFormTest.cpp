@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -233,6 +234,9 @@ TEST_F(FrameTest, CommandLineTakesAFirstHprArgumentOnly)
         TMainForm f(c.args);
         EXPECT_EQ(OpenFileList, c.opened) << c.args.join(QLatin1Char(' ')).toStdString();
     }
+    // A relative path is taken as a full one.
+    TMainForm f({QStringLiteral("data/a.hpr")});
+    EXPECT_EQ(OpenFileList, QStringList{QDir::current().absoluteFilePath(QStringLiteral("data/a.hpr"))});
 }
 
 TEST_F(FrameTest, FirstShowOpensTheCommandLineFileOnce)

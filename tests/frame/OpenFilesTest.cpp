@@ -129,6 +129,7 @@ TEST_F(OpenFiles, CommandLineFileOpensInAWindowOfItsOwn)
     ASSERT_EQ(windows.size(), 1);
     EXPECT_EQ(windows[0]->windowTitle(), path);
     EXPECT_EQ(TabTexts(), QStringList{kV30});
+    EXPECT_TRUE(form->SubWindowOf(windows[0])->isMaximized());
     EXPECT_EQ(windows[0]->stemKeyDict.size(), CountOf(RealFileBytes(kV30), "<Stem>"));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(form->ProgressBar1->isVisible());
