@@ -118,8 +118,13 @@ QString ObjectFolderName(const THprIdentity& identity)
 
 bool IsInsideFolder(const QString& path, const QString& folder)
 {
-    const QString base = QDir::cleanPath(QDir(folder).absolutePath());
-    const QString p = QDir::cleanPath(QDir(base).absoluteFilePath(path));
+    // Existing paths are compared with their links resolved.
+    auto resolved = [](const QString& p) {
+        const QString canonical = QFileInfo(p).canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(p) : canonical;
+    };
+    const QString base = resolved(QDir(folder).absolutePath());
+    const QString p = resolved(QDir(QDir(folder).absolutePath()).absoluteFilePath(path));
     return p.startsWith(base + QLatin1Char('/')) && p.size() > base.size() + 1;
 }
 
@@ -193,7 +198,7 @@ void TMainForm::sortFolder(const QString& folder)
         if (gpx >= 0) {
             const QString sub = hprName.mid(gpx, 10);
             QDir(target).mkdir(sub);
-            if (QFileInfo(target + sub).isDir())
+            if (QFileInfo(target + sub).isDir() && IsInsideFolder(target + sub, D))
                 target += sub + QLatin1Char('/');
         }
         const QString objectFolder = ObjectFolderName(id);

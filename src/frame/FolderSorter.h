@@ -32,8 +32,8 @@ QString SanitiseFolderPart(const QString& text);
 // "VO" + contract + "_" + startDate + "_" + objectKey, each part sanitised.
 QString ObjectFolderName(const THprIdentity& identity);
 
-// True when path lies inside folder (after both are made absolute and
-// cleaned), not the folder itself.
+// True when path lies inside folder, not the folder itself: both made
+// absolute and cleaned, with links resolved where they exist.
 bool IsInsideFolder(const QString& path, const QString& folder);
 
 } // namespace stemlyx

@@ -209,9 +209,19 @@ TEST_F(FolderSorter, WhatCannotBeSortedStaysWhereItIs)
     EXPECT_EQ(messages.lastText(), QStringLiteral("Klar!"));
     EXPECT_TRUE(RunnerCalls().isEmpty());
 
+    // An object folder that is a link to elsewhere is not followed.
+    QTemporaryDir outside;
+    QFile::remove(Sorted(QStringLiteral("VO_2021-01-21_23")));
+    ASSERT_TRUE(QFile::link(outside.path(), Sorted(QStringLiteral("VO_2021-01-21_23"))));
+    EXPECT_FALSE(IsInsideFolder(Sorted(QStringLiteral("VO_2021-01-21_23")), dataDir.filePath(QStringLiteral("sort"))));
+    Sort();
+    EXPECT_TRUE(QFileInfo::exists(Sorted(QStringLiteral("a.hpr"))));
+    EXPECT_TRUE(Listing(outside.path()).isEmpty());
+
     // Cancelling the folder dialog does nothing.
     messages.clear();
+    const QStringList now = Listing(dataDir.path());
     MainWindow().Action4->trigger();
     EXPECT_EQ(messages.entries.size(), 1u);
-    EXPECT_EQ(Listing(dataDir.path()), before);
+    EXPECT_EQ(Listing(dataDir.path()), now);
 }
