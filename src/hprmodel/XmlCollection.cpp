@@ -56,8 +56,10 @@ pugi::xml_node NodeCollection::insertItem(int index) const
 
 void NodeCollection::Clear() const
 {
-    while (Count() > 0)
-        Delete(0);
+    if (!node_)
+        return;
+    const std::vector<pugi::xml_node> items = doc_->Items(node_, tag_, rule_);
+    doc_->RemoveItems(node_, items);
 }
 
 void NodeCollection::Delete(int index) const

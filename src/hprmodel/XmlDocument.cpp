@@ -171,7 +171,10 @@ DocPtr Document::LoadFromFile(const QString& path)
 
 IXMLNode Document::DocumentElement()
 {
-    return IXMLNode(shared_from_this(), doc_.document_element());
+    for (pugi::xml_node n = doc_.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && n != graveyard_)
+            return IXMLNode(shared_from_this(), n);
+    return IXMLNode();
 }
 
 namespace {
@@ -181,10 +184,31 @@ struct StringWriter : pugi::xml_writer {
 };
 } // namespace
 
+namespace {
+
+// The encoding the XML declaration names: Latin-1 when it says so, else
+// UTF-8.
+pugi::xml_encoding declaredEncoding(const pugi::xml_document& doc)
+{
+    pugi::xml_node decl = doc.first_child();
+    if (decl.type() != pugi::node_declaration)
+        return pugi::encoding_utf8;
+    QString enc = QString::fromUtf8(decl.attribute("encoding").value()).trimmed().toLower();
+    if (enc == QLatin1String("iso-8859-1") || enc == QLatin1String("latin1") || enc == QLatin1String("latin-1") ||
+        enc == QLatin1String("iso8859-1"))
+        return pugi::encoding_latin1;
+    return pugi::encoding_utf8;
+}
+
+} // namespace
+
 std::string Document::SaveToString() const
 {
     StringWriter w;
-    doc_.save(w, "\t", pugi::format_default, pugi::encoding_utf8);
+    const pugi::xml_encoding enc = declaredEncoding(doc_);
+    for (pugi::xml_node n = doc_.first_child(); n; n = n.next_sibling())
+        if (n != graveyard_)
+            n.print(w, "\t", pugi::format_default, enc);
     return w.out;
 }
 
@@ -241,7 +265,7 @@ const std::vector<pugi::xml_node>& Document::Items(pugi::xml_node parent, const 
             return c.items;
     ListCache c{tag, rule, {}};
     for (pugi::xml_node ch = parent.first_child(); ch; ch = ch.next_sibling())
-        if (IsItem(parent, ch, tag, rule))
+        if (ch != graveyard_ && IsItem(parent, ch, tag, rule))
             c.items.push_back(ch);
     lists.push_back(std::move(c));
     return lists.back().items;
@@ -270,19 +294,12 @@ void Document::inserted(pugi::xml_node parent, pugi::xml_node child)
     }
 }
 
-void Document::dropSubtree(pugi::xml_node node)
-{
-    if (caches_.empty())
-        return;
-    caches_.erase(node.internal_object());
-    for (pugi::xml_node ch = node.first_child(); ch; ch = ch.next_sibling())
-        if (ch.type() == pugi::node_element)
-            dropSubtree(ch);
-}
 
 pugi::xml_node Document::InsertChild(pugi::xml_node parent, pugi::xml_node_type type, std::string_view name,
                                      pugi::xml_node before)
 {
+    if (!before && graveyard_ && parent == doc_)
+        before = graveyard_;
     pugi::xml_node n = before ? parent.insert_child_before(type, before) : parent.append_child(type);
     if (!n)
         throw ERunError(ERunError::Kind::Other, "Cannot insert a node here");
@@ -294,6 +311,8 @@ pugi::xml_node Document::InsertChild(pugi::xml_node parent, pugi::xml_node_type 
 
 pugi::xml_node Document::InsertCopy(pugi::xml_node parent, pugi::xml_node source, pugi::xml_node before)
 {
+    if (!before && graveyard_ && parent == doc_)
+        before = graveyard_;
     pugi::xml_node n = before ? parent.insert_copy_before(source, before) : parent.append_copy(source);
     if (!n)
         throw ERunError(ERunError::Kind::Other, "Cannot insert a node here");
@@ -301,18 +320,53 @@ pugi::xml_node Document::InsertCopy(pugi::xml_node parent, pugi::xml_node source
     return n;
 }
 
+namespace {
+
+// Position of node in items, searched from both ends (deletions run from
+// the last item as often as from the first).
+std::ptrdiff_t findItem(const std::vector<pugi::xml_node>& items, pugi::xml_node node)
+{
+    std::size_t i = 0, j = items.size();
+    while (i < j) {
+        if (items[i] == node)
+            return static_cast<std::ptrdiff_t>(i);
+        --j;
+        if (items[j] == node)
+            return static_cast<std::ptrdiff_t>(j);
+        ++i;
+    }
+    return -1;
+}
+
+} // namespace
+
+pugi::xml_node Document::graveyard()
+{
+    if (!graveyard_)
+        graveyard_ = doc_.append_child("stemlyx-removed-nodes");
+    return graveyard_;
+}
+
 void Document::RemoveChild(pugi::xml_node parent, pugi::xml_node child)
 {
     auto it = caches_.find(parent.internal_object());
     if (it != caches_.end())
         for (auto& c : it->second) {
-            auto pos = std::find(c.items.begin(), c.items.end(), child);
-            if (pos != c.items.end())
-                c.items.erase(pos);
+            std::ptrdiff_t pos = findItem(c.items, child);
+            if (pos >= 0)
+                c.items.erase(c.items.begin() + pos);
         }
-    if (child.type() == pugi::node_element)
-        dropSubtree(child);
-    parent.remove_child(child);
+    // Removed nodes are kept out of the document, not freed, so that a view
+    // still held of one stays valid.
+    graveyard().append_move(child);
+}
+
+void Document::RemoveItems(pugi::xml_node parent, const std::vector<pugi::xml_node>& children)
+{
+    caches_.erase(parent.internal_object());
+    pugi::xml_node keep = graveyard();
+    for (pugi::xml_node c : children)
+        keep.append_move(c);
 }
 
 } // namespace stemlyx::xml

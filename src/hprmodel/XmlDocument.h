@@ -62,6 +62,8 @@ public:
                                pugi::xml_node before);
     pugi::xml_node InsertCopy(pugi::xml_node parent, pugi::xml_node source, pugi::xml_node before);
     void RemoveChild(pugi::xml_node parent, pugi::xml_node child);
+    // Removes several children of parent at once.
+    void RemoveItems(pugi::xml_node parent, const std::vector<pugi::xml_node>& children);
 
     // Whether child belongs to a list of that tag and rule under parent.
     static bool IsItem(pugi::xml_node parent, pugi::xml_node child, const char* tag, ItemRule rule);
@@ -74,11 +76,13 @@ private:
         std::vector<pugi::xml_node> items;
     };
     void inserted(pugi::xml_node parent, pugi::xml_node child);
-    void dropSubtree(pugi::xml_node node);
+    pugi::xml_node graveyard();
 
     pugi::xml_document doc_;
     std::unordered_map<pugi::xml_node_struct*, std::vector<ListCache>> caches_;
     SchemaRules rules_;
+    // Holder of removed nodes, after the root; never saved or listed.
+    pugi::xml_node graveyard_;
 };
 
 // Namespace rules of the views.

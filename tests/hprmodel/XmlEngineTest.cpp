@@ -355,6 +355,42 @@ TEST(XmlEngineLists, InsertAtMinusOneFollowsTheSchemaRules)
     EXPECT_EQ(xmlOf(strict), before);
 }
 
+TEST(XmlEngineLists, RemovedItemsStayReadableAndAreNotSaved)
+{
+    IXMLRootType r = rootWith("<Item code=\"a\"><Name>kept</Name></Item><Item code=\"b\"/>");
+    ts::IXMLItemType removed = r.Get_Item()[0];
+    r.Get_Item().Delete(0);
+    EXPECT_EQ(removed.Get_Code(), "a");
+    EXPECT_EQ(removed.Get_Name(), "kept");
+    EXPECT_EQ(r.Get_Item().Count(), 1);
+    const std::string saved = xmlOf(r);
+    EXPECT_EQ(saved.find("kept"), std::string::npos) << saved;
+    EXPECT_EQ(r.OwnerDocument()->DocumentElement().NodeName(), "R");
+    r.Get_Item().Clear();
+    EXPECT_EQ(r.Get_Item().Count(), 0);
+    EXPECT_EQ(r.ChildNodes().Count(), 0);
+    // The document reloads as saved.
+    IXMLRootType back = rootOf(xmlOf(r));
+    EXPECT_EQ(back.ChildNodes().Count(), 0);
+}
+
+TEST(XmlEngineLists, DeletingManyItemsIsNotQuadratic)
+{
+    std::string body;
+    for (int i = 0; i < 60000; ++i)
+        body += "<Item code=\"" + std::to_string(i) + "\"/>";
+    IXMLRootType r = rootWith(body);
+    auto items = r.Get_Item();
+    // Every second item, from the last, as the merge writer deletes.
+    for (int i = items.Count() - 1; i >= 0; i -= 2)
+        items.Delete(i);
+    EXPECT_EQ(items.Count(), 30000);
+    EXPECT_EQ(items[0].Get_Code(), "0");
+    EXPECT_EQ(items[1].Get_Code(), "2");
+    items.Clear();
+    EXPECT_EQ(items.Count(), 0);
+}
+
 TEST(XmlEngineLists, EmptyListAndAutomaticCreation)
 {
     IXMLRootType r = rootWith("<Other/>");
@@ -560,4 +596,18 @@ TEST_F(XmlEngineLoad, SaveWritesUtf8AndReloads)
     QFile f(out);
     f.open(QIODevice::ReadOnly);
     EXPECT_TRUE(f.readAll().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+TEST_F(XmlEngineLoad, SaveKeepsTheDeclaredEncoding)
+{
+    QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R><ProductName>Gran \xE5</ProductName></R>";
+    IXMLRootType r(LoadRootElement(write(latin1), "R"));
+    EXPECT_EQ(r.Get_ProductName(), QString::fromUtf8("Gran å"));
+    QString out = dir.filePath("latin1.hpr");
+    r.OwnerDocument()->SaveToFile(out);
+    QFile f(out);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(f.readAll().contains("Gran \xE5"));
+    IXMLRootType back(LoadRootElement(out, "R"));
+    EXPECT_EQ(back.Get_ProductName(), QString::fromUtf8("Gran å"));
 }
