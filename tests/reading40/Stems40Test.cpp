@@ -342,6 +342,38 @@ TEST_F(Stems40, ContinuationJoinsTheStemTheModuleMarkedAsJoined)
         << f->Memo6->lines().join('|').toStdString();
 }
 
+TEST_F(Stems40, LogLinesOfACall)
+{
+    struct Case {
+        bool swedish, aggregate;
+        QStringList tail;
+    };
+    const QString dbhSwe = QString::fromUtf8("1 DBH-värde(n) har korrigerats. DBH-värde har korrigerats för stam med index 1.");
+    const QString joinSwe =
+        QString::fromUtf8("1 sammanslagning(ar) av stammar har gjorts. Sammanslagning har skett för stam med index 1.");
+    const Case cases[] = {
+        {true, false, {"", dbhSwe, "", joinSwe}},
+        {true, true, {dbhSwe, joinSwe}},
+        {false, false,
+         {"", "1 DBH-values corrected DBH values corrected for stems with index 1.", "",
+          "1 stems have been merged. Stem indexes has been merged 1."}},
+        {false, true,
+         {"1 DBH-values corrected. DBH values corrected for stems with index 1.",
+          "1 stems have been merged. Stem indexes has been merged 1."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.swedish ? "Swedish" : "English") << (c.aggregate ? ", aggregate" : ""));
+        SetLanguage(c.swedish);
+        AggregateReading = c.aggregate;
+        auto f = ReadStems(Processed40("1", SimpleLog40(1),
+                                       Ext40(Info("<StemJoined>true</StemJoined><DBHCorrected>215</DBHCorrected>"))) +
+                               Processed40("2", SimpleLog40(2)),
+                           JoinedFlagAtZero);
+        const QStringList lines = f->Memo6->lines();
+        EXPECT_EQ(lines.mid(lines.size() - c.tail.size()), c.tail);
+    }
+}
+
 TEST_F(Stems40, NoJoinAcrossFiles)
 {
     auto f = ReadStems(Processed40("1", SimpleLog40(1), Ext40(Info("<StemJoined>true</StemJoined>"))), JoinedFlagAtZero);
