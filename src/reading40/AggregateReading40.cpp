@@ -28,8 +28,15 @@ bool CarriesModuleData(const xml::IXMLNode& machine)
 void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
 {
     const QString name = FileNamePart(OpenFileList.value(fileNo));
-    const xml::IXMLNode machineNode = reading::FirstMachine(HprDocV4);
-    const int count = HprDocV4.Get_Machine().Get_Item(0).Get_Stem().Count();
+    xml::IXMLNode machineNode;
+    int count = 0;
+    try {
+        machineNode = reading::FirstMachine(HprDocV4);
+        count = HprDocV4.Get_Machine().Get_Item(0).Get_Stem().Count();
+    } catch (...) {
+        reading::UndoFrameBookkeeping(f, fileNo);
+        throw;
+    }
     if (count < 1) {
         ErrorStr += name + QStringLiteral(", ");
         reading::UndoFrameBookkeeping(f, fileNo);

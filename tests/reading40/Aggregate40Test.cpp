@@ -251,6 +251,20 @@ TEST_F(Aggregate40, FileAtIndex32KeepsTheMaskAlone)
     EXPECT_EQ(CurrentFileText, "first.hpr, \r\nsomething");
 }
 
+TEST_F(Aggregate40, DocumentWithoutMachineIsAnErrorWithTheBookkeepingUndone)
+{
+    const QString first = Write("first.hpr", Near40({"1"}, 58.0));
+    const QString bare = Write("bare.hpr", "<?xml version=\"1.0\"?>\n<HarvestedProduction xmlns=\"urn:silvanor:"
+                                           "stanford2010\" version=\"4.0\"/>\n");
+    Begin({first, bare});
+    Feed(0);
+    const QStringList memo6 = form->Memo6->lines();
+    EXPECT_THROW(Feed(1), ERunError);
+    EXPECT_EQ(CurrentFileText, "first.hpr");
+    EXPECT_EQ(LoadedFilesMask, 0);
+    EXPECT_EQ(form->Memo6->lines(), memo6);
+}
+
 TEST_F(Aggregate40, FailingFileIsRolledBackCompletely)
 {
     const QString first = Write("first.hpr", Near40({"1", "2"}, 58.0));
