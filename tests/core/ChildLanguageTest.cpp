@@ -164,11 +164,13 @@ TEST_F(ChildLanguage, SwedishWindowReplacesThePlaceholders)
         EXPECT_EQ(ControlCaption(form->findChild<QWidget*>(QLatin1String(r.control))), QString::fromUtf8(r.swedish))
             << r.control;
     // Every other caption keeps its designed Swedish text.
-    for (const TCaptionRow& r : EnglishCaptionTable())
-        if (r.swedish)
+    for (const TCaptionRow& r : EnglishCaptionTable()) {
+        if (r.swedish) {
             EXPECT_EQ(ControlCaption(form->findChild<QWidget*>(QLatin1String(r.control))),
                       QString::fromUtf8(r.swedish))
                 << r.control;
+        }
+    }
     EXPECT_TRUE(form->rbSWEREF99->isChecked());
     EXPECT_FALSE(form->rbWGS84->isChecked());
     EXPECT_FALSE(form->Label20->isHidden());
