@@ -1,6 +1,8 @@
 // Feeding a further file into an aggregated window, and the local completion
 // of the aggregate.
+#include "common/Numbers.h"
 #include "core/HprDocuments.h"
+#include "core/ReaderShared.h"
 #include "core/SimpleXylocalc.h"
 #include "core/StemlyxChild.h"
 
@@ -99,6 +101,10 @@ void RollBackFrameState(TChildForm& f, int fileNo)
 
 void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
 {
+    // The checks and readers below read the document of this file, whatever
+    // schema the window's first file had.
+    const QVariant version = HprDocV2.GetAttribute("version");
+    reading::TVersionScope scope(*this, version.isValid() ? static_cast<float>(StrToFloatDef(version.toString(), 0)) : 0.0f);
     const QString name = FileNamePart(OpenFileList.value(fileNo));
     const auto machineNode = HprDocV2.Get_Machine()[0];
     const int count = machineNode.Get_Stem().Count();

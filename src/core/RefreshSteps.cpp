@@ -1,43 +1,21 @@
-// Steps of the refresh and handlers that belong to the report, forest, fuel,
-// map and export tabs. Until those tabs are built each step leaves its tab
+// Steps of the refresh and handlers that belong to the forest, fuel, map and
+// export tabs. Until those tabs are built each step leaves its tab
 // as it is; the refresh keeps calling them in their order.
-#include "core/ChildChart.h"
 #include "core/StemlyxChild.h"
 
-#include <QValueAxis>
 
 namespace stemlyx {
 
 void TChildForm::SetupMapCharts() {}
-void TChildForm::FillSpeciesAndProductGrids() {}
-void TChildForm::RefreshRoundwoodSummaries() {}
-void TChildForm::ComboProcCatChange() {}
 void TChildForm::RefreshMaps() {}
 void TChildForm::DrawArealMellan() {}
 void TChildForm::DrawArealImage() {}
 void TChildForm::CalcArealFromImage() {}
 void TChildForm::RefreshFuelForecasts() {}
 void TChildForm::RefreshForestData() {}
-void TChildForm::ShowStemReport() {}
-void TChildForm::FillFelledStemsGrid() {}
-void TChildForm::FillMultiTreeControlGrids() {}
 void TChildForm::rbTextfilClick(QObject*) {}
 void TChildForm::PageControl7Change() {}
 void TChildForm::PageControl9Change() {}
 
-// Height 0..3600 cm in steps of 300, diameter 0..600 mm in steps of 50.
-void TChildForm::SetStemProfileAxes()
-{
-    QValueAxis* x = chartStamvis->bottomAxis();
-    x->setRange(0, 3600);
-    x->setTickType(QValueAxis::TicksDynamic);
-    x->setTickAnchor(0);
-    x->setTickInterval(300);
-    QValueAxis* y = chartStamvis->leftAxis();
-    y->setRange(0, 600);
-    y->setTickType(QValueAxis::TicksDynamic);
-    y->setTickAnchor(0);
-    y->setTickInterval(50);
-}
 
 } // namespace stemlyx

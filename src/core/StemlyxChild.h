@@ -158,6 +158,12 @@ public:
     void PageControl7Change();
     void PageControl9Change();
 
+    // ---- file information, felled stems, multi-tree control, stem report,
+    //      stem profile, top diameters, bark share (reports/) ------------------
+
+    // ---- roundwood: species summary, product groups, products, matrices,
+    //      product list, stem price (reports/) ----------------------------------
+
     // ---- frame handlers ---------------------------------------------------------
     // "Kopiera tabell": the grid the popup was opened on, with decimal commas.
     void miKopieraTabellClick();

@@ -198,7 +198,6 @@ TEST_F(ChildForm, FailuresEndTheCreationAndAreShownOnce)
     const Case cases[] = {
         {"not xml", "this is no xml", false},
         {"no machine", "<HarvestedProduction xmlns=\"urn:silvanor:stanford2010\" version=\"3.0\"/>", true},
-        {"schema 4", HprText(SpeciesGroup(1, "Tall"), "4.0"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +213,20 @@ TEST_F(ChildForm, FailuresEndTheCreationAndAreShownOnce)
         EXPECT_EQ(messages.entries[0].text, form->creationError);
         EXPECT_EQ(messages.entries[0].type, TMsgDlgType::Error);
     }
+}
+
+TEST_F(ChildForm, SchemaFourFileWithoutStemsShowsTheNoStemsMessage)
+{
+    const QString path = Write(QStringLiteral("four.hpr"), HprText(SpeciesGroup(1, "Tall"), "4.0"));
+    Load(path);
+    CurrentFileText = path;
+    std::unique_ptr<TChildForm> form(CreateChildWindow());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
+    EXPECT_EQ(form->HprVersion, 4.0f);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].text, QString::fromUtf8("Den aktuella filen innehåller inte några stammar."));
+    EXPECT_EQ(form->machine.spGrDef.size(), 1u);
 }
 
 TEST_F(ChildForm, RegisteredFactoryCreatesAndReadsTheWindow)

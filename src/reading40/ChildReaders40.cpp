@@ -1,0 +1,22 @@
+// The analysis window's readers for files of schema 4.0 and above.
+#include "core/StemlyxChild.h"
+#include "reading40/Reading40.h"
+
+namespace stemlyx {
+
+void TChildForm::ReadDefinitions_v4()
+{
+    stemlyx::ReadDefinitions_v4(*this);
+}
+
+void TChildForm::ReadStems_v4(TMachine& target, int first, int last)
+{
+    stemlyx::ReadStems_v4(*this, target, first, last);
+}
+
+void TChildForm::ReadUniqueStems_v4(int fileNo, QString& ErrorStr)
+{
+    stemlyx::ReadUniqueStems_v4(*this, fileNo, ErrorStr);
+}
+
+} // namespace stemlyx
