@@ -132,7 +132,10 @@ int RunStemlyx(int argc, char** argv)
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    supportAddress = QStringLiteral(STEMLYX_SUPPORT_EMAIL);
+    // The address of error reports: the per-user setting, else the one the
+    // build was given (empty unless set).
+    supportAddress = TUserSettings().readString(QStringLiteral("Settings"), QStringLiteral("SupportEmail"),
+                                                QStringLiteral(STEMLYX_SUPPORT_EMAIL));
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

@@ -342,6 +342,17 @@ TEST_F(FrameTest, ErrorReportLinkAndMissingAddress)
                                                  "pri/hpr samt en beskrivning av hur jag kan reproducera felet.")});
 }
 
+TEST_F(FrameTest, ErrorReportAddressIsAPerUserSetting)
+{
+    EXPECT_TRUE(TMainForm().supportAddress.isEmpty());
+    {
+        TUserSettings settings;
+        settings.writeString(QStringLiteral("Settings"), QStringLiteral("SupportEmail"),
+                             QStringLiteral("felrapport@example.se"));
+    }
+    EXPECT_EQ(TMainForm().supportAddress, QStringLiteral("felrapport@example.se"));
+}
+
 TEST_F(FrameTest, TabTextsOfChildCaptions)
 {
     const QString gpx = QStringLiteral("gpx") + QString(54, QLatin1Char('k')) + QStringLiteral(".2021_skogen.hpr");
