@@ -160,6 +160,35 @@ public:
 
     // ---- file information, felled stems, multi-tree control, stem report,
     //      stem profile, top diameters, bark share (reports/) ------------------
+    void ShowFileInfo();
+    void ComboFalldaEnhetChange();
+    void UpDown1Click();
+    void TrackBar4Change();
+    void sgStamInfoKeyPress(QChar& key);
+    void cbInklFalldaStamordnClick();
+    void ComboStamEnhetChange();
+    void DrawStemProfile(const TStem& s);
+    // Connects the handlers of these tabs and sets their grids' design
+    // sizes; runs once, from the first refresh step of these tabs.
+    void WireReportTabs();
+    bool reportTabsWired = false;
+    // What the stem profile chart shows, as drawn: points (x cm, y mm) and
+    // arrows, colours $00BBGGRR.
+    struct TProfilePoint {
+        double x = 0, y = 0;
+        std::uint32_t color = 0;
+    };
+    struct TProfileArrow {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        QString label;
+        std::uint32_t color = 0;
+    };
+    std::vector<TProfilePoint> serStamprofil;      // ascending x
+    std::vector<TProfileArrow> serStockGrans;
+    std::vector<TProfilePoint> serReferensprofil;  // ascending x
+
+    // ---- roundwood: species summary, product groups, products, matrices,
+    //      product list, stem price (reports/) ----------------------------------
 
     // ---- roundwood: species summary, product groups, products, matrices,
     //      product list, stem price (reports/) ----------------------------------

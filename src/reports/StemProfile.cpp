@@ -1,0 +1,153 @@
+// The stem profile chart of the stem report: diameters over height, log
+// boundaries, grade sections, the join and the reference profile.
+#include "common/Colors.h"
+#include "core/ChildChart.h"
+#include "core/StemlyxChild.h"
+
+#include <QChart>
+#include <QLineSeries>
+#include <QPen>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace stemlyx {
+
+namespace {
+
+void AddSorted(std::vector<TChildForm::TProfilePoint>& pts, double x, double y, std::uint32_t color)
+{
+    auto at = std::upper_bound(pts.begin(), pts.end(), x,
+                               [](double v, const TChildForm::TProfilePoint& p) { return v < p.x; });
+    pts.insert(at, TChildForm::TProfilePoint{x, y, color});
+}
+
+QLineSeries* PointLine(const std::vector<TChildForm::TProfilePoint>& pts)
+{
+    auto* s = new QLineSeries;
+    for (const auto& p : pts)
+        s->append(p.x, p.y);
+    return s;
+}
+
+} // namespace
+
+// Height 0..3600 cm in steps of 300, diameter 0..600 mm in steps of 50.
+void TChildForm::SetStemProfileAxes()
+{
+    QValueAxis* x = chartStamvis->bottomAxis();
+    x->setRange(0, 3600);
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(0);
+    x->setTickInterval(300);
+    QValueAxis* y = chartStamvis->leftAxis();
+    y->setRange(0, 600);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(50);
+}
+
+void TChildForm::DrawStemProfile(const TStem& s)
+{
+    serStamprofil.clear();
+    serStockGrans.clear();
+    serReferensprofil.clear();
+
+    const int D = s.dbh;
+    const int spIndex = spGrIndexDict.value(s.spGrKey, -1);
+    const int H = spIndex >= 0 && spIndex < static_cast<int>(machine.spGrDef.size())
+                      ? machine.spGrDef[static_cast<size_t>(spIndex)].dbhHeight
+                      : 0;
+    const int mth = s.mth ? 1 : 0;
+    auto point = [this](double x, double y, std::uint32_t c) { AddSorted(serStamprofil, x, y, c); };
+    auto arrow = [this](double x0, double y0, double x1, double y1, const QString& t, std::uint32_t c) {
+        serStockGrans.push_back(TProfileArrow{x0, y0, x1, y1, t, c});
+    };
+    double L = 0;
+
+    if (s.felled) {
+        if (s.refDiam > 0)
+            point(static_cast<double>(machine.refDiamHeight[static_cast<size_t>(mth + 2)]), s.refDiam, clr::Red);
+        if (D > 0)
+            point(H, D, clr::Red);
+        L = 1000;
+    } else {
+        const T2dIntArray& rows = machine.stemDefaults;
+        if (s.mth && D > 0 && !rows.empty()) {
+            size_t r = 0;
+            while (r + 1 < rows.size() && !rows[r + 1].empty() && D > rows[r + 1][0])
+                ++r;
+            const std::vector<int>& d = rows[r];
+            if (d.size() >= 4) {
+                AddSorted(serReferensprofil, 120, D, clr::Black);
+                AddSorted(serReferensprofil, d[1], d[2], clr::Black);
+                AddSorted(serReferensprofil, d[3], 0, clr::Green);
+            }
+        }
+        const double refH = static_cast<double>(machine.refDiamHeight[static_cast<size_t>(mth)]);
+        for (const TLog& l : s.log) {
+            if (!(s.joinHeight != 0 && s.joinHeight == L) && l.diamButtOb > D)
+                point(L, l.diamButtOb, clr::Red);
+            L += l.logLength;
+            const double start = L - l.logLength;
+            if (s.oldDbh == -1 && start < refH && refH < L)
+                point(refH, s.refDiam, clr::Red);
+            if (start < H && H < L)
+                point(H, D, clr::Red);
+            if (L > H) {
+                point(L, l.diamTopOb, clr::Red);
+                arrow(L, 0, L, l.diamTopOb, QStringLiteral(" "), clr::Blue);
+                if (s.joinHeight == L)
+                    arrow(s.joinHeight, l.diamTopOb + 40, s.joinHeight, l.diamTopOb,
+                          SelLang(QStringLiteral("sammanslagning"), QStringLiteral("joined here")), clr::Gray);
+            }
+        }
+        const size_t n = std::min(s.GradeStart.size(), s.GradeValue.size());
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const double y = 550 + 2 * s.GradeValue[i];
+            arrow(s.GradeStart[i] + 2, y, s.GradeStart[i + 1], y,
+                  QStringLiteral("    Q") + QString::number(s.GradeValue[i]), clr::Red);
+        }
+        if (n > 0) {
+            const double y = 550 + 2 * s.GradeValue[n - 1];
+            arrow(s.GradeStart[n - 1] + 2, y, L, y, QStringLiteral("    Q") + QString::number(s.GradeValue[n - 1]),
+                  clr::Red);
+        }
+    }
+    if (s.forestFuel.tradhojd > 0) {
+        if (L < H)
+            point(H, D, clr::Green);
+        if (!s.forestFuel.topplos)
+            point(s.forestFuel.tradhojd * 100, 0, clr::Green);
+    }
+
+    // The chart shows what was computed above.
+    QChart* chart = chartStamvis->chart();
+    chart->removeAllSeries();
+    QLineSeries* profile = PointLine(serStamprofil);
+    profile->setPointsVisible(true);
+    profile->setMarkerSize(6);
+    for (int i = 0; i < static_cast<int>(serStamprofil.size()); ++i)
+        profile->setPointConfiguration(
+            i, QXYSeries::PointConfiguration::Color, ColorFromBgr(serStamprofil[static_cast<size_t>(i)].color));
+    chartStamvis->addNamedSeries(profile, QStringLiteral("serStamprofil"), QString());
+    for (const TProfileArrow& a : serStockGrans) {
+        auto* line = new QLineSeries;
+        line->append(a.x0, a.y0);
+        line->append(a.x1, a.y1);
+        line->setColor(ColorFromBgr(a.color));
+        if (!a.label.trimmed().isEmpty()) {
+            line->setPointLabelsFormat(a.label);
+            line->setPointLabelsVisible(true);
+            line->setPointLabelsClipping(false);
+        }
+        chartStamvis->addNamedSeries(line, QStringLiteral("serStockGrans"), a.label);
+    }
+    QLineSeries* reference = PointLine(serReferensprofil);
+    QPen pen(ColorFromBgr(clr::Gray));
+    pen.setStyle(Qt::DotLine);
+    reference->setPen(pen);
+    chartStamvis->addNamedSeries(reference, QStringLiteral("serReferensprofil"), QString());
+}
+
+} // namespace stemlyx
