@@ -189,9 +189,33 @@ public:
 
     // ---- roundwood: species summary, product groups, products, matrices,
     //      product list, stem price (reports/) ----------------------------------
-
-    // ---- roundwood: species summary, product groups, products, matrices,
-    //      product list, stem price (reports/) ----------------------------------
+    void RefreshRoundwood();
+    void FillSpeciesSummary();
+    void ComboTrslCirkelChange();
+    void ComboRundvirkeEnhetChange();
+    void ComboRundvirkeProcCatChange();
+    // Stem passes ComboRundvirkeProcCat; a log's volume in ComboRundvirkeEnhet's unit.
+    bool RoundwoodStemPasses(const TStem& stem) const;
+    double RoundwoodLogVolume(const TLog& log) const;
+    void WireRoundwoodHandlers();
+    bool roundwoodWired = false;
+    void ComboTrsl1Change();
+    void ComboTrsl2Change();
+    void ComboProdChange();
+    void ComboProdGrChange();
+    void rbAbs1Click();
+    void rbAbs2Click();
+    void FillPerProductGroupTables();
+    void FillPerProductTables();
+    void FillCountMatrixGrid(TStringGrid* grid, TRadioButton* rel, const T2dIntArray& m, int counted, int manual);
+    void FillVolumeMatrixGrid(TStringGrid* grid, TRadioButton* rel, const T2dDoubleArray& m);
+    void FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox* items);
+    void FillProductMatrices(int p, const T2dDoubleArray& priceVolume);
+    void FillDistributionDegree(int p, const T2dIntArray& counts, const T2dDoubleArray& volumes, int counted);
+    void FillProductList();
+    void FillStemPriceTable();
+    void ComboTrsl3Change();
+    void ComboProd2Change();
 
     // ---- frame handlers ---------------------------------------------------------
     // "Kopiera tabell": the grid the popup was opened on, with decimal commas.

@@ -8,7 +8,5 @@
 
 namespace stemlyx {
 
-void TChildForm::RefreshRoundwoodSummaries() {}
-void TChildForm::ComboProcCatChange() {}
 
 } // namespace stemlyx
