@@ -9,93 +9,11 @@
 #include "widgets/AppState.h"
 #include "widgets/Controls.h"
 
-#include <QTreeWidget>
-
 namespace stemlyx {
 
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// Everything a file may change in the window while it is read, so that a file
-// that cannot be taken leaves nothing behind.
-struct TAggregateSnapshot {
-    TMachine machine; // definitions only (an aggregate keeps its stems elsewhere)
-    TMachine aggrHead; // aggrMachine without its stems and felling order
-    size_t stems = 0, felled = 0, order = 0;
-    QHash<int, int> spGrIndexDict, prodIndexDict;
-    QHash<std::int64_t, bool> stemKeyDict;
-    int memo6Lines = 0;
-    int treeItems = 0;
-    QString inklProdText;
-    bool inklProdHidden = true;
-    std::vector<std::pair<TComboBox*, int>> combos;
-    int clbTrslItems = 0;
-    bool firstFileXylocalc = false;
-
-    explicit TAggregateSnapshot(TChildForm& f)
-        : machine(f.machine), spGrIndexDict(f.spGrIndexDict), prodIndexDict(f.prodIndexDict),
-          stemKeyDict(f.stemKeyDict), memo6Lines(f.Memo6->lineCount()), treeItems(f.TreeView1->topLevelItemCount()),
-          inklProdText(f.cbInklProd->text()), inklProdHidden(f.cbInklProd->isHidden()),
-          clbTrslItems(f.clbTrsl->count()), firstFileXylocalc(f.firstFileXylocalc)
-    {
-        TMachine& a = f.aggrMachine;
-        stems = a.stem.size();
-        felled = a.felledStem.size();
-        order = a.stemNumArr.size();
-        std::vector<TStem> s = std::move(a.stem), fs = std::move(a.felledStem);
-        std::vector<int> o = std::move(a.stemNumArr);
-        aggrHead = a;
-        a.stem = std::move(s);
-        a.felledStem = std::move(fs);
-        a.stemNumArr = std::move(o);
-        for (TComboBox* c : {f.ComboTrsl1, f.ComboTrsl2, f.ComboTrsl3, f.ComboTrsl4, f.ComboUttTrsl, f.ComboProcCat,
-                             f.CombobToppdiaTrsl, f.CombobBarkTrsl, f.ComboProd, f.ComboProd2, f.ComboProdGr})
-            combos.emplace_back(c, c->count());
-    }
-
-    void restore(TChildForm& f) const
-    {
-        f.machine = machine;
-        TMachine& a = f.aggrMachine;
-        std::vector<TStem> s = std::move(a.stem), fs = std::move(a.felledStem);
-        std::vector<int> o = std::move(a.stemNumArr);
-        s.resize(std::min(s.size(), stems));
-        fs.resize(std::min(fs.size(), felled));
-        o.resize(std::min(o.size(), order));
-        a = aggrHead;
-        a.stem = std::move(s);
-        a.felledStem = std::move(fs);
-        a.stemNumArr = std::move(o);
-        f.spGrIndexDict = spGrIndexDict;
-        f.prodIndexDict = prodIndexDict;
-        f.stemKeyDict = stemKeyDict;
-        f.firstFileXylocalc = firstFileXylocalc;
-        while (f.Memo6->lineCount() > memo6Lines)
-            f.Memo6->deleteLine(f.Memo6->lineCount() - 1);
-        while (f.TreeView1->topLevelItemCount() > treeItems)
-            delete f.TreeView1->takeTopLevelItem(f.TreeView1->topLevelItemCount() - 1);
-        f.cbInklProd->setText(inklProdText);
-        f.cbInklProd->setHidden(inklProdHidden);
-        for (const auto& [box, count] : combos)
-            while (box->count() > count)
-                box->removeItem(box->count() - 1);
-        while (f.clbTrsl->count() > clbTrslItems)
-            delete f.clbTrsl->takeItem(f.clbTrsl->count() - 1);
-    }
-};
-
-// The state of the frame before the caller handled the file: the mask bit,
-// the file's part of the accepted names and the two log lines it added.
-void RollBackFrameState(TChildForm& f, int fileNo)
-{
-    if (fileNo >= 0 && fileNo <= 31)
-        LoadedFilesMask &= ~(std::int32_t(1) << fileNo);
-    const qsizetype comma = CurrentFileText.lastIndexOf(u',');
-    CurrentFileText = comma < 0 ? QString() : CurrentFileText.left(comma);
-    for (int k = 0; k < 2 && f.Memo6->lineCount() > 0; ++k)
-        f.Memo6->deleteLine(f.Memo6->lineCount() - 1);
-}
 
 } // namespace
 
@@ -110,7 +28,7 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
     const int count = machineNode.Get_Stem().Count();
     if (count < 1) {
         ErrorStr += name + QStringLiteral(", ");
-        RollBackFrameState(*this, fileNo);
+        reading::UndoFrameBookkeeping(*this, fileNo);
         return;
     }
 
@@ -124,13 +42,12 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
         else
             Memo9->addLine(name + QStringLiteral("(") + QString::number(count) +
                            U(" stammar, troligen 0-värden på koordinater"));
-        RollBackFrameState(*this, fileNo);
+        reading::UndoFrameBookkeeping(*this, fileNo);
         return;
     }
 
     // A reader that fails leaves the window as it was before the file.
-    const TAggregateSnapshot before(*this);
-    const std::int32_t stemTotalBefore = StemTotal;
+    const reading::TWindowSnapshot before(*this);
     try {
         // Every further file's definitions are read (also after files that
         // held only felled stems), the first file's once, at the creation.
@@ -142,9 +59,8 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
         StemTotal += count;
         ReadStems(aggrMachine, 0, count - 1);
     } catch (...) {
-        before.restore(*this);
-        StemTotal = stemTotalBefore;
-        RollBackFrameState(*this, fileNo);
+        before.Restore(*this);
+        reading::UndoFrameBookkeeping(*this, fileNo);
         throw;
     }
 

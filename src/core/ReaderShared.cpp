@@ -362,6 +362,11 @@ void MapProductKey(TChildForm& f, int key, int h)
     f.machine.prodDef[static_cast<size_t>(h)].prodKeyArr.push_back(key);
 }
 
+std::vector<TProdDef>& HeldProducts(TChildForm& f)
+{
+    return f.machine.prodDef;
+}
+
 void LowerLengthClasses(const IXMLNode& machine, bool negativeLimits)
 {
     for (const IXMLNode& product : Children(machine, "ProductDefinition")) {
@@ -425,6 +430,16 @@ void AddTrackPoint(TMachine& m, const IXMLNode& p)
     if (t.Y < m.TrackMinY)
         m.TrackMinY = static_cast<int>(Round(t.Y));
     m.TrackData.push_back(std::move(t));
+}
+
+void AddTrackingPoints(TMachine& m, const IXMLNode& machine)
+{
+    const IXMLNode tracking = Child(machine, "Tracking");
+    if (!tracking)
+        return;
+    for (IXMLNode p = tracking.FindChild("TrackCoordinates"); p; p = p.NextSibling())
+        if (p.IsElement() && p.LocalName() == QLatin1String("TrackCoordinates"))
+            AddTrackPoint(m, p);
 }
 
 // ---- stems ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -155,6 +156,92 @@ std::optional<std::uint8_t> ProductSpeciesIndex(const TChildForm& f, const std::
 int UnclassifiedProductEntry(TChildForm& f);
 // Records a product key for position h.
 void MapProductKey(TChildForm& f, int key, int h);
+// The window's product definitions (machine.prodDef).
+std::vector<TProdDef>& HeldProducts(TChildForm& f);
+
+// A text element of a typed view: read as a text, or as the node it is.
+inline QString ViewText(const QString& text) { return text; }
+inline QString ViewText(const IXMLNode& node) { return node.Text(); }
+
+// The business id of the first "ProductDestination"; "-" when none.
+template <class TClassified>
+QString ProductDestination(const TClassified& c)
+{
+    if (!c.FindChild("ProductDestination"))
+        return QStringLiteral("-");
+    try {
+        return c.Get_ProductDestination().Get_Item(0).Get_BusinessID();
+    } catch (const std::exception&) {
+        return QStringLiteral("-");
+    }
+}
+
+// A classified product definition (a typed view of either family) read whole
+// and merged into the window's products: it joins the first held one of the
+// same user id, classes and matrices (which takes its texts and species), or
+// becomes a new one. unsignedPrice: as for TMatrixItems. Its position.
+template <class TClassified>
+int ReadClassifiedProduct(TChildForm& f, const TClassified& c, const QString& userId, bool unsignedPrice)
+{
+    std::vector<TProdDef>& defs = HeldProducts(f);
+
+    TProdDef read;
+    read.prodUserID = userId;
+    const auto diameters = c.Get_DiameterDefinition().Get_DiameterClasses().Get_DiameterClass();
+    for (int i = 0; i < diameters.Count(); ++i)
+        read.diamDef.diamCl.push_back(SignedBits(diameters.Get_Item(i).Get_DiameterClassLowerLimit()));
+    // Limits a cutting window lowered below 0 read as those numbers.
+    const auto lengths = c.Get_LengthDefinition().Get_LengthClass();
+    for (int i = 0; i < lengths.Count(); ++i)
+        read.lengthDef.lengthCl.push_back(SignedBits(lengths.Get_Item(i).Get_LengthClassLowerLimit()));
+    const TMatrixItems items(c.FindChild("ProductMatrixes"), unsignedPrice);
+    const bool withMatrices = items.Count() >= 1;
+    if (withMatrices)
+        BuildProductMatrices(items, static_cast<int>(read.diamDef.diamCl.size()),
+                             static_cast<int>(read.lengthDef.lengthCl.size()), read);
+
+    const int h = FindClassifiedProduct(defs, read, withMatrices);
+
+    read.prodName = c.Get_ProductName();
+    read.modDate = c.Get_ModificationDate().Text();
+    read.prodInfo = ViewText(c.Get_ProductInfo());
+    read.prodVersion = ViewText(c.Get_ProductVersion());
+    read.prodGrName = c.Get_ProductGroupName();
+    read.prodDestination = ProductDestination(c);
+    const auto grades = c.Get_PermittedGradesDefinition().Get_PermittedGradeNumber();
+    for (int i = 0; i < grades.Count(); ++i)
+        read.prodGrade += QString::number(grades.Get_Item(i)) + QLatin1Char('-');
+    const std::optional<std::uint8_t> species =
+        ProductSpeciesIndex(f, [&c] { return LowKey(c.Get_SpeciesGroupKey()); });
+
+    if (h >= 0) {
+        TProdDef& e = defs[static_cast<size_t>(h)];
+        TakeProductTexts(e, read);
+        if (species)
+            e.spGrIndex = *species;
+        return h;
+    }
+
+    read.spGrIndex = species.value_or(0);
+    if (!read.diamDef.diamCl.empty())
+        read.diamDef.diamClMax = SignedBits(c.Get_DiameterDefinition().Get_DiameterClasses().Get_DiameterClassMAX());
+    if (!read.lengthDef.lengthCl.empty())
+        read.lengthDef.lengthClMax = SignedBits(c.Get_LengthDefinition().Get_LengthClassMAX());
+    if (c.FindChild("PriceDefinition")) {
+        const auto p = c.Get_PriceDefinition();
+        read.priceDef = p.Get_VolumeDiameterAdjustment() + QLatin1String("; ") + p.Get_VolumeDiameterCategory().Text() +
+                        QLatin1String("; ") + p.Get_VolumeLengthCategory() + QLatin1String("; ") +
+                        (p.Get_VolumeUnderBark() ? QLatin1String("Volume under bark") : QLatin1String("Volume over bark"));
+    }
+    if (c.FindChild("LengthDistributionDefinition"))
+        read.volOfLogs = c.Get_LengthDistributionDefinition().Get_DistributionCategory() == QLatin1String("Volume of logs");
+    if (c.FindChild("LimitationDefinition")) {
+        read.limitCat = c.Get_LimitationDefinition().Get_LimitationCategory();
+        read.limitRes = c.Get_LimitationDefinition().Get_LimitationResult();
+    }
+    defs.push_back(std::move(read));
+    return static_cast<int>(defs.size()) - 1;
+}
 
 // Cutting windows: every length class of a classified product whose window
 // has a "LowerLengthLimit" is lowered by margin + limit when that sum is
@@ -171,6 +258,9 @@ void ResetTrackExtent(TMachine& m);
 // their low 32 bits; -1 when absent), projected onto CoordSyst; appended,
 // and the track extent widened.
 void AddTrackPoint(TMachine& m, const IXMLNode& point);
+// The points of the machine's "Tracking" element ("TrackCoordinates" from
+// its first one on, matched by local name); none without that element.
+void AddTrackingPoints(TMachine& m, const IXMLNode& machine);
 
 // ---- stems ---------------------------------------------------------------------------
 

@@ -61,81 +61,6 @@ void ReadSpeciesGroups(TChildForm& f, const IXMLMachineHarvestedProductionType& 
     }
 }
 
-QString Destination(const IXMLClassifiedProductDefinitionMachineHarvestedProductionType& c)
-{
-    if (!c.FindChild("ProductDestination"))
-        return QStringLiteral("-");
-    try {
-        return c.Get_ProductDestination().Get_Item(0).Get_BusinessID();
-    } catch (const std::exception&) {
-        return QStringLiteral("-");
-    }
-}
-
-// Position of the product that the classified definition becomes or joins.
-int ReadClassified(TChildForm& f, const IXMLClassifiedProductDefinitionMachineHarvestedProductionType& c,
-                   const QString& userId)
-{
-    std::vector<TProdDef>& defs = f.machine.prodDef;
-
-    TProdDef read;
-    read.prodUserID = userId;
-    const IXMLDiameterClassTypeList diameters = c.Get_DiameterDefinition().Get_DiameterClasses().Get_DiameterClass();
-    for (int i = 0; i < diameters.Count(); ++i)
-        read.diamDef.diamCl.push_back(SignedBits(diameters.Get_Item(i).Get_DiameterClassLowerLimit()));
-    // Limits the cutting window lowered below 0 read as those numbers.
-    const IXMLLengthClassTypeList lengths = c.Get_LengthDefinition().Get_LengthClass();
-    for (int i = 0; i < lengths.Count(); ++i)
-        read.lengthDef.lengthCl.push_back(SignedBits(lengths.Get_Item(i).Get_LengthClassLowerLimit()));
-    const reading::TMatrixItems items(c.FindChild("ProductMatrixes"), true);
-    const bool withMatrices = items.Count() >= 1;
-    if (withMatrices)
-        reading::BuildProductMatrices(items, static_cast<int>(read.diamDef.diamCl.size()),
-                                      static_cast<int>(read.lengthDef.lengthCl.size()), read);
-
-    const int h = reading::FindClassifiedProduct(defs, read, withMatrices);
-
-    read.prodName = c.Get_ProductName();
-    read.modDate = c.Get_ModificationDate().Text();
-    read.prodInfo = c.Get_ProductInfo().Text();
-    read.prodVersion = c.Get_ProductVersion().Text();
-    read.prodGrName = c.Get_ProductGroupName();
-    read.prodDestination = Destination(c);
-    const IXMLPositiveIntegerList grades = c.Get_PermittedGradesDefinition().Get_PermittedGradeNumber();
-    for (int i = 0; i < grades.Count(); ++i)
-        read.prodGrade += QString::number(grades.Get_Item(i)) + QLatin1Char('-');
-    const std::optional<std::uint8_t> species =
-        reading::ProductSpeciesIndex(f, [&c] { return LowKey(c.Get_SpeciesGroupKey()); });
-
-    if (h >= 0) {
-        TProdDef& e = defs[static_cast<size_t>(h)];
-        reading::TakeProductTexts(e, read);
-        if (species)
-            e.spGrIndex = *species;
-        return h;
-    }
-
-    read.spGrIndex = species.value_or(0);
-    if (!read.diamDef.diamCl.empty())
-        read.diamDef.diamClMax = SignedBits(c.Get_DiameterDefinition().Get_DiameterClasses().Get_DiameterClassMAX());
-    if (!read.lengthDef.lengthCl.empty())
-        read.lengthDef.lengthClMax = SignedBits(c.Get_LengthDefinition().Get_LengthClassMAX());
-    if (c.FindChild("PriceDefinition")) {
-        const IXMLPriceDefinitionType p = c.Get_PriceDefinition();
-        read.priceDef = p.Get_VolumeDiameterAdjustment() + QLatin1String("; ") + p.Get_VolumeDiameterCategory().Text() +
-                        QLatin1String("; ") + p.Get_VolumeLengthCategory() + QLatin1String("; ") +
-                        (p.Get_VolumeUnderBark() ? QLatin1String("Volume under bark") : QLatin1String("Volume over bark"));
-    }
-    if (c.FindChild("LengthDistributionDefinition"))
-        read.volOfLogs = c.Get_LengthDistributionDefinition().Get_DistributionCategory() == QLatin1String("Volume of logs");
-    if (c.FindChild("LimitationDefinition")) {
-        read.limitCat = c.Get_LimitationDefinition().Get_LimitationCategory();
-        read.limitRes = c.Get_LimitationDefinition().Get_LimitationResult();
-    }
-    defs.push_back(std::move(read));
-    return static_cast<int>(defs.size()) - 1;
-}
-
 void ReadProducts(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
 {
     TDefinitionKeys& keys = TDefinitionKeys::Of(f);
@@ -152,8 +77,9 @@ void ReadProducts(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
         const QString userId = TextOf(Child(classified, "ProductUserID"));
         const int h = userId.isEmpty()
                           ? reading::UnclassifiedProductEntry(f)
-                          : ReadClassified(f, IXMLClassifiedProductDefinitionMachineHarvestedProductionType(classified),
-                                           userId);
+                          : reading::ReadClassifiedProduct(
+                                                f, IXMLClassifiedProductDefinitionMachineHarvestedProductionType(classified),
+                                                userId, true);
         reading::MapProductKey(f, key, h);
     }
 }
@@ -198,12 +124,7 @@ void ReadTracking(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
     reading::ResetTrackExtent(m);
     for (const xml::IXMLNode& p : Children(mach, "TrackCoordinates"))
         reading::AddTrackPoint(m, p);
-    const xml::IXMLNode tracking = Child(mach, "Tracking");
-    if (!tracking)
-        return;
-    for (xml::IXMLNode p = tracking.FindChild("TrackCoordinates"); p; p = p.NextSibling())
-        if (p.IsElement() && p.LocalName() == QLatin1String("TrackCoordinates"))
-            reading::AddTrackPoint(m, p);
+    reading::AddTrackingPoints(m, mach);
 }
 
 } // namespace

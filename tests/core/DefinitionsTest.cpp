@@ -426,6 +426,16 @@ TEST_F(DefinitionsReader, TrackingInTheChosenGrid)
     EXPECT_DOUBLE_EQ(form.machine.TrackData[0].Y, y);
 }
 
+TEST_F(DefinitionsReader, TrackingPointWithAnEmptyAltitude)
+{
+    Read("<Tracking>" + Point("60.1", "15.1", Tag("Altitude", "")) + Point("60.2", "15.2", Tag("Altitude", "12.5")) +
+         "</Tracking>");
+    const auto& t = form.machine.TrackData;
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].Altitude, 0.0);
+    EXPECT_DOUBLE_EQ(t[1].Altitude, 12.5);
+}
+
 TEST_F(DefinitionsReader, TrackingReadsOnlyTrackCoordinates)
 {
     Read("<Tracking><Note>start</Note>" + Point("60.1", "15.1") + "<TrackingInfo>x</TrackingInfo>" +

@@ -485,7 +485,8 @@ TEST_F(ReadStemsTest, ReadErrorLeavesNoPlaceholderStems)
     for (const TStem& s : m.stem)
         EXPECT_NE(s.stemKey, 0);
 
-    // An error inside a stem keeps what was read of it, and nothing after.
+    // A stem whose reading fails inside is dropped whole, its key too, and
+    // nothing after it is read.
     TMachine target;
     target.stem.resize(1);
     target.stemNumArr = {0};
@@ -495,10 +496,12 @@ TEST_F(ReadStemsTest, ReadErrorLeavesNoPlaceholderStems)
                                                                  "</LogMeasurement></Log>") +
              Processed(22, SimpleLog(1))));
     EXPECT_THROW(ReadInto(target), ERunError);
-    ASSERT_EQ(target.stem.size(), 3u);
+    ASSERT_EQ(target.stem.size(), 2u);
     EXPECT_EQ(target.stem[1].stemKey, 20);
-    EXPECT_EQ(target.stem[2].stemKey, 21);
-    EXPECT_EQ(target.stemNumArr, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(target.stemNumArr, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(form->stemKeyDict.contains(20));
+    EXPECT_FALSE(form->stemKeyDict.contains(21));
+    EXPECT_FALSE(form->stemKeyDict.contains(22));
 
     // A range past the list's end reads what is there, then fails.
     Load(Hpr(Processed(30, SimpleLog(1)) + Felled(31)));
@@ -691,6 +694,23 @@ TEST_F(ReadStemsTest, ContinuationKeepsTheDbhCorrectionOfItsStem)
     EXPECT_EQ(m.stem[0].log.size(), 2u);
 }
 
+TEST_F(ReadStemsTest, FailingContinuationLeavesTheStemItJoinsAsItWas)
+{
+    InfoPositions(3, 0, -1);
+    const std::string badLog = "<Log><LogKey>9</LogKey><ProductKey>1</ProductKey>"
+                               "<LogMeasurement><LogLength>abc</LogLength></LogMeasurement></Log>";
+    Load(Hpr(Processed(1, SimpleLog(1, 430), Ext(StemInfo("<StemJoined>true</StemJoined>"))) +
+             Processed(2, SimpleLog(2, 300) + badLog)));
+    TMachine& m = form->machine;
+    EXPECT_THROW(ReadInto(m), ERunError);
+    ASSERT_EQ(m.stem.size(), 1u);
+    EXPECT_EQ(m.stem[0].log.size(), 1u);
+    EXPECT_EQ(m.stem[0].heightLastCut, 430);
+    EXPECT_EQ(m.stem[0].joinHeight, 0);
+    EXPECT_TRUE(form->stemKeyDict.contains(1));
+    EXPECT_FALSE(form->stemKeyDict.contains(2));
+}
+
 // ---- positions and boom data ----------------------------------------------------------
 
 TEST_F(ReadStemsTest, BasePositionsBelowTenDegreesAreCorrectedForTheProjectionOnly)
@@ -791,6 +811,22 @@ TEST_F(ReadStemsTest, FelledStemPositionsMoveTheExtent)
     EXPECT_EQ(m.maxY, Round(y2));
     EXPECT_EQ(m.felledStem[2].stemCoord.SW99X, 0.0);
     EXPECT_EQ(m.missingCoord[0] + m.missingCoord[1], 0);
+}
+
+TEST_F(ReadStemsTest, EmptyAltitudeReadsAsZero)
+{
+    TMachine& m = Read(Processed(1, SimpleLog(1), "",
+                                 Pos("Base machine position", "60.0", "15.0", "") +
+                                     Pos("Crane tip position when felling the tree", "60.1", "15.1", " ")) +
+                       Felled(2, "SingleTreeFelling", "", Pos("Base machine position", "61.0", "16.0", "")));
+    ASSERT_EQ(m.stem.size(), 1u);
+    ASSERT_EQ(m.felledStem.size(), 1u);
+    EXPECT_EQ(m.stem[0].stemCoord.alt, 0.0);
+    EXPECT_DOUBLE_EQ(m.stem[0].stemCoord.lat, 60.0);
+    EXPECT_EQ(m.stem[0].stemCoordCraneTip.alt, 0.0);
+    EXPECT_DOUBLE_EQ(m.stem[0].stemCoordCraneTip.lat, 60.1);
+    EXPECT_EQ(m.felledStem[0].stemCoord.alt, 0.0);
+    EXPECT_DOUBLE_EQ(m.felledStem[0].stemCoord.lat, 61.0);
 }
 
 TEST_F(ReadStemsTest, ChoiceOfBaseAndCraneTipItems)
@@ -1084,7 +1120,9 @@ TEST_F(ReadStemsTest, DbhCorrectionNeedsTheSpeciesGroup)
     InfoPositions(5, 0, 0);
     Load(Hpr(Processed(1, SimpleLog(1), Ext(StemInfo("<DBHCorrected>215</DBHCorrected>")))));
     EXPECT_THROW(ReadInto(form->machine), ERunError);
-    EXPECT_EQ(form->machine.stem.size(), 1u);
+    // The stem that failed leaves no record.
+    EXPECT_TRUE(form->machine.stem.empty());
+    EXPECT_FALSE(form->stemKeyDict.contains(1));
 }
 
 struct DbhLineCase {
