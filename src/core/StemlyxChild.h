@@ -168,6 +168,8 @@ public:
     void cbInklFalldaStamordnClick();
     void ComboStamEnhetChange();
     void DrawStemProfile(const TStem& s);
+    void CombobBarkTrslChange();
+    void RadioGroup1Click();
     // Connects the handlers of these tabs and sets their grids' design
     // sizes; runs once, from the first refresh step of these tabs.
     void WireReportTabs();

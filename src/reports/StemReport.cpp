@@ -57,6 +57,8 @@ void TChildForm::WireReportTabs()
     ComboStamEnhet->onChange = [this] { ComboStamEnhetChange(); };
     cbInklFalldaStamordn->onClick = [this] { cbInklFalldaStamordnClick(); };
     sgStamInfo->onKeyPress = [this](QChar& key) { sgStamInfoKeyPress(key); };
+    CombobBarkTrsl->onChange = [this] { CombobBarkTrslChange(); };
+    RadioGroup1->onClick = [this] { RadioGroup1Click(); };
     connect(UpDown1, &QSpinBox::valueChanged, this, [this](int) { UpDown1Click(); });
     connect(TrackBar4, &QSlider::valueChanged, this, [this](int) { TrackBar4Change(); });
 }

@@ -1,0 +1,110 @@
+// The bark share tab: each log's bark share over its top diameter, volumes
+// under and over bark per species group, logs without measured bark.
+#include "common/Colors.h"
+#include "common/Numbers.h"
+#include "core/ChildChart.h"
+#include "core/StemlyxChild.h"
+
+#include "widgets/Controls.h"
+#include "widgets/PopupMenu.h"
+#include "widgets/StringGrid.h"
+
+#include <QChart>
+#include <QScatterSeries>
+
+#include <cmath>
+
+namespace stemlyx {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Dec1(double v) { return FloatToStr(static_cast<double>(Round(v * 10)) / 10); }
+
+constexpr std::uint32_t kSeriesColors[6] = {0xFF8000, 0x0000FF, 0x40FF00, 0x0080FF, 0xFF0080, 0xFF8000};
+
+} // namespace
+
+void TChildForm::RadioGroup1Click() { CombobBarkTrslChange(); }
+
+void TChildForm::CombobBarkTrslChange()
+{
+    // Series1..Series6, one per species group, created on first use.
+    std::vector<QScatterSeries*> series;
+    for (int k = 0; k < 6; ++k) {
+        const QString name = QStringLiteral("Series%1").arg(k + 1);
+        auto* s = qobject_cast<QScatterSeries*>(ChartBark->namedSeries(name));
+        if (!s) {
+            s = new QScatterSeries;
+            s->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+            s->setMarkerSize(4);
+            s->setColor(ColorFromBgr(kSeriesColors[k]));
+            s->setBorderColor(ColorFromBgr(kSeriesColors[k]));
+            ChartBark->addNamedSeries(s, name, QString());
+        }
+        s->clear();
+        series.push_back(s);
+    }
+    const int G = static_cast<int>(machine.spGrDef.size());
+    std::vector<double> sob(static_cast<size_t>(G) + 1, 0.0), sub(static_cast<size_t>(G) + 1, 0.0);
+    memoLoggBark->clearLines();
+    const int selection = CombobBarkTrsl->itemIndex();
+    const int logType = RadioGroup1->itemIndex();
+
+    for (const TStem& s : machine.stem) {
+        const int k = spGrIndexDict.value(s.spGrKey, -1);
+        for (size_t j = 0; j < s.log.size(); ++j) {
+            if ((logType == 1 && j != 0) || (logType == 2 && j == 0))
+                continue;
+            const TLog& l = s.log[j];
+            // A log without volume over bark has no share and is not plotted.
+            if ((selection == 0 || selection - 1 == k) && k >= 0 && k < 6 && l.m3sob != 0) {
+                const float share = (static_cast<float>(l.m3sob) - static_cast<float>(l.m3sub)) /
+                                    static_cast<float>(l.m3sob) * 100.0f;
+                QScatterSeries* ser = series[static_cast<size_t>(k)];
+                ser->append(l.diamTopUb, static_cast<double>(share));
+                ser->setPointConfiguration(ser->count() - 1, QXYSeries::PointConfiguration::Color,
+                                           ColorFromBgr(clr::Red));
+            }
+            if (k >= 0 && k < G) {
+                sub[static_cast<size_t>(k) + 1] += l.m3sub;
+                sob[static_cast<size_t>(k) + 1] += l.m3sob;
+            }
+            sub[0] += l.m3sub;
+            sob[0] += l.m3sob;
+            const QString tail = QStringLiteral("StemKey: ") + QString::number(s.stemKey) +
+                                 QStringLiteral("  LogKey: ") + QString::number(l.logKey) +
+                                 QStringLiteral("  MultiTree: ") + (s.mth ? "True" : "False");
+            if (l.diamButtOb - l.diamButtUb < 1 && l.diamButtUb > 0)
+                memoLoggBark->addLine(QStringLiteral("Stem with butt bark thickness 0 mm. ") + tail);
+            if (l.diamMidOb - l.diamMidUb < 1 && l.diamMidUb > 0)
+                memoLoggBark->addLine(QStringLiteral("Stem with mid bark thickness 0 mm. ") + tail);
+        }
+    }
+
+    TStringGrid& g = *sgBark;
+    g.setRowCount(6);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    g.setColCount(G + 2);
+    g.setDefaultColWidth(60);
+    g.setColWidths(0, 200);
+    g.clearAll();
+    g.setCell(0, 1, SelLang(U("Volym, m3fub "), U("Volume, m3sub ")));
+    g.setCell(0, 2, SelLang(U("Volym, m3fpb "), U("Volume, m3sob ")));
+    g.setCell(0, 3, SelLang(U("Barkandel, % "), U("Bark prop, % ")));
+    g.setCell(1, 0, SelLang(U("Totalt"), U("Total")));
+    for (int k = 0; k < G; ++k)
+        g.setCell(k + 2, 0, machine.spGrDef[static_cast<size_t>(k)].spGrName);
+    for (int c = 0; c <= G; ++c) {
+        const double o = sob[static_cast<size_t>(c)], u = sub[static_cast<size_t>(c)];
+        g.setCell(c + 1, 1, Dec1(u));
+        g.setCell(c + 1, 2, Dec1(o));
+        const float share =
+            o > 0 ? (static_cast<float>(o) - static_cast<float>(u)) / static_cast<float>(o) * 100.0f : 0.0f;
+        g.setCell(c + 1, 3, Dec1(static_cast<double>(share)));
+    }
+}
+
+} // namespace stemlyx
