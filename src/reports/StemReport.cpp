@@ -45,6 +45,12 @@ void TChildForm::WireReportTabs()
     sgStamID->setFixedRows(0);
     sgStamID->setFixedCols(0);
     sgStamID->setColWidths(2, 250);
+    sgStamID->setColWidths(0, 160);
+    sgStamID->setColWidths(1, 160);
+    sgStamInfo->setColWidths(0, 170);
+    sgStamInfo->setColWidths(1, 130);
+    sgStockInfo->setDefaultColWidth(110);
+    sgStockInfo->setColWidths(0, 130);
     sgStockInfo->setRowCount(8);
     sgStamKomp->setColCount(2);
     sgStamKomp->setRowCount(4);
