@@ -137,7 +137,10 @@ void TChildForm::FillSpeciesSummary()
         g->clearCol(c);
     g->setRowCount(14);
     g->setColCount(nSp + 2);
-    g->setFixedWidth(g->colCount() * g->defaultColWidth() + 50);
+    // The label column is widened so its texts show whole.
+    const int labelExtra = 90;
+    g->setColWidths(0, g->defaultColWidth() + labelExtra);
+    g->setFixedWidth(g->colCount() * g->defaultColWidth() + labelExtra + 50);
     Panel7->setFixedWidth(g->width() + 5);
 
     struct Sums {
@@ -277,6 +280,9 @@ void TChildForm::ComboProcCatChange()
             continue;
         s->clear();
         s->setColor(ColorFromBgr(colors[i]));
+        QPen pen = s->pen();
+        pen.setWidth(3);
+        s->setPen(pen);
         QString vt = sgSumTradslag->cell(c, rows[i]);
         vt.replace(',', '.');
         bool ok = false;
