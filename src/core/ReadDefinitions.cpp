@@ -44,36 +44,6 @@ void ReadSpeciesGroups(TChildForm& f, const IXMLMachineHarvestedProductionType& 
     }
 }
 
-QString FullName(const IXMLContactInformationType& c)
-{
-    return c.Get_FirstName() + c.Get_LastName();
-}
-
-void ReadObjectInformation(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
-{
-    TOai oai;
-    const IXMLObjectDefinitionMachineTypeList objects = mach.Get_ObjectDefinition();
-    if (objects.Count() > 0) {
-        const IXMLObjectDefinitionMachineType o = objects.Get_Item(0);
-        oai.StartDate = o.Get_StartDate();
-        oai.ObjectUserID = o.Get_ObjectUserID().Text();
-        const IXMLForestCertificationTypeList certification = o.Get_ForestCertification();
-        if (certification.Count() > 0)
-            oai.ForestCertification = certification.Nodes(0).Text();
-        oai.LoggingFormCode = o.Get_LoggingForm().Get_LoggingFormCode();
-        oai.LoggingFormDescription = o.Get_LoggingForm().Get_LoggingFormDescription();
-        oai.ObjectArea = o.Get_ObjectArea();
-        const IXMLContactInformationType organisation = o.Get_LoggingOrganisation().Get_ContactInformation();
-        oai.LoggingOrganisationName = FullName(organisation);
-        oai.LoggingOrganisationBusinessId = organisation.Get_BusinessID();
-        oai.ForestOwnerName = FullName(o.Get_ForestOwner());
-        oai.ForestOwnerBusinessID = o.Get_ForestOwner().Get_BusinessID();
-        oai.ContractNo = o.Get_ContractNumber().Text();
-        oai.RealEstateIDObject = o.Get_RealEstateIDObject().Text();
-    }
-    f.machine.oaiInfo = oai;
-}
-
 void ReadTracking(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
 {
     reading::ResetTrackExtent(f.machine);
@@ -93,7 +63,7 @@ void TChildForm::ReadDefinitions()
     reading::LowerLengthClasses(FirstMachine(), false);
     ReadSpeciesGroups(*this, FirstMachine());
     reading::ReadProductDefinitions(*this, FirstMachine());
-    ReadObjectInformation(*this, FirstMachine());
+    machine.oaiInfo = reading::ReadObjectInformation(FirstMachine());
     ReadTracking(*this, FirstMachine());
 
     if (!machine.Xylocalc) {

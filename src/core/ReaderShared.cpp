@@ -362,6 +362,11 @@ void MapProductKey(TChildForm& f, int key, int h)
     f.machine.prodDef[static_cast<size_t>(h)].prodKeyArr.push_back(key);
 }
 
+QString ViewText(double value)
+{
+    return FloatToStr(value);
+}
+
 std::vector<TProdDef>& HeldProducts(TChildForm& f)
 {
     return f.machine.prodDef;

@@ -162,6 +162,7 @@ std::vector<TProdDef>& HeldProducts(TChildForm& f);
 // A text element of a typed view: read as a text, or as the node it is.
 inline QString ViewText(const QString& text) { return text; }
 inline QString ViewText(const IXMLNode& node) { return node.Text(); }
+QString ViewText(double value); // as FloatToStr writes it
 
 // The business id of the first "ProductDestination"; "-" when none.
 template <class TClassified>
@@ -248,6 +249,36 @@ int ReadClassifiedProduct(TChildForm& f, const TClassified& c, const QString& us
 // negative, in the loaded document. negativeLimits: a limit may go below 0
 // and is written with its sign; otherwise it stops at 0.
 void LowerLengthClasses(const IXMLNode& machine, bool negativeLimits);
+
+// The object information of the machine's first object definition (a typed
+// view of either family); empty values without one, or without a
+// certification.
+template <class TMachineView>
+TOai ReadObjectInformation(const TMachineView& mach)
+{
+    TOai oai;
+    const auto objects = mach.Get_ObjectDefinition();
+    if (objects.Count() < 1)
+        return oai;
+    const auto o = objects.Get_Item(0);
+    auto fullName = [](const auto& contact) { return contact.Get_FirstName() + contact.Get_LastName(); };
+    oai.StartDate = o.Get_StartDate();
+    oai.ObjectUserID = ViewText(o.Get_ObjectUserID());
+    const auto certification = o.Get_ForestCertification();
+    if (certification.Count() > 0)
+        oai.ForestCertification = certification.Nodes(0).Text();
+    oai.LoggingFormCode = o.Get_LoggingForm().Get_LoggingFormCode();
+    oai.LoggingFormDescription = o.Get_LoggingForm().Get_LoggingFormDescription();
+    oai.ObjectArea = ViewText(o.Get_ObjectArea());
+    const auto organisation = o.Get_LoggingOrganisation().Get_ContactInformation();
+    oai.LoggingOrganisationName = fullName(organisation);
+    oai.LoggingOrganisationBusinessId = organisation.Get_BusinessID();
+    oai.ForestOwnerName = fullName(o.Get_ForestOwner());
+    oai.ForestOwnerBusinessID = o.Get_ForestOwner().Get_BusinessID();
+    oai.ContractNo = o.Get_ContractNumber().Text();
+    oai.RealEstateIDObject = ViewText(o.Get_RealEstateIDObject());
+    return oai;
+}
 
 // ---- tracking ---------------------------------------------------------------------
 

@@ -285,8 +285,6 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
         return text.trimmed().isEmpty() ? 0.0 : StrToFloat(text);
     };
 
-    // Both positions are stored as read; a value below 10 degrees is moved
-    // up by 10 for the projection only.
     const QString latText = TextOf(Child(items.base, "Latitude"));
     if (latText.isEmpty()) {
         ++target_.missingCoord[static_cast<size_t>(category_)];
@@ -296,17 +294,7 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
         c.long_ = StrToFloat(TextOf(Child(items.base, "Longitude")));
         c.alt = altitude(items.base);
         PositionDetails(items.base, c);
-        double lat = c.lat;
-        double lon = c.long_;
-        if (lat < 10.0) {
-            lat += 10.0;
-            outOfBoundsMessage(Texts().baseOutOfBounds);
-        }
-        if (lon < 10.0) {
-            lon += 10.0;
-            outOfBoundsMessage(Texts().baseOutOfBounds);
-        }
-        projector_.Project(c, lat, lon);
+        projectMoved(c, Texts().baseOutOfBounds);
         WidenExtent(target_, c);
     }
 
@@ -317,19 +305,24 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
     k.lat = StrToFloat(craneLat);
     k.long_ = StrToFloat(TextOf(Child(items.craneTip, "Longitude")));
     k.alt = altitude(items.craneTip);
-    double lat = k.lat;
-    double lon = k.long_;
+    projectMoved(k, Texts().outOfBounds);
+    ReadExtensionGnss(Child(s, "Extension"), k);
+    PositionDetails(items.craneTip, k);
+}
+
+void TStemReaderBase::projectMoved(TStemCoord& c, const TText& text)
+{
+    double lat = c.lat;
+    double lon = c.long_;
     if (lat < 10.0) {
         lat += 10.0;
-        outOfBoundsMessage(Texts().outOfBounds);
+        outOfBoundsMessage(text);
     }
     if (lon < 10.0) {
         lon += 10.0;
-        outOfBoundsMessage(Texts().outOfBounds);
+        outOfBoundsMessage(text);
     }
-    projector_.Project(k, lat, lon);
-    ReadExtensionGnss(Child(s, "Extension"), k);
-    PositionDetails(items.craneTip, k);
+    projector_.Project(c, lat, lon);
 }
 
 void TStemReaderBase::results(const IXMLNode& s, TStem& t, bool felled)

@@ -72,6 +72,9 @@ private:
     void processedPositions(const IXMLNode& s, TStem& t);
     void results(const IXMLNode& s, TStem& t, bool felled);
     void outOfBoundsMessage(const TText& text);
+    // Projects the position read into c; a value below 10 degrees is moved up
+    // by 10 for the projection only (with the message).
+    void projectMoved(TStemCoord& c, const TText& text);
     void writeLogLines();
     void cutBack();
 

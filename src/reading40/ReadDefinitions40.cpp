@@ -75,45 +75,11 @@ void ReadProducts(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
             continue;
         const xml::IXMLNode classified = pd.FindChild("ClassifiedProductDefinition");
         const QString userId = TextOf(Child(classified, "ProductUserID"));
-        const int h = userId.isEmpty()
-                          ? reading::UnclassifiedProductEntry(f)
-                          : reading::ReadClassifiedProduct(
-                                                f, IXMLClassifiedProductDefinitionMachineHarvestedProductionType(classified),
-                                                userId, true);
+        const IXMLClassifiedProductDefinitionMachineHarvestedProductionType c(classified);
+        const int h = userId.isEmpty() ? reading::UnclassifiedProductEntry(f)
+                                       : reading::ReadClassifiedProduct(f, c, userId, true);
         reading::MapProductKey(f, key, h);
     }
-}
-
-QString FullName(const IXMLContactInformationType& c)
-{
-    return c.Get_FirstName() + c.Get_LastName();
-}
-
-// A file without an object definition, or without a certification, leaves
-// those values empty.
-void ReadObjectInformation(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
-{
-    TOai oai;
-    const IXMLObjectDefinitionMachineWithDiameterSectionDefinitionsTypeList objects = mach.Get_ObjectDefinition();
-    if (objects.Count() > 0) {
-        const IXMLObjectDefinitionMachineWithDiameterSectionDefinitionsType o = objects.Get_Item(0);
-        oai.StartDate = o.Get_StartDate();
-        oai.ObjectUserID = o.Get_ObjectUserID();
-        const IXMLForestCertificationTypeList certification = o.Get_ForestCertification();
-        if (certification.Count() > 0)
-            oai.ForestCertification = certification.Get_Item(0);
-        oai.LoggingFormCode = o.Get_LoggingForm().Get_LoggingFormCode();
-        oai.LoggingFormDescription = o.Get_LoggingForm().Get_LoggingFormDescription();
-        oai.ObjectArea = FloatToStr(o.Get_ObjectArea());
-        const IXMLContactInformationType organisation = o.Get_LoggingOrganisation().Get_ContactInformation();
-        oai.LoggingOrganisationName = FullName(organisation);
-        oai.LoggingOrganisationBusinessId = organisation.Get_BusinessID();
-        oai.ForestOwnerName = FullName(o.Get_ForestOwner());
-        oai.ForestOwnerBusinessID = o.Get_ForestOwner().Get_BusinessID();
-        oai.ContractNo = o.Get_ContractNumber().Text();
-        oai.RealEstateIDObject = o.Get_RealEstateIDObject();
-    }
-    f.machine.oaiInfo = oai;
 }
 
 // The points stand directly under "Machine"; those of the older layout,
@@ -137,7 +103,7 @@ void ReadDefinitions_v4(TChildForm& f)
     reading::LowerLengthClasses(mach, true);
     ReadSpeciesGroups(f, mach);
     ReadProducts(f, mach);
-    ReadObjectInformation(f, mach);
+    f.machine.oaiInfo = reading::ReadObjectInformation(mach);
     ReadTracking(f, mach);
 
     if (!f.machine.Xylocalc) {
