@@ -234,4 +234,51 @@ TEST_F(ProductMatrices, NoSpeciesKeepsTotalsEmpty)
     EXPECT_EQ(f->sgSumProdAntal->rowCount(), 4);
 }
 
+// Logs below the first limits: in no class cell, red in the scatter, summed in
+// the fixed matrix, counted in the totals; lengths 199/200/209 cm and top
+// diameters 19/20 mm land in the fixed rows and columns headed 0, 200, 0, 20.
+TEST_F(ProductMatrices, LogsOutsideTheClassesAndFixedMatrixCells)
+{
+    auto f = SmallWindow({{20, 80}, {50, 50}});
+    f->prodIndexDict.insert(10, 0);
+    f->ComboTrsl2->addItem("A");
+    f->ComboTrsl2->setItemIndex(1);
+    f->ComboProd->addItemObject("P", 0);
+    f->ComboProd->setItemIndex(1);
+    TStem s;
+    s.spGrKey = 1;
+    const int logs[][3] = {{19, 199, 1}, {20, 200, 2}, {150, 209, 4}, {250, 450, 8}};
+    for (auto [dia, len, vol] : logs) {
+        TLog l;
+        l.prodKey = 10;
+        l.diamTopUb = dia;
+        l.logLength = len;
+        l.m3sub = vol;
+        l.manCutReason = dia == 250 ? "Operator" : "Automatic";
+        s.log.push_back(l);
+    }
+    f->machine.stem = {s};
+    f->FillPerProductTables();
+    f->FillTotalsGrid(f->sgSumProdTot, f->ComboTrsl2, f->ComboProd);
+    EXPECT_EQ(f->sgSumProdTot->cell(2, 3), "4");
+    TStringGrid* cnt = f->sgSumProdAntal;
+    // Only the 250 mm, 450 cm log has a class (209 cm is below 300 cm).
+    EXPECT_EQ(cnt->colTexts(3), (QStringList{"Totalt", "0", "1", "1", "100", "", ""}));
+    EXPECT_EQ(cnt->cell(3, 3), "1");
+    EXPECT_EQ(cnt->cell(2, 2), "1");  // 250 mm, 450 cm: last classes, open upwards
+    EXPECT_EQ(cnt->cell(0, 6), "Manuellt kapade");
+    EXPECT_EQ(cnt->cell(1, 6), "100.0%");
+    TStringGrid* fx = f->sgFixMatrisVolym;
+    EXPECT_EQ(fx->cell(1, 1), "1");   // 19 mm, 199 cm
+    EXPECT_EQ(fx->cell(2, 2), "2");   // 20 mm, 200 cm
+    EXPECT_EQ(fx->cell(8, 2), "4");   // 150 mm, 209 cm
+    EXPECT_EQ(fx->cell(13, 27), "8");
+    auto* scatter = qobject_cast<QScatterSeries*>(f->ChartStockDim->namedSeries("SerStockDim"));
+    ASSERT_EQ(scatter->count(), 4);
+    EXPECT_EQ(scatter->pointConfiguration(0).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
+              QColor(Qt::red));
+    EXPECT_EQ(scatter->pointConfiguration(3).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
+              QColor(Qt::blue));
+}
+
 } // namespace
