@@ -71,8 +71,9 @@ TEST_F(Definitions40, SpeciesGroupsOfAFurtherFileJoinByUserIdAndBarkFunction)
             EXPECT_FALSE(item->flags() & Qt::ItemIsEnabled);
         }
         for (int key : {1, 2})
-            if (f->spGrIndexDict.contains(key))
+            if (f->spGrIndexDict.contains(key)) {
                 EXPECT_LT(f->spGrIndexDict.value(key), static_cast<int>(f->machine.spGrDef.size()));
+            }
     }
 }
 

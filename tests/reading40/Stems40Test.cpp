@@ -63,8 +63,9 @@ TEST_F(Stems40, FellingOrderOfMixedStems)
     EXPECT_EQ(m.stem[1].stemKey, 5);
     EXPECT_EQ(m.felledStem[2].stemKey, 4);
     for (int entry : m.stemNumArr)
-        if (IsFelledEntry(entry))
+        if (IsFelledEntry(entry)) {
             EXPECT_TRUE(m.felledStem.at(static_cast<size_t>(FelledIndex(entry))).felled);
+        }
     EXPECT_TRUE(f->cbInklFalldaStamordn->isEnabled());
 
     // A further file continues the order; keys read before leave no trace.
@@ -481,9 +482,10 @@ TEST_F(Stems40, DiameterVectors)
         EXPECT_EQ(f->machine.stem.at(0).diaVector, c.vector);
         EXPECT_EQ(f->machine.stem.size(), 2u);
         EXPECT_EQ(messages.texts().size(), c.message ? 1 : 0);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(messages.lastText(),
                       QString::fromUtf8("Inläsning av diametervektor misslyckades av okänd anledning! StemKey: 1"));
+        }
     }
 
     // A special vector grows past its first 600 places.

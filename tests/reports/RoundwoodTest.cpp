@@ -141,8 +141,9 @@ TEST_F(Roundwood, UnitChangeRelabelsAndPriceVolumeKeepsVolumeUnderBark)
         EXPECT_EQ(f->chartProcCat->leftAxisTitle(), c.caption);
         EXPECT_EQ(f->PageControl3->tabText(f->PageControl3->indexOf(f->TabSheet16)), c.caption);
         EXPECT_EQ(f->PageControl6->tabText(f->PageControl6->indexOf(f->TabSheet19)), c.caption);
-        if (c.unit != 1)
+        if (c.unit != 1) {
             EXPECT_EQ(f->sgSumTradslag->cell(1, 2), underBark);
+        }
     }
 }
 
