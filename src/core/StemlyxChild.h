@@ -170,6 +170,9 @@ public:
     void DrawStemProfile(const TStem& s);
     void CombobBarkTrslChange();
     void RadioGroup1Click();
+    void FillTopDiameter();
+    double TopVolumeToDiameter(int i, bool withTip) const;
+    void CombobToppdiaTrslChange();
     // Connects the handlers of these tabs and sets their grids' design
     // sizes; runs once, from the first refresh step of these tabs.
     void WireReportTabs();

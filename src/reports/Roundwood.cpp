@@ -91,6 +91,7 @@ void TChildForm::RefreshRoundwoodSummaries()
     WireRoundwoodHandlers();
     FillSpeciesSummary();
     FillStemPriceTable();
+    FillTopDiameter();
     FillProductList();
 }
 
