@@ -9,7 +9,9 @@
 
 #include <QLabel>
 #include <QLineSeries>
-#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <cmath>
 
 using namespace stemlyx;
 using namespace stemlyx::testing;
@@ -131,8 +133,9 @@ TEST_F(ProductMatrices, DistributionLimitationPriceAndValueMatrices)
     EXPECT_EQ(f->sgPrismatris->rowTexts(1), (QStringList{"300", "10", "30"}));
     EXPECT_EQ(f->sgVardematris->rowTexts(1), (QStringList{"300", "10.0", "90.0"}));
     EXPECT_EQ(f->sgVardematris->rowTexts(2), (QStringList{"400", "40.0", "160.0"}));
-    // Only the class beyond the first diameter and length classes is totalled.
-    EXPECT_EQ(f->sgVardeDetaljer->colTexts(1), (QStringList{"160.0", "4.00", "40.0"}));
+    // The totals sum every class the value matrix shows: 10 + 90 + 40 + 160
+    // over a price volume of 1 + 2 + 3 + 4.
+    EXPECT_EQ(f->sgVardeDetaljer->colTexts(1), (QStringList{"300.0", "10.00", "30.0"}));
     EXPECT_EQ(f->sgProdDetaljer->colTexts(1), (QStringList{"", "300", "500", "", "1,2"}));
     EXPECT_TRUE(f->lblBegransningsmark->text().endsWith(
         U("\r\n\r\nTyp av begränsning: Volym\r\nÅtgärd när begränsning har nåtts: Stopp")));
@@ -193,8 +196,10 @@ TEST_F(ProductMatrices, RealFileProductTables)
     EXPECT_EQ(cnt->cell(0, 12), "Manuellt kapade");
     EXPECT_EQ(f->sgSumProdVolym->rowCount(), 11);
 
-    auto* scatter = qobject_cast<QScatterSeries*>(f->ChartStockDim->namedSeries("SerStockDim"));
-    ASSERT_EQ(scatter->count(), 34);
+    int plotted = 0;
+    for (const char* name : {"SerStockDim", "SerStockDimManual", "SerStockDimError"})
+        plotted += qobject_cast<QXYSeries*>(f->ChartStockDim->namedSeries(name))->count();
+    ASSERT_EQ(plotted, 34);
     double fixedSum = 0;
     for (int c = 1; c < 32; ++c)
         for (int r = 1; r < 42; ++r)
@@ -273,12 +278,30 @@ TEST_F(ProductMatrices, LogsOutsideTheClassesAndFixedMatrixCells)
     EXPECT_EQ(fx->cell(2, 2), "2");   // 20 mm, 200 cm
     EXPECT_EQ(fx->cell(8, 2), "4");   // 150 mm, 209 cm
     EXPECT_EQ(fx->cell(13, 27), "8");
-    auto* scatter = qobject_cast<QScatterSeries*>(f->ChartStockDim->namedSeries("SerStockDim"));
-    ASSERT_EQ(scatter->count(), 4);
-    EXPECT_EQ(scatter->pointConfiguration(0).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
-              QColor(Qt::red));
-    EXPECT_EQ(scatter->pointConfiguration(3).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
-              QColor(Qt::blue));
+    // One point series per colour: green automatic, blue manual, red without class.
+    auto series = [&](const char* name) { return qobject_cast<QXYSeries*>(f->ChartStockDim->namedSeries(name)); };
+    ASSERT_TRUE(series("SerStockDim") && series("SerStockDimManual") && series("SerStockDimError"));
+    EXPECT_EQ(series("SerStockDim")->points(), QList<QPointF>{});
+    EXPECT_EQ(series("SerStockDimManual")->points(), QList<QPointF>{QPointF(250, 450)});
+    EXPECT_EQ(series("SerStockDimError")->points(),
+              (QList<QPointF>{QPointF(19, 199), QPointF(20, 200), QPointF(150, 209)}));
+    EXPECT_EQ(series("SerStockDimError")->color(), QColor(Qt::red));
+    EXPECT_EQ(series("SerStockDimManual")->color(), QColor(Qt::blue));
+    for (const char* name : {"SerStockDim", "SerStockDimManual", "SerStockDimError"})
+        EXPECT_TRUE(TChart::isPointSeries(series(name)));
+    EXPECT_EQ(f->ChartStockDim->footnote(),
+              "Red = too small logs (error), Green = automatic cut, Blue = manual cut");
+    // Axes cover the points on round steps; lengths grow downwards.
+    const QValueAxis* x = f->ChartStockDim->bottomAxis();
+    const QValueAxis* y = f->ChartStockDim->leftAxis();
+    EXPECT_EQ(x->min(), 0);
+    EXPECT_GE(x->max(), 250);
+    EXPECT_GE(y->max(), 450);
+    EXPECT_TRUE(y->isReverse());
+    EXPECT_EQ(x->tickType(), QValueAxis::TicksDynamic);
+    const double step = x->tickInterval();
+    EXPECT_DOUBLE_EQ(x->max() / step, std::round(x->max() / step));
+    EXPECT_EQ(x->labelFormat(), "%.0f");
 }
 
 } // namespace

@@ -439,13 +439,22 @@ TEST(StringGrid, KeyPressHookCanSwallowAndReplaceKeys)
         EXPECT_EQ(r, 1);
         editedText = t;
     };
-    guitest::keyClick(editor, Qt::Key_Return, QStringLiteral("\r")); // the hook swallows Enter...
-    EXPECT_TRUE(editedText.isEmpty());
-    g.onKeyPress = nullptr;
-    guitest::keyClick(editor, Qt::Key_Return, QStringLiteral("\r")); // ...without it Enter commits
+    // Enter in the editor ends the edit before the hook runs: the hook reads
+    // the typed text from the cell, and may rewrite it without the editor
+    // writing its text back afterwards.
+    QString seenByHook;
+    g.onKeyPress = [&](QChar& key) {
+        if (key == QLatin1Char('\r')) {
+            seenByHook = g.cell(1, 1);
+            g.setCell(1, 1, QStringLiteral("rewritten"));
+        }
+    };
+    guitest::keyClick(editor, Qt::Key_Return, QStringLiteral("\r"));
     settle();
     EXPECT_EQ(editedText, QStringLiteral("1.5"));
-    EXPECT_EQ(g.cell(1, 1), QStringLiteral("1.5"));
+    EXPECT_EQ(seenByHook, QStringLiteral("1.5"));
+    EXPECT_EQ(g.cell(1, 1), QStringLiteral("rewritten"));
+    EXPECT_EQ(g.viewport()->findChild<QLineEdit*>(), nullptr);
 }
 
 TEST(StringGrid, TypingDoesNotMoveTheCurrentCellOfAReadOnlyGrid)
