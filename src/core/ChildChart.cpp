@@ -133,27 +133,44 @@ void TChart::setFootnote(const QString& text)
     viewport()->update();
 }
 
-void TChart::setNiceRange(QValueAxis* axis, double lo, double hi, int ticks)
+namespace {
+
+double NiceStep(double span, int ticks)
 {
-    if (!(hi > lo)) {
-        hi = lo + 1;
-    }
-    const double raw = (hi - lo) / std::max(1, ticks);
+    const double raw = span / std::max(1, ticks);
     const double mag = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = mag;
-    for (double f : {1.0, 2.0, 5.0, 10.0})
-        if (f * mag >= raw) {
-            step = f * mag;
-            break;
-        }
-    const double a = std::floor(lo / step) * step;
-    const double b = std::ceil(hi / step) * step;
-    axis->setRange(a, b);
+    for (double f : {1.0, 2.0, 5.0})
+        if (f * mag >= raw)
+            return f * mag;
+    return 10 * mag;
+}
+
+void SetTicks(QValueAxis* axis, double anchor, double step)
+{
     axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(a);
+    axis->setTickAnchor(anchor);
     axis->setTickInterval(step);
     axis->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f")
                                                                             : QStringLiteral("%.2f"));
+}
+
+} // namespace
+
+void TChart::setNiceRange(QValueAxis* axis, double lo, double hi, int ticks)
+{
+    if (!(hi > lo))
+        hi = lo + 1;
+    const double step = NiceStep(hi - lo, ticks);
+    const double a = std::floor(lo / step) * step;
+    const double b = std::ceil(hi / step) * step;
+    axis->setRange(a, b);
+    SetTicks(axis, a, step);
+}
+
+void TChart::setNiceTicks(QValueAxis* axis, int ticks)
+{
+    const double span = axis->max() - axis->min();
+    SetTicks(axis, axis->min(), span > 0 ? NiceStep(span, ticks) : 1);
 }
 
 void TChart::drawForeground(QPainter* painter, const QRectF& rect)

@@ -70,6 +70,8 @@ public:
     // a power of ten giving about `ticks` intervals; labels without decimals
     // when the step is whole.
     static void setNiceRange(QValueAxis* axis, double lo, double hi, int ticks = 8);
+    // Keeps the axis range and puts the ticks on such a step from its minimum.
+    static void setNiceTicks(QValueAxis* axis, int ticks = 8);
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;

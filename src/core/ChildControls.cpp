@@ -105,6 +105,13 @@ struct TBuilder {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The stem stepper holds the 0-based position and shows the stem number.
+class TStemStepper : public QSpinBox {
+protected:
+    QString textFromValue(int value) const override { return QString::number(value + 1); }
+    int valueFromText(const QString& text) const override { return text.toInt() - 1; }
+};
+
 } // namespace
 
 void TChildForm::createControls()
@@ -139,7 +146,7 @@ void TChildForm::createControls()
 
     // "Stamredovisning"
     TrackBar4 = b.big(TabSheet3, new QSlider(Qt::Horizontal), "TrackBar4", 0);
-    UpDown1 = b.small(TabSheet3, new QSpinBox, "UpDown1");
+    UpDown1 = b.small(TabSheet3, new TStemStepper, "UpDown1");
     edStemNo = b.small(TabSheet3, new TEdit, "edStemNo");
     edStemNo->hide();
     lblTrsl = b.small(TabSheet3, new QLabel, "lblTrsl", S("Trädslag"));

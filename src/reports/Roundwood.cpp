@@ -267,8 +267,8 @@ void TChildForm::FillSpeciesSummary()
     QValueAxis* left = chartProcCat->leftAxis();
     left->setRange(0, sums[0].vol);
     chartProcCat->bottomAxis()->setRange(0, sums[0].stems);
-    chartProcCat->bottomAxis()->setLabelFormat(QStringLiteral("%d"));
-    left->setLabelFormat(sums[0].vol >= 10 ? QStringLiteral("%d") : QStringLiteral("%.1f"));
+    TChart::setNiceTicks(chartProcCat->bottomAxis());
+    TChart::setNiceTicks(left, 6);
     chartProcCat->chart()->legend()->setVisible(true);
     chartProcCat->chart()->legend()->setAlignment(Qt::AlignBottom);
 }
