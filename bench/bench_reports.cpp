@@ -84,6 +84,17 @@ void BM_OpenToRefreshedWindow(benchmark::State& state)
     state.counters["stems"] = static_cast<double>(stems);
 }
 
+// The refresh chain alone, on a window already read.
+void BM_Refresh(benchmark::State& state)
+{
+    TRecordingMessages messages;
+    TScopedMessages scoped(messages);
+    RegisterChildWindow();
+    auto form = Open(File(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        form->RefreshAll();
+}
+
 // Choosing the product of the most logs of a species (the hub's refill of
 // the roundwood tab), then painting the log scatter.
 void BM_ChooseProduct(benchmark::State& state)
@@ -124,6 +135,7 @@ void BM_ChooseProduct(benchmark::State& state)
 
 BENCHMARK(BM_PugixmlParse)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenToRefreshedWindow)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Refresh)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ChooseProduct)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
