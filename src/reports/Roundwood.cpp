@@ -99,6 +99,7 @@ void TChildForm::RefreshRoundwoodSummaries()
 
 void TChildForm::RefreshRoundwood()
 {
+    step("RefreshRoundwood");
     RefreshRoundwoodSummaries();
     ComboProcCatChange();
     FillTotalsGrid(sgSumProdTot, ComboTrsl2, ComboProd);
