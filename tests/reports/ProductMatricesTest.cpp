@@ -111,6 +111,33 @@ TEST_F(ProductMatrices, DeviationAndDegreeOfDistribution)
     }
 }
 
+// The course chart: titled axes from 0 that follow the points of the product
+// shown, so a smaller product after a larger one shrinks the x axis.
+TEST_F(ProductMatrices, DistributionDegreeAxesFollowTheProductShown)
+{
+    auto f = SmallWindow({{20, 80}, {50, 50}});
+    auto* s = qobject_cast<QLineSeries*>(f->chartFordelningsgrad->namedSeries("serFordelningsgrad"));
+    const T2dIntArray c = Counts(1, 4, 1, 1);
+    f->FillDistributionDegree(0, c, Volumes(c), 500);
+    f->FillDistributionDegree(0, c, Volumes(c), 5000);
+    s = qobject_cast<QLineSeries*>(f->chartFordelningsgrad->namedSeries("serFordelningsgrad"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->count(), 2);
+    const QValueAxis* x = f->chartFordelningsgrad->bottomAxis();
+    const QValueAxis* y = f->chartFordelningsgrad->leftAxis();
+    EXPECT_EQ(f->chartFordelningsgrad->bottomAxisTitle(), "Antal stockar");
+    EXPECT_EQ(f->chartFordelningsgrad->leftAxisTitle(), U("Bitvägd diametervis fördelningsgrad (%)"));
+    EXPECT_EQ(x->min(), 0);
+    EXPECT_GE(x->max(), 5000);
+    EXPECT_EQ(y->min(), 0);
+    EXPECT_GE(y->max(), 100);
+    // Another, smaller product: its run starts from a cleared series.
+    s->clear();
+    f->FillDistributionDegree(0, c, Volumes(c), 40);
+    EXPECT_GE(x->max(), 40);
+    EXPECT_LE(x->max(), 50);
+}
+
 TEST_F(ProductMatrices, NoLogsCountedShowsZeroAndNoPoint)
 {
     auto f = SmallWindow({{20, 80}, {50, 50}});
