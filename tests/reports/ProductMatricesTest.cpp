@@ -8,6 +8,7 @@
 #include "widgets/StringGrid.h"
 
 #include <QLabel>
+#include <QApplication>
 #include <QLineSeries>
 #include <QValueAxis>
 
@@ -253,6 +254,29 @@ TEST_F(ProductMatrices, RealFileProductTables)
     f->ComboProdGr->setItemIndex(1);
     f->ComboProdGr->onChange();
     EXPECT_GT(f->sgSumProdGrAntal->colCount(), 5);
+}
+
+// The fixed matrix is the last inner tab; the scatter stands right of the
+// count matrix, at least the designed offset from its left edge.
+TEST_F(ProductMatrices, TabOrderAndScatterBesideTheCountMatrix)
+{
+    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    TPageControl* pc = f->PageControl6;
+    EXPECT_EQ(pc->indexOf(f->TabSheet55), pc->count() - 1);
+    EXPECT_EQ(pc->indexOf(f->TabSheet54), pc->count() - 2);
+    EXPECT_EQ(f->ChartStockDim->parentWidget(), f->sgSumProdAntal->parentWidget());
+    f->ComboTrsl2->setItemIndex(2);
+    f->ComboTrsl2Change();
+    f->ComboProd->setItemIndex(f->ComboProd->items().indexOf("MASSE FRISK"));
+    f->ComboProdChange();
+    TStringGrid* g = f->sgSumProdAntal;
+    EXPECT_GE(g->width(), g->colCount() * g->defaultColWidth() + 100);
+    EXPECT_GE(g->width(), g->contentWidth());
+    f->resize(1600, 1000);
+    f->show();
+    pc->setActivePageIndex(pc->indexOf(f->TabSheet18));
+    QApplication::processEvents();
+    EXPECT_GE(f->ChartStockDim->x(), g->x() + g->width());
 }
 
 TEST_F(ProductMatrices, NoSpeciesKeepsTotalsEmpty)

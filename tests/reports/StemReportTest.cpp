@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineSeries>
+#include <QPixmap>
 #include <QSlider>
 #include <QSpinBox>
 #include <QValueAxis>
@@ -296,6 +297,32 @@ TEST_F(StemReport, TypingAStemNumberNeedsOneEnter)
     QApplication::processEvents();
     EXPECT_EQ(form->UpDown1->value(), 2);
     EXPECT_EQ(g->cell(1, 0), "3");
+}
+
+// Facts on the left, whole; identity, profile and logs on the right; the
+// side panel beside the logs; four flag pictures.
+TEST_F(StemReport, LayoutPlacesFactsBesideChartAndLogs)
+{
+    auto form = Window();
+    form->machine.stem = {Processed(1, 200)};
+    Show(*form, 0, 0);
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(1600, 1000);
+    form->show();
+    form->PageControl1->setActivePageIndex(form->PageControl1->indexOf(form->TabSheet3));
+    QApplication::processEvents();
+    const QRect facts = form->sgStamInfo->geometry();
+    const QRect chart = form->chartStamvis->geometry();
+    const QRect logs = form->sgStockInfo->geometry();
+    EXPECT_LE(facts.right(), chart.left());
+    EXPECT_LE(chart.bottom(), logs.top());
+    EXPECT_LE(form->sgStamID->geometry().bottom(), chart.top());
+    EXPECT_GE(facts.height(), 26 * (form->sgStamInfo->defaultRowHeight() + 1));
+    EXPECT_GE(chart.height(), 400);
+    EXPECT_GE(form->sgStamKomp->geometry().left(), logs.right());
+    for (QLabel* icon : {form->imBio, form->imMth, form->imJoined, form->imNoTop})
+        EXPECT_FALSE(icon->pixmap().isNull()) << icon->objectName().toStdString();
+    EXPECT_EQ(form->UpDown1->text(), "1"); // the stem number, not the position
 }
 
 TEST_F(StemReport, BiomassInTheChosenUnit)
