@@ -273,6 +273,11 @@ void TChildForm::ArrangeReportTabs()
         b->setRowStretch(0, 1);
     }
 
+    // Selections grow with their items, so no item text is cut.
+    for (QWidget* sheet : {TabSheet1, TabSheet3, TabSheet49})
+        for (TComboBox* box : sheet->findChildren<TComboBox*>())
+            box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+
     // "Filinformation": the overview map at its own size.
     {
         QPixmap map(QStringLiteral(":/reports/SwedenMap.png"));
