@@ -1,7 +1,7 @@
 #pragma once
 // A large .hpr for the benchmarks: the head of a real harvester file, its
-// stems repeated with fresh stem keys up to the size asked for, then its
-// tail.
+// stems repeated with fresh stem keys up to the size asked for (every fifth
+// processed stem made multi-tree processed), then its tail.
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -51,6 +51,16 @@ inline bool WriteBigHprFile(const QString& out, qint64 megabytes)
             const qsizetype ke = stem.indexOf("</StemKey>");
             if (k >= 0 && ke > k)
                 stem.replace(k + 9, ke - k - 9, QByteArray::number(++key));
+            // Every fifth processed stem is made multi-tree processed, in a
+            // bunch of its own, so the file has felled, single-tree and
+            // multi-tree stems.
+            if (count % 5 == 4 && stem.contains("<SingleTreeProcessedStem>")) {
+                stem.replace("<SingleTreeProcessedStem>",
+                             "<MultiTreeProcessedStem><StemBunchKey>" + QByteArray::number(key) + "</StemBunchKey>");
+                stem.replace("</SingleTreeProcessedStem>", "</MultiTreeProcessedStem>");
+                stem.replace("<ProcessingCategory>SingleTreeProcessing</ProcessingCategory>",
+                             "<ProcessingCategory>MultiTreeProcessing</ProcessingCategory>");
+            }
             o.write(stem);
             o.write("\n\t\t");
             written += stem.size() + 3;

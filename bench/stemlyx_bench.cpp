@@ -18,6 +18,8 @@
 //                      of the aggregate window as PNG with "-aggregate")
 //   --make-big OUT MB  write a generated file of about MB megabytes (the
 //                      stems of a sample file repeated with new keys) and stop
+//   --parse            first time a bare pugixml parse of each file and print
+//                      file=NAME parse_ms=T
 #include "BigHprFile.h"
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
@@ -35,6 +37,8 @@
 #include <QFile>
 #include <QPixmap>
 
+#include <pugixml.hpp>
+
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -46,6 +50,7 @@ namespace {
 struct TOptions {
     bool aggregate = false;
     bool dump = false;
+    bool parse = false;
     QString grab;
     QStringList files;
 };
@@ -100,6 +105,12 @@ void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, b
 {
     const QString name = FileNamePart(path);
     QElapsedTimer timer;
+    if (opt.parse) {
+        timer.start();
+        pugi::xml_document doc;
+        doc.load_file(path.toLocal8Bit().constData());
+        Print(QStringLiteral("file=%1 parse_ms=%2").arg(name).arg(timer.elapsed()));
+    }
     timer.start();
     float version = 0;
     try {
@@ -275,6 +286,8 @@ int main(int argc, char** argv)
             opt.aggregate = true;
         else if (a == QLatin1String("--dump"))
             opt.dump = true;
+        else if (a == QLatin1String("--parse"))
+            opt.parse = true;
         else if (a == QLatin1String("--grab") && i + 1 < args.size())
             opt.grab = args[++i];
         else if (a == QLatin1String("--make-big") && i + 2 < args.size())

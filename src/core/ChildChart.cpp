@@ -2,9 +2,46 @@
 
 #include <QAbstractSeries>
 #include <QChart>
+#include <QImage>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPainterPath>
 #include <QValueAxis>
 
+#include <cmath>
+
 namespace stemlyx {
+
+namespace {
+
+const char* const kPointShape = "stemlyxPointShape";
+
+QImage MarkerImage(const QColor& color, int size, TMarkerShape shape)
+{
+    size = std::max(2, size);
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    switch (shape) {
+    case TMarkerShape::Rectangle:
+        p.fillRect(img.rect(), color);
+        break;
+    case TMarkerShape::Cross:
+        p.setPen(QPen(color, 1));
+        p.drawLine(0, 0, size - 1, size - 1);
+        p.drawLine(0, size - 1, size - 1, 0);
+        break;
+    case TMarkerShape::Circle:
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QRectF(0, 0, size, size));
+        break;
+    }
+    return img;
+}
+
+} // namespace
 
 TChart::TChart(QWidget* parent) : QChartView(new QChart, parent)
 {
@@ -52,6 +89,150 @@ QAbstractSeries* TChart::namedSeries(const QString& objectName) const
         if (s->objectName() == objectName)
             return s;
     return nullptr;
+}
+
+QLineSeries* TChart::addPointSeries(const QString& objectName, const QColor& color, int size, TMarkerShape shape,
+                                    const QString& title)
+{
+    auto* s = new QLineSeries;
+    QPen pen(color);
+    pen.setStyle(Qt::NoPen);
+    s->setPen(pen);
+    s->setColor(color);
+    s->setMarkerSize(size);
+    s->setPointsVisible(true);
+    s->setLightMarker(MarkerImage(color, size, shape));
+    s->setProperty(kPointShape, static_cast<int>(shape));
+    addNamedSeries(s, objectName, title);
+    return s;
+}
+
+bool TChart::isPointSeries(const QAbstractSeries* series)
+{
+    return series && series->property(kPointShape).isValid();
+}
+
+TMarkerShape TChart::markerShape(const QXYSeries* series)
+{
+    return series ? static_cast<TMarkerShape>(series->property(kPointShape).toInt()) : TMarkerShape::Circle;
+}
+
+void TChart::setArrows(const QList<TChartArrow>& arrows)
+{
+    arrows_ = arrows;
+    scene()->update();
+    viewport()->update();
+}
+
+void TChart::setFootnote(const QString& text)
+{
+    footnote_ = text;
+    QMargins m = chart()->margins();
+    m.setBottom(text.isEmpty() ? 0 : fontMetrics().height() + 4);
+    chart()->setMargins(m);
+    viewport()->update();
+}
+
+namespace {
+
+double NiceStep(double span, int ticks)
+{
+    const double raw = span / std::max(1, ticks);
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double f : {1.0, 2.0, 5.0})
+        if (f * mag >= raw)
+            return f * mag;
+    return 10 * mag;
+}
+
+void SetTicks(QValueAxis* axis, double anchor, double step)
+{
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(anchor);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f")
+                                                                            : QStringLiteral("%.2f"));
+}
+
+} // namespace
+
+void TChart::setNiceRange(QValueAxis* axis, double lo, double hi, int ticks)
+{
+    if (!(hi > lo))
+        hi = lo + 1;
+    const double step = NiceStep(hi - lo, ticks);
+    const double a = std::floor(lo / step) * step;
+    const double b = std::ceil(hi / step) * step;
+    axis->setRange(a, b);
+    SetTicks(axis, a, step);
+}
+
+void TChart::setNiceTicks(QValueAxis* axis, int ticks)
+{
+    const double span = axis->max() - axis->min();
+    SetTicks(axis, axis->min(), span > 0 ? NiceStep(span, ticks) : 1);
+}
+
+void TChart::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    QChartView::drawForeground(painter, rect);
+    if (arrows_.isEmpty() && footnote_.isEmpty())
+        return;
+    painter->save();
+    if (!footnote_.isEmpty()) {
+        const QRectF r = chart()->mapRectToScene(chart()->rect());
+        painter->setPen(Qt::black);
+        painter->drawText(QRectF(r.left() + 4, r.bottom() - fontMetrics().height() - 4, r.width() - 8,
+                                 fontMetrics().height() + 2),
+                          Qt::AlignLeft | Qt::AlignVCenter, footnote_);
+    }
+    auto* xa = bottomAxis();
+    auto* ya = leftAxis();
+    const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+    if (!arrows_.isEmpty() && xa->max() > xa->min() && ya->max() > ya->min() && plot.width() > 0) {
+        auto map = [&](const QPointF& v) {
+            double fx = (v.x() - xa->min()) / (xa->max() - xa->min());
+            double fy = (v.y() - ya->min()) / (ya->max() - ya->min());
+            if (xa->isReverse())
+                fx = 1 - fx;
+            if (ya->isReverse())
+                fy = 1 - fy;
+            return QPointF(plot.left() + fx * plot.width(), plot.bottom() - fy * plot.height());
+        };
+        painter->setClipRect(plot.adjusted(-1, -1, 1, 1));
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        for (const TChartArrow& a : arrows_) {
+            const QPointF p0 = map(a.from), p1 = map(a.to);
+            painter->setPen(QPen(a.color, 1.5));
+            painter->drawLine(p0, p1);
+            const QLineF line(p1, p0);
+            if (a.head && line.length() > 1) {
+                const double ang = std::atan2(-line.dy(), line.dx());
+                const double len = 7, spread = 0.45;
+                const QPointF h1 = p1 + QPointF(std::cos(ang + spread) * len, -std::sin(ang + spread) * len);
+                const QPointF h2 = p1 + QPointF(std::cos(ang - spread) * len, -std::sin(ang - spread) * len);
+                QPainterPath head;
+                head.moveTo(p1);
+                head.lineTo(h1);
+                head.lineTo(h2);
+                head.closeSubpath();
+                painter->fillPath(head, a.color);
+            }
+            if (!a.label.trimmed().isEmpty()) {
+                painter->setPen(a.color.darker(120));
+                const QPointF at = p0.y() == p1.y() ? QPointF(std::min(p0.x(), p1.x()), p0.y() - 3)
+                                                    : QPointF(p0.x() + 4, std::min(p0.y(), p1.y()) - 2);
+                painter->drawText(at, a.label.trimmed());
+            }
+        }
+    }
+    painter->restore();
+}
+
+void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points)
+{
+    if (series)
+        series->replace(points);
 }
 
 } // namespace stemlyx

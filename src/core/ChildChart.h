@@ -2,13 +2,34 @@
 // A chart of the analysis window: a Qt Charts view with the titles the
 // window's captions set (chart, bottom and left axis) and named series. The
 // tabs that draw into a chart add their series and axes themselves.
+//
+// Large point sets: Qt's scatter series makes one graphics item per point
+// and rebuilds them on every change, so point clouds are line series with
+// the line hidden and the points drawn as one image each (addPointSeries),
+// filled with one replace() per series. Arrows with heads and a single label
+// are drawn over the plot area from a list (setArrows).
 #include <QChartView>
+#include <QColor>
+#include <QList>
+#include <QPointF>
 #include <QString>
 
 class QAbstractSeries;
+class QLineSeries;
 class QValueAxis;
+class QXYSeries;
 
 namespace stemlyx {
+
+struct TChartArrow {
+    QPointF from;      // axis values
+    QPointF to;        // the head is drawn here
+    QString label;     // drawn once, beside the arrow's end
+    QColor color;
+    bool head = true;
+};
+
+enum class TMarkerShape { Circle, Rectangle, Cross };
 
 class TChart : public QChartView {
     Q_OBJECT
@@ -30,8 +51,38 @@ public:
     // The series of that object name, null when none.
     QAbstractSeries* namedSeries(const QString& objectName) const;
 
+    // A point cloud: a line series without line whose points are drawn as
+    // markers of one colour, shape and size (pixels).
+    QLineSeries* addPointSeries(const QString& objectName, const QColor& color, int size, TMarkerShape shape,
+                                const QString& title = QString());
+    static bool isPointSeries(const QAbstractSeries* series);
+    static TMarkerShape markerShape(const QXYSeries* series);
+
+    // Arrows drawn over the plot area, in axis values.
+    void setArrows(const QList<TChartArrow>& arrows);
+    const QList<TChartArrow>& arrows() const noexcept { return arrows_; }
+
+    // A line of text under the plot area.
+    QString footnote() const { return footnote_; }
+    void setFootnote(const QString& text);
+
+    // Sets an axis to [lo, hi] rounded outwards to a step of 1, 2 or 5 times
+    // a power of ten giving about `ticks` intervals; labels without decimals
+    // when the step is whole.
+    static void setNiceRange(QValueAxis* axis, double lo, double hi, int ticks = 8);
+    // Keeps the axis range and puts the ticks on such a step from its minimum.
+    static void setNiceTicks(QValueAxis* axis, int ticks = 8);
+
+protected:
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
 private:
     QValueAxis* axis(Qt::Alignment alignment);
+    QList<TChartArrow> arrows_;
+    QString footnote_;
 };
+
+// Replaces every point of a series in one call.
+void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points);
 
 } // namespace stemlyx

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QAreaSeries>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScrollArea>
@@ -106,6 +107,13 @@ struct TBuilder {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The stem stepper holds the 0-based position and shows the stem number.
+class TStemStepper : public QSpinBox {
+protected:
+    QString textFromValue(int value) const override { return QString::number(value + 1); }
+    int valueFromText(const QString& text) const override { return text.toInt() - 1; }
+};
+
 } // namespace
 
 void TChildForm::createControls()
@@ -140,7 +148,7 @@ void TChildForm::createControls()
 
     // "Stamredovisning"
     TrackBar4 = b.big(TabSheet3, new QSlider(Qt::Horizontal), "TrackBar4", 0);
-    UpDown1 = b.small(TabSheet3, new QSpinBox, "UpDown1");
+    UpDown1 = b.small(TabSheet3, new TStemStepper, "UpDown1");
     edStemNo = b.small(TabSheet3, new TEdit, "edStemNo");
     edStemNo->hide();
     lblTrsl = b.small(TabSheet3, new QLabel, "lblTrsl", S("Trädslag"));
@@ -168,10 +176,12 @@ void TChildForm::createControls()
     TabSheet20 = b.sheet(PageControl2, "TabSheet20", S("Stampris"));
     TabSheet52 = b.sheet(PageControl2, "TabSheet52", S("Toppdiameter"));
     TabSheet57 = b.sheet(PageControl2, "TabSheet57", S("Barkandel"));
-    Panel7 = b.big(TabSheet1, new QWidget, "Panel7", 0);
-    ComboRundvirkeEnhet = b.small(Panel7, new TComboBox, "ComboRundvirkeEnhet");
-    ComboRundvirkeProcCat = b.small(Panel7, new TComboBox, "ComboRundvirkeProcCat");
-    lblPriceDef = b.small(Panel7, new QLabel, "lblPriceDef");
+    auto* unitBar = b.big(TabSheet1, new QWidget, "Panel8", 0);
+    ComboRundvirkeEnhet = b.small(unitBar, new TComboBox, "ComboRundvirkeEnhet");
+    ComboRundvirkeProcCat = b.small(unitBar, new TComboBox, "ComboRundvirkeProcCat");
+    lblPriceDef = b.small(unitBar, new QLabel, "lblPriceDef");
+    Panel7 = new QWidget(TabSheet4);
+    Panel7->setObjectName("Panel7");
 
     ComboTrslCirkel = b.small(TabSheet4, new TComboBox, "ComboTrslCirkel");
     ComboProcCat = b.small(TabSheet4, new TComboBox, "ComboProcCat");
@@ -181,9 +191,9 @@ void TChildForm::createControls()
     chartTrslCirkel = b.chart(TabSheet4, "chartTrslCirkel");
     chartProcCat = b.chart(TabSheet4, "chartProcCat");
     chartProcCat->setBottomAxisTitle(S("Antal stammar"));
-    chartProcCat->addNamedSeries(new QLineSeries, "serProcCat", S("Totalt alla stammar"));
-    chartProcCat->addNamedSeries(new QLineSeries, "serProcCat2", S("Enskilt upparbetade"));
-    chartProcCat->addNamedSeries(new QLineSeries, "serProcCat3", S("Flerträdshanterade"));
+    chartProcCat->addNamedSeries(new QAreaSeries(new QLineSeries), "serProcCat", S("Totalt alla stammar"));
+    chartProcCat->addNamedSeries(new QAreaSeries(new QLineSeries), "serProcCat2", S("Enskilt upparbetade"));
+    chartProcCat->addNamedSeries(new QAreaSeries(new QLineSeries), "serProcCat3", S("Flerträdshanterade"));
 
     ComboTrsl1 = b.small(TabSheet5, new TComboBox, "ComboTrsl1");
     ComboProdGr = b.small(TabSheet5, new TComboBox, "ComboProdGr");
@@ -245,7 +255,8 @@ void TChildForm::createControls()
     CombobBarkTrsl = b.small(TabSheet57, new TComboBox, "CombobBarkTrsl");
     RadioGroup1 = b.small(TabSheet57, new TRadioGroup(S("Stocktyp")), "RadioGroup1");
     RadioGroup1->setItems({S("Alla stockar"), S("Rot-stockar"), S("Övriga stockar")});
-    RadioGroup1->setColumns(3);
+    RadioGroup1->setColumns(1);
+    RadioGroup1->setItemIndex(0);
     ChartBark = b.chart(TabSheet57, "ChartBark");
     ChartBark->setBottomAxisTitle(S("Toppdiameter ub (mm)"));
     ChartBark->setLeftAxisTitle(S("Barkandel (%)"));
@@ -717,6 +728,7 @@ void TChildForm::createControls()
     ImageListMenu = {st->standardIcon(QStyle::SP_DialogApplyButton)};
 
     ApplyDesignedCaptions(*this);
+    ArrangeReportTabs();
     PageControl1->setActivePageIndex(PageControl1->indexOf(TabSheet1));
 }
 

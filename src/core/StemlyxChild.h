@@ -189,6 +189,9 @@ public:
     // Connects the handlers of these tabs and sets their grids' design
     // sizes; runs once, from the first refresh step of these tabs.
     void WireReportTabs();
+    // Places the report tabs' controls (stem report, roundwood sub-tabs,
+    // file information); run once when the controls are created.
+    void ArrangeReportTabs();
     bool reportTabsWired = false;
     // What the stem profile chart shows, as drawn: points (x cm, y mm) and
     // arrows, colours $00BBGGRR.
@@ -299,7 +302,7 @@ public:
     QWidget* TabSheet20 = nullptr; // "Stampris"
     QWidget* TabSheet52 = nullptr; // "Toppdiameter"
     QWidget* TabSheet57 = nullptr; // "Barkandel"
-    QWidget* Panel7 = nullptr;     // unit and process-category bar
+    QWidget* Panel7 = nullptr;     // panel of the species summary grid
     TComboBox* ComboRundvirkeEnhet = nullptr;
     TComboBox* ComboRundvirkeProcCat = nullptr;
     QLabel* lblPriceDef = nullptr;

@@ -397,14 +397,27 @@ void TMainForm::showEvent(QShowEvent* event)
     if (shown_)
         return;
     shown_ = true;
-    // After the window is on screen, as the message loop starts.
-    QTimer::singleShot(0, this, [this] { InvokeHandler([this] { FormShow(); }); });
+    // After the window is on screen, as the message loop starts: the frame
+    // is painted before a file of the command line is read.
+    QTimer::singleShot(0, this, [this] {
+        repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        InvokeHandler([this] { FormShow(); });
+    });
 }
 
 void TMainForm::FormShow()
 {
-    if (!OpenFileList.isEmpty())
+    if (OpenFileList.isEmpty())
+        return;
+    showBusy(SelLang(QString::fromUtf8("Läser in filer"), QStringLiteral("Reading files")));
+    try {
         FileOpen1Accept();
+    } catch (...) {
+        hideBusy();
+        throw;
+    }
+    hideBusy();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -10,6 +10,7 @@
 #include "widgets/PopupMenu.h"
 #include "widgets/StringGrid.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,6 +75,8 @@ void TMainForm::setProgress(int percent)
     ProgressBar1->setVisible(true);
     ProgressBar1->setValue(percent);
     ProgressBar1->repaint();
+    // Exposed windows repaint while the reading goes on; user input waits.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TMainForm::FileOpen1Accept()

@@ -10,7 +10,10 @@
 #include "widgets/StringGrid.h"
 
 #include <QChart>
-#include <QScatterSeries>
+#include <QLineSeries>
+#include <QValueAxis>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -30,22 +33,18 @@ void TChildForm::RadioGroup1Click() { CombobBarkTrslChange(); }
 
 void TChildForm::CombobBarkTrslChange()
 {
-    // Series1..Series6, one per species group, created on first use.
-    std::vector<QScatterSeries*> series;
+    // Series1..Series6, one per species group, created on first use; the
+    // cross marks are drawn in each series' pen colour.
+    std::vector<QXYSeries*> series;
     for (int k = 0; k < 6; ++k) {
         const QString name = QStringLiteral("Series%1").arg(k + 1);
-        auto* s = qobject_cast<QScatterSeries*>(ChartBark->namedSeries(name));
-        if (!s) {
-            s = new QScatterSeries;
-            s->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-            s->setMarkerSize(4);
-            s->setColor(ColorFromBgr(kSeriesColors[k]));
-            s->setBorderColor(ColorFromBgr(kSeriesColors[k]));
-            ChartBark->addNamedSeries(s, name, QString());
-        }
-        s->clear();
+        auto* s = qobject_cast<QXYSeries*>(ChartBark->namedSeries(name));
+        if (!s)
+            s = ChartBark->addPointSeries(name, ColorFromBgr(kSeriesColors[k]), 5, TMarkerShape::Cross);
         series.push_back(s);
     }
+    std::vector<QList<QPointF>> points(6);
+    double xMax = 0, yMin = 0, yMax = 0;
     const int G = static_cast<int>(machine.spGrDef.size());
     std::vector<double> sob(static_cast<size_t>(G) + 1, 0.0), sub(static_cast<size_t>(G) + 1, 0.0);
     memoLoggBark->clearLines();
@@ -62,10 +61,10 @@ void TChildForm::CombobBarkTrslChange()
             if ((selection == 0 || selection - 1 == k) && k >= 0 && k < 6 && l.m3sob != 0) {
                 const float share = (static_cast<float>(l.m3sob) - static_cast<float>(l.m3sub)) /
                                     static_cast<float>(l.m3sob) * 100.0f;
-                QScatterSeries* ser = series[static_cast<size_t>(k)];
-                ser->append(l.diamTopUb, static_cast<double>(share));
-                ser->setPointConfiguration(ser->count() - 1, QXYSeries::PointConfiguration::Color,
-                                           ColorFromBgr(clr::Red));
+                points[static_cast<size_t>(k)].append(QPointF(l.diamTopUb, static_cast<double>(share)));
+                xMax = std::max(xMax, static_cast<double>(l.diamTopUb));
+                yMin = std::min(yMin, static_cast<double>(share));
+                yMax = std::max(yMax, static_cast<double>(share));
             }
             if (k >= 0 && k < G) {
                 sub[static_cast<size_t>(k) + 1] += l.m3sub;
@@ -82,6 +81,11 @@ void TChildForm::CombobBarkTrslChange()
                 memoLoggBark->addLine(QStringLiteral("Stem with mid bark thickness 0 mm. ") + tail);
         }
     }
+
+    for (int k = 0; k < 6; ++k)
+        SetSeriesPoints(series[static_cast<size_t>(k)], points[static_cast<size_t>(k)]);
+    TChart::setNiceRange(ChartBark->bottomAxis(), 0, xMax > 0 ? xMax : 1);
+    TChart::setNiceRange(ChartBark->leftAxis(), yMin, yMax > yMin ? yMax : yMin + 1);
 
     TStringGrid& g = *sgBark;
     g.setRowCount(6);

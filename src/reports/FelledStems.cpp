@@ -223,6 +223,13 @@ void TChildForm::FillMultiTreeControlGrids()
         }
     }
     j.setRowCount(c + 2);
+
+    // The tab is there only for files with multi-tree bunches.
+    bool bunches = false;
+    for (const auto* list : {&machine.felledStem, &machine.stem})
+        for (const TStem& x : *list)
+            bunches = bunches || x.StemCountInBunch > 0;
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet63), bunches);
 }
 
 } // namespace stemlyx

@@ -154,11 +154,10 @@ void TChildForm::ComboTrsl3Change()
 
 void TChildForm::ComboProd2Change()
 {
-    RefreshRoundwood();
-    if (ComboProd->itemIndex() != ComboProd2->itemIndex()) {
+    // The product sub-tab's product follows first, so the hub runs once.
+    if (ComboProd->itemIndex() != ComboProd2->itemIndex())
         ComboProd->setItemIndex(ComboProd2->itemIndex());
-        ComboProdChange();
-    }
+    RefreshRoundwood();
 }
 
 } // namespace stemlyx

@@ -28,6 +28,8 @@ void Reset(TStringGrid* g, int cols, int rows)
         g->clearCol(c);
     g->setColCount(cols);
     g->setRowCount(rows);
+    g->setDefaultColWidth(35);
+    g->setColWidths(0, 100);
 }
 
 // Class headers: diameter limits in row 0, length limits in column 0.
@@ -49,6 +51,9 @@ QLineSeries* DegreeSeries(TChart* chart)
     chart->addNamedSeries(s, QStringLiteral("serFordelningsgrad"), QString());
     s->setColor(ColorFromBgr(clr::Red));
     s->setPointsVisible(true);
+    s->setMarkerSize(7);
+    chart->setBottomAxisTitle(QStringLiteral("Antal stockar"));
+    chart->setLeftAxisTitle(QString::fromUtf8("Bitvägd diametervis fördelningsgrad (%)"));
     return s;
 }
 
@@ -130,10 +135,9 @@ void TChildForm::FillProductMatrices(int p, const T2dDoubleArray& PV)
                 const double pv = d + 1 < int(PV.size()) && l + 1 < int(PV[d + 1].size()) ? PV[d + 1][l + 1] : 0.0;
                 sgPrismatris->setCell(d + 1, l + 1, QString::number(price));
                 sgVardematris->setCell(d + 1, l + 1, FormatFixed(pv * price, 1));
-                if (d >= 1 && l >= 1) {
-                    V += pv * price;
-                    W += pv;
-                }
+                // Every class the matrix shows is part of the totals.
+                V += pv * price;
+                W += pv;
             }
     }
     Reset(sgProdDetaljer, 2, 5);
@@ -214,10 +218,14 @@ void TChildForm::FillDistributionDegree(int p, const T2dIntArray& C, const T2dDo
         const double D = RoundTo(weighted, 1);
         sgFordelningsgrad->setCell(1, 4, FloatToStr(D));
         series->append(n, weighted);
-        QValueAxis* x = chartFordelningsgrad->bottomAxis();
-        QValueAxis* y = chartFordelningsgrad->leftAxis();
-        x->setRange(0, std::max<double>(x->max(), n));
-        y->setRange(0, std::max(y->max(), std::max(100.0, weighted)));
+        // The axes follow this product's points only.
+        double xMax = 0, yMax = 100;
+        for (const QPointF& q : series->points()) {
+            xMax = std::max(xMax, q.x());
+            yMax = std::max(yMax, q.y());
+        }
+        TChart::setNiceRange(chartFordelningsgrad->bottomAxis(), 0, xMax > 0 ? xMax : 1);
+        TChart::setNiceRange(chartFordelningsgrad->leftAxis(), 0, yMax, 5);
     } else {
         sgFordelningsgrad->setCell(1, 4, "0");
     }

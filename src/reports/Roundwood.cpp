@@ -10,10 +10,12 @@
 
 #include <QChart>
 #include <QLabel>
+#include <QAreaSeries>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <array>
 
 namespace stemlyx {
@@ -97,6 +99,7 @@ void TChildForm::RefreshRoundwoodSummaries()
 
 void TChildForm::RefreshRoundwood()
 {
+    step("RefreshRoundwood");
     RefreshRoundwoodSummaries();
     ComboProcCatChange();
     FillTotalsGrid(sgSumProdTot, ComboTrsl2, ComboProd);
@@ -141,8 +144,6 @@ void TChildForm::FillSpeciesSummary()
     // The label column is widened so its texts show whole.
     const int labelExtra = 90;
     g->setColWidths(0, g->defaultColWidth() + labelExtra);
-    g->setFixedWidth(g->colCount() * g->defaultColWidth() + labelExtra + 50);
-    Panel7->setFixedWidth(g->width() + 5);
 
     struct Sums {
         int stems = 0, sth = 0, mth = 0, joined = 0;
@@ -259,9 +260,18 @@ void TChildForm::FillSpeciesSummary()
             SelLang(U("  Antal sammanslagna per trädslag: "), U(" No of merged per species:")) + per);
     }
 
+    // The grid shows every column whole: at least its designed width.
+    g->fitColumns();
+    g->setFixedWidth(std::max(g->colCount() * g->defaultColWidth() + labelExtra + 50, g->contentWidth() + 4));
+    Panel7->setFixedWidth(g->width() + 5);
+
     QValueAxis* left = chartProcCat->leftAxis();
     left->setRange(0, sums[0].vol);
     chartProcCat->bottomAxis()->setRange(0, sums[0].stems);
+    TChart::setNiceTicks(chartProcCat->bottomAxis());
+    TChart::setNiceTicks(left, 6);
+    chartProcCat->chart()->legend()->setVisible(true);
+    chartProcCat->chart()->legend()->setAlignment(Qt::AlignBottom);
 }
 
 void TChildForm::ComboTrslCirkelChange()
@@ -276,14 +286,12 @@ void TChildForm::ComboProcCatChange()
     const std::uint32_t colors[3] = {clr::SkyBlue, clr::MoneyGreen, clr::Olive};
     const int rows[3] = {2, 8, 12};
     for (int i = 0; i < 3; ++i) {
-        auto* s = qobject_cast<QLineSeries*>(chartProcCat->namedSeries(QLatin1String(kProcCatNames[i])));
-        if (!s)
+        auto* area = qobject_cast<QAreaSeries*>(chartProcCat->namedSeries(QLatin1String(kProcCatNames[i])));
+        if (!area || !area->upperSeries())
             continue;
-        s->clear();
-        s->setColor(ColorFromBgr(colors[i]));
-        QPen pen = s->pen();
-        pen.setWidth(3);
-        s->setPen(pen);
+        const QColor color = ColorFromBgr(colors[i]);
+        area->setColor(color);
+        area->setBorderColor(color.darker(130));
         QString vt = sgSumTradslag->cell(c, rows[i]);
         vt.replace(',', '.');
         bool ok = false;
@@ -291,8 +299,8 @@ void TChildForm::ComboProcCatChange()
         if (!ok)
             v = 0;
         const int n = sgSumTradslag->cell(c, rows[i] - 1).toInt();
-        s->append(0, v);
-        s->append(n, v);
+        // A stair from 0 to N stems at height V, filled down to the axis.
+        SetSeriesPoints(area->upperSeries(), {QPointF(0, v), QPointF(n, v)});
     }
 }
 

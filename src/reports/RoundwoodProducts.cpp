@@ -11,7 +11,6 @@
 #include <QChart>
 #include <QHash>
 #include <QLineSeries>
-#include <QScatterSeries>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -60,17 +59,21 @@ void AddToMatrix(std::vector<std::vector<T>>& a, int d, int l, T v)
     a[n + 1][m + 1] += v;
 }
 
-QScatterSeries* StockDimSeries(TChart* chart)
+// The log scatter: one point series per colour (no class red, manually cut
+// blue, automatic green).
+const char* const kStockDimNames[3] = {"SerStockDim", "SerStockDimManual", "SerStockDimError"};
+constexpr std::uint32_t kStockDimColors[3] = {clr::Lime, clr::Blue, clr::Red};
+
+QXYSeries* StockDimSeries(TChart* chart, int kind)
 {
-    if (auto* s = qobject_cast<QScatterSeries*>(chart->namedSeries(QStringLiteral("SerStockDim"))))
+    if (auto* s = qobject_cast<QXYSeries*>(chart->namedSeries(QLatin1String(kStockDimNames[kind]))))
         return s;
-    auto* s = new QScatterSeries;
-    s->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    s->setMarkerSize(6);
-    s->setBorderColor(Qt::transparent);
-    chart->addNamedSeries(s, QStringLiteral("SerStockDim"), QString());
+    for (int k = 0; k < 3; ++k)
+        chart->addPointSeries(QLatin1String(kStockDimNames[k]), ColorFromBgr(kStockDimColors[k]), 5,
+                              TMarkerShape::Circle);
     chart->leftAxis()->setReverse(true);
-    return s;
+    chart->setFootnote(QStringLiteral("Red = too small logs (error), Green = automatic cut, Blue = manual cut"));
+    return qobject_cast<QXYSeries*>(chart->namedSeries(QLatin1String(kStockDimNames[kind])));
 }
 
 // Writes a class matrix; `rows` of M's inner entries plus the "%" row.
@@ -256,11 +259,10 @@ void TChildForm::ComboTrsl2Change()
 
 void TChildForm::ComboProdChange()
 {
-    RefreshRoundwood();
-    if (ComboProd2->itemIndex() != ComboProd->itemIndex()) {
+    // The stem-price product follows first, so the hub runs once per change.
+    if (ComboProd2->itemIndex() != ComboProd->itemIndex())
         ComboProd2->setItemIndex(ComboProd->itemIndex());
-        ComboProd2Change();
-    }
+    RefreshRoundwood();
 }
 
 void TChildForm::ComboProdGrChange() { FillPerProductGroupTables(); }
@@ -320,10 +322,12 @@ void TChildForm::FillPerProductGroupTables()
 void TChildForm::FillPerProductTables()
 {
     if (auto* deg = qobject_cast<QXYSeries*>(chartFordelningsgrad->namedSeries(QStringLiteral("serFordelningsgrad"))))
+    {
         deg->clear();
-    QScatterSeries* scatter = StockDimSeries(ChartStockDim);
-    scatter->clear();
-    scatter->clearPointsConfiguration();
+        TChart::setNiceRange(chartFordelningsgrad->bottomAxis(), 0, 1);
+        TChart::setNiceRange(chartFordelningsgrad->leftAxis(), 0, 100, 5);
+    }
+    QList<QPointF> stockDim[3];
 
     // Fixed matrix: 32 x 42, top diameter 20 mm by log length 10 cm.
     TStringGrid* fx = sgFixMatrisVolym;
@@ -360,8 +364,6 @@ void TChildForm::FillPerProductTables()
         const int s = ComboTrsl2->itemIndex();
         const int nStems = static_cast<int>(machine.stem.size());
         int tenth = 1;
-        QList<QPointF> points;
-        QList<std::uint32_t> colors;
         for (int j = 0; j < nStems; ++j) {
             const TStem& stem = machine.stem[j];
             if (!RoundwoodStemPasses(stem) || (s > 0 && spGrIndexDict.value(stem.spGrKey, -1) + 1 != s))
@@ -385,32 +387,35 @@ void TChildForm::FillPerProductTables()
                         FillDistributionDegree(p, counts, volumes, counted);
                     }
                 }
-                points << QPointF(log.diamTopUb, log.logLength);
-                colors << (!hasClass ? clr::Red : isManual ? clr::Blue : clr::Lime);
+                stockDim[!hasClass ? 2 : isManual ? 1 : 0] << QPointF(log.diamTopUb, log.logLength);
                 const int c = 1 + log.diamTopUb / 20;
                 const int r = log.logLength < 200 ? 1 : (log.logLength - 200) / 10 + 2;
                 if (c >= 1 && c <= 31 && r >= 1 && r <= 41)
                     fixed[c][r] += log.m3sub;
             }
         }
-        scatter->replace(points);
-        double maxD = 0, maxL = 0;
-        for (const QPointF& q : points) {
+    }
+    double maxD = 0, maxL = 0;
+    for (int k = 0; k < 3; ++k) {
+        SetSeriesPoints(StockDimSeries(ChartStockDim, k), stockDim[k]);
+        for (const QPointF& q : stockDim[k]) {
             maxD = std::max(maxD, q.x());
             maxL = std::max(maxL, q.y());
         }
-        ChartStockDim->bottomAxis()->setRange(0, maxD > 0 ? maxD * 1.05 : 1);
-        ChartStockDim->leftAxis()->setRange(0, maxL > 0 ? maxL * 1.05 : 1);
-        for (int i = 0; i < colors.size(); ++i)
-            scatter->setPointConfiguration(i, QXYSeries::PointConfiguration::Color, ColorFromBgr(colors[i]));
     }
+    TChart::setNiceRange(ChartStockDim->bottomAxis(), 0, maxD > 0 ? maxD : 100);
+    TChart::setNiceRange(ChartStockDim->leftAxis(), 0, maxL > 0 ? maxL : 100);
     for (int c = 1; c <= 31; ++c)
         for (int r = 1; r <= 41; ++r)
             if (fixed[c][r] > 0)
                 fx->setCell(c, r, FloatToStr(fixed[c][r]));
 
     FillCountMatrixGrid(sgSumProdAntal, rbRel2, counts, counted, manual);
-    ChartStockDim->move(sgSumProdAntal->colCount() * sgSumProdAntal->defaultColWidth() + 100, ChartStockDim->y());
+    // The scatter starts right of the count matrix (at least its designed
+    // offset, wider when the matrix needs it).
+    sgSumProdAntal->fitColumns();
+    sgSumProdAntal->setFixedWidth(std::max(sgSumProdAntal->colCount() * sgSumProdAntal->defaultColWidth() + 100,
+                                           sgSumProdAntal->contentWidth() + 20));
     FillVolumeMatrixGrid(sgSumProdVolym, rbRel2, volumes);
     FillProductMatrices(p, priceVolumes);
     FillDistributionDegree(p, counts, volumes, counted);

@@ -22,12 +22,45 @@ void AddSorted(std::vector<TChildForm::TProfilePoint>& pts, double x, double y, 
     pts.insert(at, TChildForm::TProfilePoint{x, y, color});
 }
 
-QLineSeries* PointLine(const std::vector<TChildForm::TProfilePoint>& pts)
+QList<QPointF> Points(const std::vector<TChildForm::TProfilePoint>& pts)
 {
-    auto* s = new QLineSeries;
+    QList<QPointF> out;
+    out.reserve(static_cast<qsizetype>(pts.size()));
     for (const auto& p : pts)
-        s->append(p.x, p.y);
-    return s;
+        out.append(QPointF(p.x, p.y));
+    return out;
+}
+
+// The chart's series, made once: the profile line, its red and green
+// rectangle marks, and the dotted reference profile. Arrows are drawn by the
+// chart from a list.
+struct TProfileSeries {
+    QLineSeries* line;
+    QXYSeries* red;
+    QXYSeries* green;
+    QLineSeries* reference;
+};
+
+TProfileSeries ProfileSeries(TChart* chart)
+{
+    auto* line = qobject_cast<QLineSeries*>(chart->namedSeries(QStringLiteral("serStamprofil")));
+    if (!line) {
+        line = new QLineSeries;
+        line->setPen(QPen(ColorFromBgr(clr::Red), 1.5));
+        chart->addNamedSeries(line, QStringLiteral("serStamprofil"), QString());
+        chart->addPointSeries(QStringLiteral("serStamprofilRed"), ColorFromBgr(clr::Red), 7, TMarkerShape::Rectangle);
+        chart->addPointSeries(QStringLiteral("serStamprofilGreen"), ColorFromBgr(clr::Green), 7,
+                              TMarkerShape::Rectangle);
+        auto* reference = new QLineSeries;
+        QPen pen(ColorFromBgr(clr::Gray));
+        pen.setStyle(Qt::DotLine);
+        pen.setWidth(2);
+        reference->setPen(pen);
+        chart->addNamedSeries(reference, QStringLiteral("serReferensprofil"), QString());
+    }
+    return {line, qobject_cast<QXYSeries*>(chart->namedSeries(QStringLiteral("serStamprofilRed"))),
+            qobject_cast<QXYSeries*>(chart->namedSeries(QStringLiteral("serStamprofilGreen"))),
+            qobject_cast<QLineSeries*>(chart->namedSeries(QStringLiteral("serReferensprofil")))};
 }
 
 } // namespace
@@ -45,6 +78,8 @@ void TChildForm::SetStemProfileAxes()
     y->setTickType(QValueAxis::TicksDynamic);
     y->setTickAnchor(0);
     y->setTickInterval(50);
+    x->setLabelFormat(QStringLiteral("%d"));
+    y->setLabelFormat(QStringLiteral("%d"));
 }
 
 void TChildForm::DrawStemProfile(const TStem& s)
@@ -121,33 +156,19 @@ void TChildForm::DrawStemProfile(const TStem& s)
             point(s.forestFuel.tradhojd * 100, 0, clr::Green);
     }
 
-    // The chart shows what was computed above.
-    QChart* chart = chartStamvis->chart();
-    chart->removeAllSeries();
-    QLineSeries* profile = PointLine(serStamprofil);
-    profile->setPointsVisible(true);
-    profile->setMarkerSize(6);
-    for (int i = 0; i < static_cast<int>(serStamprofil.size()); ++i)
-        profile->setPointConfiguration(
-            i, QXYSeries::PointConfiguration::Color, ColorFromBgr(serStamprofil[static_cast<size_t>(i)].color));
-    chartStamvis->addNamedSeries(profile, QStringLiteral("serStamprofil"), QString());
-    for (const TProfileArrow& a : serStockGrans) {
-        auto* line = new QLineSeries;
-        line->append(a.x0, a.y0);
-        line->append(a.x1, a.y1);
-        line->setColor(ColorFromBgr(a.color));
-        if (!a.label.trimmed().isEmpty()) {
-            line->setPointLabelsFormat(a.label);
-            line->setPointLabelsVisible(true);
-            line->setPointLabelsClipping(false);
-        }
-        chartStamvis->addNamedSeries(line, QStringLiteral("serStockGrans"), a.label);
-    }
-    QLineSeries* reference = PointLine(serReferensprofil);
-    QPen pen(ColorFromBgr(clr::Gray));
-    pen.setStyle(Qt::DotLine);
-    reference->setPen(pen);
-    chartStamvis->addNamedSeries(reference, QStringLiteral("serReferensprofil"), QString());
+    // The chart shows what was computed above, replacing the last stem's.
+    const TProfileSeries ser = ProfileSeries(chartStamvis);
+    QList<QPointF> red, green;
+    for (const TProfilePoint& p : serStamprofil)
+        (p.color == clr::Green ? green : red).append(QPointF(p.x, p.y));
+    SetSeriesPoints(ser.line, Points(serStamprofil));
+    SetSeriesPoints(ser.red, red);
+    SetSeriesPoints(ser.green, green);
+    SetSeriesPoints(ser.reference, Points(serReferensprofil));
+    QList<TChartArrow> arrows;
+    for (const TProfileArrow& a : serStockGrans)
+        arrows.append(TChartArrow{QPointF(a.x0, a.y0), QPointF(a.x1, a.y1), a.label, ColorFromBgr(a.color), true});
+    chartStamvis->setArrows(arrows);
 }
 
 } // namespace stemlyx

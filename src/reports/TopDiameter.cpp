@@ -11,7 +11,6 @@
 #include <QChart>
 #include <QLineSeries>
 #include <QPen>
-#include <QScatterSeries>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -30,16 +29,6 @@ constexpr int kTopLimit = 50;  // mm
 constexpr int kClasses = 31;
 
 QString SeriesName(int j) { return QStringLiteral("SerToppdia%1").arg(j); }
-
-QScatterSeries* MakePoints(int size, std::uint32_t bgr)
-{
-    auto* s = new QScatterSeries;
-    s->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    s->setMarkerSize(size);
-    s->setColor(ColorFromBgr(bgr));
-    s->setBorderColor(ColorFromBgr(bgr));
-    return s;
-}
 
 QLineSeries* MakeLine(std::uint32_t bgr)
 {
@@ -84,11 +73,12 @@ void TChildForm::FillTopDiameter()
         bottom->setTickType(QValueAxis::TicksDynamic);
         bottom->setTickAnchor(0);
         bottom->setTickInterval(2);
+        bottom->setLabelFormat(QStringLiteral("%d"));
         for (int g = 0; g <= G; ++g) {
             const int b = 4 * g;
-            ChartToppdia->addNamedSeries(MakePoints(5, 0x008080), SeriesName(b), QString());
+            ChartToppdia->addPointSeries(SeriesName(b), ColorFromBgr(0x008080), 5, TMarkerShape::Circle);
             ChartToppdia->addNamedSeries(MakeLine(0x008080), SeriesName(b + 1), U("Sista timmerstock"));
-            ChartToppdia->addNamedSeries(MakePoints(4, 0xF0CAA6), SeriesName(b + 2), QString());
+            ChartToppdia->addPointSeries(SeriesName(b + 2), ColorFromBgr(0xF0CAA6), 5, TMarkerShape::Circle);
             ChartToppdia->addNamedSeries(MakeLine(0xFF0000), SeriesName(b + 3), U("Sista stock"));
             for (int j = 0; j < 4; ++j)
                 ChartToppdia->namedSeries(SeriesName(b + j))->setVisible(g == 0);
@@ -159,7 +149,7 @@ void TChildForm::FillTopDiameter()
     }
     for (int g = 0; g <= G; ++g)
         if (QXYSeries* ser = series(g, 2))
-            ser->append(points[static_cast<size_t>(g)]);
+            SetSeriesPoints(ser, points[static_cast<size_t>(g)]);
 
     TStringGrid& grid = *sgToppdia;
     grid.setRowCount(6);
@@ -195,14 +185,14 @@ void TChildForm::FillTopDiameter()
                 medians.append(QPointF(2 * c + 1, static_cast<double>(median)));
         }
         if (QXYSeries* ser = series(g, 3))
-            ser->append(medians);
+            SetSeriesPoints(ser, medians);
         const double v = vol[static_cast<size_t>(g)], vt = volTop[static_cast<size_t>(g)];
         grid.setCell(g + 1, 3, Dec1(v));
         grid.setCell(g + 1, 4, Dec1(vt));
         if (v > 0)
             grid.setCell(g + 1, 5, QString::number(Round((vt - v) * 100 / v)));
     }
-    ChartToppdia->leftAxis()->setRange(0, yMax > 0 ? std::ceil(yMax * 1.05) : 1);
+    TChart::setNiceRange(ChartToppdia->leftAxis(), 0, yMax > 0 ? yMax : 1);
 }
 
 void TChildForm::CombobToppdiaTrslChange()

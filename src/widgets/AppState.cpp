@@ -1,5 +1,6 @@
 #include "widgets/AppState.h"
 
+#include <QCoreApplication>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -108,8 +109,11 @@ void ProgressSetPosition(int percent)
 {
     if (QProgressBar* bar = AppFrame().progressBar()) {
         bar->setValue(std::clamp(percent, 0, 100));
-        if (bar->isVisible())
+        if (bar->isVisible()) {
             bar->repaint();
+            // Exposed windows repaint during long work; user input waits.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
     }
 }
 

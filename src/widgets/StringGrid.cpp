@@ -202,22 +202,31 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent)
     connect(model_, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
         colWidths_.insert(colWidths_.begin() + std::min<int>(first, static_cast<int>(colWidths_.size())),
                           static_cast<std::size_t>(last - first + 1), defaultColWidth_);
+        textWidths_.insert(textWidths_.begin() + std::min<int>(first, static_cast<int>(textWidths_.size())),
+                           static_cast<std::size_t>(last - first + 1), 0);
         for (int c = first; c <= last; ++c)
             applyColumn(c);
     });
     connect(model_, &QAbstractItemModel::columnsRemoved, this, [this](const QModelIndex&, int, int) {
         colWidths_.resize(static_cast<std::size_t>(colCount()));
+        textWidths_.resize(static_cast<std::size_t>(colCount()), 0);
         refreshFixedAreas();
     });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int, int) {
         rowHeights_.erase(rowHeights_.lower_bound(rowCount()), rowHeights_.end());
+        fitColumns();
         refreshFixedAreas();
     });
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int, int) {
+        fitColumns();
         refreshFixedAreas();
     });
-    connect(model_, &QAbstractItemModel::modelReset, this, &TStringGrid::applyAll);
-    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex&) {
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        applyAll();
+        fitColumns();
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
+        fitColumnRange(tl.column(), br.column());
         if (tl.row() < fixedRows() || tl.column() < fixedCols()) {
             hHeader_->viewport()->update();
             vHeader_->viewport()->update();
@@ -256,10 +265,66 @@ int TStringGrid::rowHeights(int row) const
     return it == rowHeights_.end() ? defaultRowHeight_ : it->second;
 }
 
-int TStringGrid::colPitch(int col) const
+int TStringGrid::shownColWidth(int col) const
 {
     const int w = colWidths(col);
+    if (w < 0)
+        return w;
+    const int t = col >= 0 && col < static_cast<int>(textWidths_.size()) ? textWidths_[static_cast<std::size_t>(col)] : 0;
+    return std::max(w, t);
+}
+
+int TStringGrid::colPitch(int col) const
+{
+    const int w = shownColWidth(col);
     return w < 0 ? 0 : w + 1;
+}
+
+int TStringGrid::contentWidth() const
+{
+    int sum = 2 * frameWidth();
+    for (int c = 0; c < colCount(); ++c)
+        sum += colPitch(c);
+    return sum;
+}
+
+void TStringGrid::fitColumns() { fitColumnRange(0, colCount() - 1); }
+
+void TStringGrid::fitColumnRange(int firstCol, int lastCol)
+{
+    textWidths_.resize(static_cast<std::size_t>(colCount()), 0);
+    lastCol = std::min(lastCol, colCount() - 1);
+    if (firstCol > lastCol)
+        return;
+    const QFontMetrics fm(font());
+    // Long lists are measured on their first rows; the report grids are far
+    // shorter.
+    const int rows = std::min(rowCount(), 5000);
+    bool fixedChanged = false;
+    for (int c = std::max(0, firstCol); c <= lastCol; ++c) {
+        int widest = 0;
+        for (int r = 0; r < rows; ++r) {
+            const QString t = cell(c, r);
+            if (!t.isEmpty())
+                widest = std::max(widest, fm.horizontalAdvance(t));
+        }
+        const int need = widest > 0 ? widest + 8 : 0;
+        int& w = textWidths_[static_cast<std::size_t>(c)];
+        if (w != need) {
+            w = need;
+            applyColumn(c);
+            fixedChanged = fixedChanged || c < fixedCols();
+        }
+    }
+    if (fixedChanged)
+        refreshFixedAreas();
+}
+
+void TStringGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitColumns();
 }
 
 int TStringGrid::rowPitch(int row) const
@@ -674,6 +739,17 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event)
         auto* w = static_cast<QWidget*>(watched);
         if (w->parentWidget() == viewport() && onKeyPress && !inGridKey_) {
             auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+                // Enter ends the edit: the cell holds the typed text before
+                // the hook reads it, and the editor is gone before the hook
+                // rewrites the cells.
+                commitData(w);
+                closeEditor(w, QAbstractItemDelegate::NoHint);
+                QChar key(13);
+                InvokeHandler([&] { onKeyPress(key); });
+                setFocus();
+                return true;
+            }
             // Re-sent replacement events pass through here again with the new
             // key; the hook sees each typed key once.
             static thread_local bool resending = false;

@@ -88,6 +88,14 @@ public:
     void setDefaultRowHeight(int height);
     int rowHeights(int row) const;
     void setRowHeights(int row, int height);
+    // The width a column is shown with: its set width, widened to its
+    // widest text in the grid's font (widths are minimums; no text is cut).
+    int shownColWidth(int col) const;
+    // Measures the columns' texts now (done by itself after every change).
+    void fitColumns();
+    // Pixels all columns take, with the frame: the width that shows every
+    // column without scrolling.
+    int contentWidth() const;
     // Pixels a column / row takes including its grid line (0 when hidden).
     int colPitch(int col) const;
     int rowPitch(int row) const;
@@ -151,6 +159,8 @@ private:
     void refreshFixedAreas();
     void showPopup(const QPoint& globalPos);
     void watchEditor(QWidget* editor);
+    void fitColumnRange(int firstCol, int lastCol);
+    void changeEvent(QEvent* event) override;
 
     TStringGridModel* model_ = nullptr;
     class TFixedHeader* hHeader_ = nullptr;
@@ -159,6 +169,7 @@ private:
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;
     std::vector<int> colWidths_;
+    std::vector<int> textWidths_; // widest text per column, 0 when not measured
     std::map<int, int> rowHeights_; // rows whose height is not the default
     int appliedFixedCols_ = 0;
     int appliedFixedRows_ = 0;

@@ -260,6 +260,40 @@ TEST_F(FrameTest, FirstShowOpensTheCommandLineFileOnce)
     EXPECT_TRUE(messages_.entries.empty());
 }
 
+// A file of the command line is read after the main window has been
+// painted, under the busy window, which goes when the window is there.
+TEST_F(FrameTest, CommandLineFileIsReadAfterTheFrameIsPainted)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    const QString file = QStringLiteral(STEMLYX_TEST_DATA "/HPR_V0300_TimberMaticH_020125_20210211.hpr");
+    TMainForm f({file});
+    f.installEventFilter(&counter);
+    int paintsBeforeReading = -1;
+    bool busyWhileReading = false;
+    QString busyText;
+    SetChildFactory([&]() -> QWidget* {
+        paintsBeforeReading = counter.paints;
+        busyWhileReading = f.BusyForm()->isVisible();
+        busyText = f.BusyForm()->statusText();
+        return makeProbeChild();
+    });
+    f.show();
+    settle();
+    EXPECT_GT(paintsBeforeReading, 0);
+    EXPECT_TRUE(busyWhileReading);
+    EXPECT_EQ(busyText, QString::fromUtf8("Läser in filer"));
+    EXPECT_FALSE(f.BusyForm()->isVisible());
+    EXPECT_TRUE(f.ProgressBar1->isHidden());
+}
+
 TEST_F(FrameTest, OpenActionsRunTheirDialogsFirst)
 {
     TMainForm f;

@@ -7,7 +7,8 @@
 #include "widgets/PopupMenu.h"
 #include "widgets/StringGrid.h"
 
-#include <QScatterSeries>
+#include <QLineSeries>
+#include <QValueAxis>
 
 using namespace stemlyx;
 using namespace stemlyx::testing;
@@ -57,9 +58,9 @@ protected:
         m.stem = {t, g};
         return form;
     }
-    static QScatterSeries* Series(TChildForm& f, int n)
+    static QXYSeries* Series(TChildForm& f, int n)
     {
-        return qobject_cast<QScatterSeries*>(f.ChartBark->namedSeries(QStringLiteral("Series%1").arg(n)));
+        return qobject_cast<QXYSeries*>(f.ChartBark->namedSeries(QStringLiteral("Series%1").arg(n)));
     }
 };
 
@@ -68,6 +69,34 @@ TEST_F(BarkShare, EmptyUntilASelectionChanges)
     auto form = Window();
     EXPECT_EQ(form->memoLoggBark->lines(), QStringList{"memoLoggBark"});
     EXPECT_EQ(form->sgBark->cell(1, 1), "");
+    EXPECT_EQ(form->RadioGroup1->itemIndex(), 0); // "Alla stockar" from the start
+}
+
+TEST_F(BarkShare, ChartDrawsCrossMarksInsideItsAxes)
+{
+    auto form = Window();
+    form->CombobBarkTrslChange();
+    for (int n = 1; n <= 6; ++n) {
+        QXYSeries* s = Series(*form, n);
+        ASSERT_TRUE(s);
+        // A point cloud: no line, one marker image, cross-shaped.
+        EXPECT_TRUE(TChart::isPointSeries(s));
+        EXPECT_EQ(TChart::markerShape(s), TMarkerShape::Cross);
+        EXPECT_EQ(s->pen().style(), Qt::NoPen);
+        EXPECT_FALSE(s->lightMarker().isNull());
+    }
+    // Every point lies inside the axes (they are no longer 0..1).
+    const QValueAxis* x = form->ChartBark->bottomAxis();
+    const QValueAxis* y = form->ChartBark->leftAxis();
+    for (int n = 1; n <= 2; ++n)
+        for (const QPointF& p : Series(*form, n)->points()) {
+            EXPECT_GE(p.x(), x->min());
+            EXPECT_LE(p.x(), x->max());
+            EXPECT_GE(p.y(), y->min());
+            EXPECT_LE(p.y(), y->max());
+        }
+    EXPECT_GE(x->max(), 200);
+    EXPECT_GE(y->max(), 20);
 }
 
 TEST_F(BarkShare, AllLogsAllSpecies)

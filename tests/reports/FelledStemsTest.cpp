@@ -238,6 +238,37 @@ TEST_F(FelledStems, BunchListsItsMembersAndTheProcessedStemsThatFollow)
     EXPECT_EQ(j.rowCount(), 4);
     EXPECT_EQ(j.rowTexts(1).mid(0, 8), (QStringList{"1", "MK", "OU", "22", "0", "4", "TRUE", "SD"}));
     EXPECT_EQ(j.rowTexts(2).mid(0, 8), (QStringList{"2", "MK", "OU", "23", "2", "-", "TRUE", "SD"}));
+    // Bunches exist: the tab is shown.
+    EXPECT_TRUE(form->PageControl1->isTabVisible(form->PageControl1->indexOf(form->TabSheet63)));
+}
+
+// The tab is there only for files with multi-tree bunches.
+TEST_F(FelledStems, MultiTreeTabOnlyWithBunches)
+{
+    auto form = TwoGroups();
+    const int tab = form->PageControl1->indexOf(form->TabSheet63);
+    TStem plain;
+    plain.stemKey = 1;
+    form->machine.stem = {plain};
+    form->machine.felledStem = {plain};
+    form->FillMultiTreeControlGrids();
+    EXPECT_FALSE(form->PageControl1->isTabVisible(tab));
+    form->machine.felledStem[0].StemCountInBunch = 2;
+    form->FillMultiTreeControlGrids();
+    EXPECT_TRUE(form->PageControl1->isTabVisible(tab));
+    form->machine.felledStem[0].StemCountInBunch = 0;
+    form->machine.stem[0].StemCountInBunch = 1;
+    form->FillMultiTreeControlGrids();
+    EXPECT_TRUE(form->PageControl1->isTabVisible(tab));
+}
+
+TEST_F(FelledStems, RealFilesWithoutBunchesHideTheMultiTreeTab)
+{
+    for (const char* name : {"HPR_V0300_TimberMaticH_020125_20210211.hpr", "HPR_V0201_MaxiXplorer_0310_20170309.hpr"}) {
+        SCOPED_TRACE(name);
+        auto form = Open(DataFile(name));
+        EXPECT_FALSE(form->PageControl1->isTabVisible(form->PageControl1->indexOf(form->TabSheet63)));
+    }
 }
 
 TEST_F(FelledStems, RejectedFelledStemsComeBeforeTheProcessedOnes)

@@ -1,12 +1,15 @@
 // File information tab: the four memos from real and written files, the
 // species-group and product grids, the object marker.
+#include "common/Numbers.h"
 #include "core/ChildTestSupport.h"
 
 #include "widgets/Controls.h"
 #include "widgets/PopupMenu.h"
 #include "widgets/StringGrid.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 
 using namespace stemlyx;
 using namespace stemlyx::testing;
@@ -208,6 +211,40 @@ TEST_F(FileInfo, ObjectMarkerPlacement)
         if (c.shown) {
             EXPECT_EQ(form->shapeObjMark->pos(), QPoint(c.left, c.top));
         }
+    }
+}
+
+// The overview map is the 300 x 706 picture on which the marker formula
+// holds: known places land on Sweden, points off its coast on the sea.
+TEST_F(FileInfo, OverviewMapPlacesKnownPointsOnSweden)
+{
+    const QString path = Write("e.hpr", HprText(SpeciesGroup(1, "Tall")));
+    auto form = Open(path);
+    const QPixmap pm = form->imSverige->pixmap();
+    ASSERT_FALSE(pm.isNull());
+    EXPECT_EQ(pm.size(), QSize(300, 706));
+    EXPECT_EQ(form->imSverige->size(), QSize(300, 706));
+    EXPECT_EQ(form->shapeObjMark->size(), QSize(15, 15));
+    const QImage img = pm.toImage();
+    const QColor sweden(250, 236, 180), sea(214, 234, 248), neighbour(228, 228, 222);
+    auto at = [&](double north, double east) {
+        const int x = static_cast<int>(Round((east - 262599) * 0.000461121040584185));
+        const int y = static_cast<int>(Round((7661289 - north) * 0.0004603377590205485));
+        return img.pixelColor(x, y);
+    };
+    const struct {
+        const char* place;
+        double north, east;
+        QColor colour;
+    } places[] = {
+        {"Uppsala", 6639000, 647000, sweden},   {"Vaxjo", 6304500, 488500, sweden},
+        {"Mora", 6765000, 474000, sweden},      {"Gallivare", 7453000, 763000, sweden},
+        {"Bothnian Sea", 6900000, 720000, sea}, {"Kattegat", 6300000, 310000, sea},
+        {"Roros, Norway", 6942900, 314000, neighbour},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.place);
+        EXPECT_EQ(at(p.north, p.east), p.colour);
     }
 }
 

@@ -182,4 +182,34 @@ TEST_F(ProductList, RealFileStemPriceOfOneProduct)
     EXPECT_EQ(f->sgSumProdPris->cell(1, 1), "1.6");  // 1.644 m3sub over its 34 logs
 }
 
+// A product chosen on either sub-tab refills the roundwood tab once, with
+// both product selections already in step.
+TEST_F(ProductList, ChoosingAProductRunsTheHubOnce)
+{
+    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    f->ComboTrsl2->setItemIndex(2);
+    f->ComboTrsl2Change();
+    const int item = f->ComboProd->items().indexOf("MASSE FRISK");
+    ASSERT_GT(item, 0);
+    int hubs = 0;
+    int prod2AtHub = -1;
+    f->stepObserver = [&](const QString& step) {
+        if (step == "RefreshRoundwood") {
+            ++hubs;
+            prod2AtHub = f->ComboProd2->itemIndex();
+        }
+    };
+    f->ComboProd->setItemIndex(item);
+    f->ComboProdChange();
+    EXPECT_EQ(hubs, 1);
+    EXPECT_EQ(prod2AtHub, item);
+    EXPECT_EQ(f->sgSumProdPris->cell(1, 1), "1.6");
+    EXPECT_EQ(f->sgSumProdAntal->cell(0, 0), U("Längd/diam"));
+    hubs = 0;
+    f->ComboProd2->setItemIndex(0);
+    f->ComboProd2Change();
+    EXPECT_EQ(hubs, 1);
+    EXPECT_EQ(f->ComboProd->itemIndex(), 0);
+}
+
 } // namespace

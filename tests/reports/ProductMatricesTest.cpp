@@ -8,8 +8,11 @@
 #include "widgets/StringGrid.h"
 
 #include <QLabel>
+#include <QApplication>
 #include <QLineSeries>
-#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <cmath>
 
 using namespace stemlyx;
 using namespace stemlyx::testing;
@@ -109,6 +112,33 @@ TEST_F(ProductMatrices, DeviationAndDegreeOfDistribution)
     }
 }
 
+// The course chart: titled axes from 0 that follow the points of the product
+// shown, so a smaller product after a larger one shrinks the x axis.
+TEST_F(ProductMatrices, DistributionDegreeAxesFollowTheProductShown)
+{
+    auto f = SmallWindow({{20, 80}, {50, 50}});
+    auto* s = qobject_cast<QLineSeries*>(f->chartFordelningsgrad->namedSeries("serFordelningsgrad"));
+    const T2dIntArray c = Counts(1, 4, 1, 1);
+    f->FillDistributionDegree(0, c, Volumes(c), 500);
+    f->FillDistributionDegree(0, c, Volumes(c), 5000);
+    s = qobject_cast<QLineSeries*>(f->chartFordelningsgrad->namedSeries("serFordelningsgrad"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->count(), 2);
+    const QValueAxis* x = f->chartFordelningsgrad->bottomAxis();
+    const QValueAxis* y = f->chartFordelningsgrad->leftAxis();
+    EXPECT_EQ(f->chartFordelningsgrad->bottomAxisTitle(), "Antal stockar");
+    EXPECT_EQ(f->chartFordelningsgrad->leftAxisTitle(), U("Bitvägd diametervis fördelningsgrad (%)"));
+    EXPECT_EQ(x->min(), 0);
+    EXPECT_GE(x->max(), 5000);
+    EXPECT_EQ(y->min(), 0);
+    EXPECT_GE(y->max(), 100);
+    // Another, smaller product: its run starts from a cleared series.
+    s->clear();
+    f->FillDistributionDegree(0, c, Volumes(c), 40);
+    EXPECT_GE(x->max(), 40);
+    EXPECT_LE(x->max(), 50);
+}
+
 TEST_F(ProductMatrices, NoLogsCountedShowsZeroAndNoPoint)
 {
     auto f = SmallWindow({{20, 80}, {50, 50}});
@@ -131,8 +161,9 @@ TEST_F(ProductMatrices, DistributionLimitationPriceAndValueMatrices)
     EXPECT_EQ(f->sgPrismatris->rowTexts(1), (QStringList{"300", "10", "30"}));
     EXPECT_EQ(f->sgVardematris->rowTexts(1), (QStringList{"300", "10.0", "90.0"}));
     EXPECT_EQ(f->sgVardematris->rowTexts(2), (QStringList{"400", "40.0", "160.0"}));
-    // Only the class beyond the first diameter and length classes is totalled.
-    EXPECT_EQ(f->sgVardeDetaljer->colTexts(1), (QStringList{"160.0", "4.00", "40.0"}));
+    // The totals sum every class the value matrix shows: 10 + 90 + 40 + 160
+    // over a price volume of 1 + 2 + 3 + 4.
+    EXPECT_EQ(f->sgVardeDetaljer->colTexts(1), (QStringList{"300.0", "10.00", "30.0"}));
     EXPECT_EQ(f->sgProdDetaljer->colTexts(1), (QStringList{"", "300", "500", "", "1,2"}));
     EXPECT_TRUE(f->lblBegransningsmark->text().endsWith(
         U("\r\n\r\nTyp av begränsning: Volym\r\nÅtgärd när begränsning har nåtts: Stopp")));
@@ -193,8 +224,10 @@ TEST_F(ProductMatrices, RealFileProductTables)
     EXPECT_EQ(cnt->cell(0, 12), "Manuellt kapade");
     EXPECT_EQ(f->sgSumProdVolym->rowCount(), 11);
 
-    auto* scatter = qobject_cast<QScatterSeries*>(f->ChartStockDim->namedSeries("SerStockDim"));
-    ASSERT_EQ(scatter->count(), 34);
+    int plotted = 0;
+    for (const char* name : {"SerStockDim", "SerStockDimManual", "SerStockDimError"})
+        plotted += qobject_cast<QXYSeries*>(f->ChartStockDim->namedSeries(name))->count();
+    ASSERT_EQ(plotted, 34);
     double fixedSum = 0;
     for (int c = 1; c < 32; ++c)
         for (int r = 1; r < 42; ++r)
@@ -221,6 +254,29 @@ TEST_F(ProductMatrices, RealFileProductTables)
     f->ComboProdGr->setItemIndex(1);
     f->ComboProdGr->onChange();
     EXPECT_GT(f->sgSumProdGrAntal->colCount(), 5);
+}
+
+// The fixed matrix is the last inner tab; the scatter stands right of the
+// count matrix, at least the designed offset from its left edge.
+TEST_F(ProductMatrices, TabOrderAndScatterBesideTheCountMatrix)
+{
+    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    TPageControl* pc = f->PageControl6;
+    EXPECT_EQ(pc->indexOf(f->TabSheet55), pc->count() - 1);
+    EXPECT_EQ(pc->indexOf(f->TabSheet54), pc->count() - 2);
+    EXPECT_EQ(f->ChartStockDim->parentWidget(), f->sgSumProdAntal->parentWidget());
+    f->ComboTrsl2->setItemIndex(2);
+    f->ComboTrsl2Change();
+    f->ComboProd->setItemIndex(f->ComboProd->items().indexOf("MASSE FRISK"));
+    f->ComboProdChange();
+    TStringGrid* g = f->sgSumProdAntal;
+    EXPECT_GE(g->width(), g->colCount() * g->defaultColWidth() + 100);
+    EXPECT_GE(g->width(), g->contentWidth());
+    f->resize(1600, 1000);
+    f->show();
+    pc->setActivePageIndex(pc->indexOf(f->TabSheet18));
+    QApplication::processEvents();
+    EXPECT_GE(f->ChartStockDim->x(), g->x() + g->width());
 }
 
 TEST_F(ProductMatrices, NoSpeciesKeepsTotalsEmpty)
@@ -273,12 +329,30 @@ TEST_F(ProductMatrices, LogsOutsideTheClassesAndFixedMatrixCells)
     EXPECT_EQ(fx->cell(2, 2), "2");   // 20 mm, 200 cm
     EXPECT_EQ(fx->cell(8, 2), "4");   // 150 mm, 209 cm
     EXPECT_EQ(fx->cell(13, 27), "8");
-    auto* scatter = qobject_cast<QScatterSeries*>(f->ChartStockDim->namedSeries("SerStockDim"));
-    ASSERT_EQ(scatter->count(), 4);
-    EXPECT_EQ(scatter->pointConfiguration(0).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
-              QColor(Qt::red));
-    EXPECT_EQ(scatter->pointConfiguration(3).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
-              QColor(Qt::blue));
+    // One point series per colour: green automatic, blue manual, red without class.
+    auto series = [&](const char* name) { return qobject_cast<QXYSeries*>(f->ChartStockDim->namedSeries(name)); };
+    ASSERT_TRUE(series("SerStockDim") && series("SerStockDimManual") && series("SerStockDimError"));
+    EXPECT_EQ(series("SerStockDim")->points(), QList<QPointF>{});
+    EXPECT_EQ(series("SerStockDimManual")->points(), QList<QPointF>{QPointF(250, 450)});
+    EXPECT_EQ(series("SerStockDimError")->points(),
+              (QList<QPointF>{QPointF(19, 199), QPointF(20, 200), QPointF(150, 209)}));
+    EXPECT_EQ(series("SerStockDimError")->color(), QColor(Qt::red));
+    EXPECT_EQ(series("SerStockDimManual")->color(), QColor(Qt::blue));
+    for (const char* name : {"SerStockDim", "SerStockDimManual", "SerStockDimError"})
+        EXPECT_TRUE(TChart::isPointSeries(series(name)));
+    EXPECT_EQ(f->ChartStockDim->footnote(),
+              "Red = too small logs (error), Green = automatic cut, Blue = manual cut");
+    // Axes cover the points on round steps; lengths grow downwards.
+    const QValueAxis* x = f->ChartStockDim->bottomAxis();
+    const QValueAxis* y = f->ChartStockDim->leftAxis();
+    EXPECT_EQ(x->min(), 0);
+    EXPECT_GE(x->max(), 250);
+    EXPECT_GE(y->max(), 450);
+    EXPECT_TRUE(y->isReverse());
+    EXPECT_EQ(x->tickType(), QValueAxis::TicksDynamic);
+    const double step = x->tickInterval();
+    EXPECT_DOUBLE_EQ(x->max() / step, std::round(x->max() / step));
+    EXPECT_EQ(x->labelFormat(), "%.0f");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "widgets/StringGrid.h"
 
 #include <QLabel>
+#include <QAreaSeries>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QValueAxis>
@@ -158,13 +159,19 @@ TEST_F(Roundwood, CategoryChartDrawsBlocksFromTheGridColumn)
     for (const Case& c : cases) {
         f->ComboProcCat->setItemIndex(c.item);
         f->ComboProcCat->onChange();
-        auto* s = qobject_cast<QLineSeries*>(f->chartProcCat->namedSeries("serProcCat"));
+        // Filled stair areas down to the axis, not lines.
+        auto* area = qobject_cast<QAreaSeries*>(f->chartProcCat->namedSeries("serProcCat"));
+        ASSERT_TRUE(area);
+        EXPECT_EQ(area->lowerSeries(), nullptr);
+        QLineSeries* s = area->upperSeries();
         ASSERT_EQ(s->count(), 2);
         EXPECT_EQ(s->at(0), QPointF(0, c.v));
         EXPECT_EQ(s->at(1), QPointF(c.n, c.v));
-        EXPECT_EQ(s->color(), QColor(0xA6, 0xCA, 0xF0));
-        auto* m = qobject_cast<QLineSeries*>(f->chartProcCat->namedSeries("serProcCat3"));
-        EXPECT_EQ(m->at(1), QPointF(0, 0));
+        EXPECT_EQ(area->color(), QColor(0xA6, 0xCA, 0xF0));
+        EXPECT_EQ(area->brush().style(), Qt::SolidPattern);
+        auto* m = qobject_cast<QAreaSeries*>(f->chartProcCat->namedSeries("serProcCat3"));
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->upperSeries()->at(1), QPointF(0, 0));
     }
 }
 

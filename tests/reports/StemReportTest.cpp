@@ -4,13 +4,16 @@
 #include "core/ChildTestSupport.h"
 
 #include "widgets/Controls.h"
+#include "../widgets/GuiInput.h"
 #include "widgets/PopupMenu.h"
 #include "widgets/StringGrid.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QApplication>
 #include <QImage>
 #include <QLineSeries>
+#include <QPixmap>
 #include <QSlider>
 #include <QSpinBox>
 #include <QValueAxis>
@@ -260,6 +263,68 @@ TEST_F(StemReport, TypedPositionMovesOrIsRestored)
     EXPECT_EQ(form->sgStamInfo->cell(1, 0), "3 av 3");
 }
 
+// As a user does it: click the position cell, type the number (the editor
+// opens with the first key) and press Enter once.
+TEST_F(StemReport, TypingAStemNumberNeedsOneEnter)
+{
+    SetLanguage(true);
+    auto form = Window();
+    form->machine.stem = {Processed(1, 200), Processed(2, 210), Processed(3, 220), Processed(4, 230)};
+    Show(*form, 3, 0);
+    form->show();
+    TStringGrid* g = form->sgStamInfo;
+    form->PageControl1->setActivePageIndex(form->PageControl1->indexOf(form->TabSheet3));
+    QApplication::processEvents();
+    g->setCurrentCell(1, 0);
+    g->setFocus();
+    guitest::keyClick(g, Qt::Key_3, QStringLiteral("3"));
+    QApplication::processEvents();
+    auto* editor = g->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "3");
+    guitest::keyClick(editor, Qt::Key_Return, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_EQ(form->UpDown1->value(), 2);
+    EXPECT_EQ(form->sgStamID->cell(0, 0), "StemKey: 3");
+    EXPECT_EQ(g->cell(1, 0), "3 av 4");
+    // A number out of range restores the position after one Enter too.
+    g->setCurrentCell(1, 0);
+    guitest::keyClick(g, Qt::Key_9, QStringLiteral("9"));
+    QApplication::processEvents();
+    editor = g->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    guitest::keyClick(editor, Qt::Key_Return, QStringLiteral("\r"));
+    QApplication::processEvents();
+    EXPECT_EQ(form->UpDown1->value(), 2);
+    EXPECT_EQ(g->cell(1, 0), "3");
+}
+
+// Facts on the left, whole; identity, profile and logs on the right; the
+// side panel beside the logs; four flag pictures.
+TEST_F(StemReport, LayoutPlacesFactsBesideChartAndLogs)
+{
+    auto form = Window();
+    form->machine.stem = {Processed(1, 200)};
+    Show(*form, 0, 0);
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(1600, 1000);
+    form->show();
+    form->PageControl1->setActivePageIndex(form->PageControl1->indexOf(form->TabSheet3));
+    QApplication::processEvents();
+    const QRect facts = form->sgStamInfo->geometry();
+    const QRect chart = form->chartStamvis->geometry();
+    const QRect logs = form->sgStockInfo->geometry();
+    EXPECT_LE(facts.right(), chart.left());
+    EXPECT_LE(chart.bottom(), logs.top());
+    EXPECT_LE(form->sgStamID->geometry().bottom(), chart.top());
+    EXPECT_GE(facts.height(), 26 * (form->sgStamInfo->defaultRowHeight() + 1));
+    EXPECT_GE(chart.height(), 400);
+    EXPECT_GE(form->sgStamKomp->geometry().left(), logs.right());
+    for (QLabel* icon : {form->imBio, form->imMth, form->imJoined, form->imNoTop})
+        EXPECT_FALSE(icon->pixmap().isNull()) << icon->objectName().toStdString();
+    EXPECT_EQ(form->UpDown1->text(), "1"); // the stem number, not the position
+}
+
 TEST_F(StemReport, BiomassInTheChosenUnit)
 {
     SetLanguage(true);
@@ -453,6 +518,56 @@ TEST_F(StemProfile, FelledStem)
     form->DrawStemProfile(s);
     EXPECT_EQ(Points(form->serStamprofil), (std::vector<T>{{120, 190, Red}, {130, 180, Red}, {1400, 0, Green}}));
     EXPECT_TRUE(form->serStockGrans.empty());
+}
+
+// What the chart draws: a profile line with rectangle marks per colour,
+// arrows with heads and each label once, whole-number height labels, and
+// nothing left of the stem before.
+TEST_F(StemProfile, ChartDrawsArrowsRectanglesAndReplacesTheLastStem)
+{
+    auto form = Window();
+    form->SetStemProfileAxes();
+    TStem s = TwoLogs();
+    s.GradeValue = {1, 2};
+    s.GradeStart = {0, 520};
+    s.forestFuel.tradhojd = 12;
+    form->DrawStemProfile(s);
+    TChart* c = form->chartStamvis;
+    EXPECT_EQ(c->chart()->series().size(), 4);
+    auto* red = qobject_cast<QXYSeries*>(c->namedSeries("serStamprofilRed"));
+    auto* green = qobject_cast<QXYSeries*>(c->namedSeries("serStamprofilGreen"));
+    ASSERT_TRUE(red && green);
+    EXPECT_EQ(TChart::markerShape(red), TMarkerShape::Rectangle);
+    EXPECT_EQ(TChart::markerShape(green), TMarkerShape::Rectangle);
+    EXPECT_EQ(red->count(), 4);
+    EXPECT_EQ(green->points(), QList<QPointF>{QPointF(1200, 0)});
+    // Two log boundaries (no label) and two grade bars (one label each).
+    const QList<TChartArrow>& arrows = c->arrows();
+    ASSERT_EQ(arrows.size(), 4);
+    int labels = 0;
+    for (const TChartArrow& a : arrows) {
+        EXPECT_TRUE(a.head);
+        labels += a.label.trimmed().isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ(labels, 2);
+    EXPECT_EQ(arrows[2].label.trimmed(), "Q1");
+    EXPECT_EQ(arrows[0].to, QPointF(430, 220));
+    EXPECT_EQ(c->bottomAxis()->labelFormat(), "%d");
+    // The chart renders the arrows without fault.
+    c->resize(800, 500);
+    EXPECT_FALSE(c->grab().isNull());
+
+    // The next stem, felled: one point and no arrows of the stem before.
+    TStem felled;
+    felled.felled = true;
+    felled.spGrKey = 1;
+    felled.dbh = 180;
+    form->DrawStemProfile(felled);
+    EXPECT_EQ(c->chart()->series().size(), 4);
+    EXPECT_TRUE(c->arrows().isEmpty());
+    EXPECT_EQ(red->count(), 1);
+    EXPECT_EQ(green->count(), 0);
+    EXPECT_EQ(qobject_cast<QXYSeries*>(c->namedSeries("serStamprofil"))->count(), 1);
 }
 
 TEST_F(StemProfile, AxesAreFixed)

@@ -8,6 +8,7 @@
 #include "widgets/StringGrid.h"
 
 #include <QChart>
+#include <QValueAxis>
 #include <QXYSeries>
 
 #include <numbers>
@@ -95,6 +96,15 @@ TEST_F(TopDiameter, PointsMediansAndTable)
     auto form = Window();
     form->FillTopDiameter();
     ASSERT_EQ(form->ChartToppdia->chart()->series().size(), 12);
+    // Points are point clouds (circles, no line); medians are lines.
+    for (int g = 0; g < 3; ++g) {
+        EXPECT_TRUE(TChart::isPointSeries(Series(*form, g, 0)));
+        EXPECT_TRUE(TChart::isPointSeries(Series(*form, g, 2)));
+        EXPECT_EQ(TChart::markerShape(Series(*form, g, 2)), TMarkerShape::Circle);
+        EXPECT_FALSE(TChart::isPointSeries(Series(*form, g, 3)));
+    }
+    EXPECT_EQ(form->ChartToppdia->bottomAxis()->max(), 60);
+    EXPECT_EQ(form->ChartToppdia->bottomAxis()->labelFormat(), "%d");
     EXPECT_EQ(Series(*form, 0, 1)->name(), "Sista timmerstock");
     EXPECT_EQ(Series(*form, 0, 3)->name(), "Sista stock");
     for (int g = 0; g < 3; ++g)

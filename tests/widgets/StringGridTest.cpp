@@ -439,13 +439,22 @@ TEST(StringGrid, KeyPressHookCanSwallowAndReplaceKeys)
         EXPECT_EQ(r, 1);
         editedText = t;
     };
-    guitest::keyClick(editor, Qt::Key_Return, QStringLiteral("\r")); // the hook swallows Enter...
-    EXPECT_TRUE(editedText.isEmpty());
-    g.onKeyPress = nullptr;
-    guitest::keyClick(editor, Qt::Key_Return, QStringLiteral("\r")); // ...without it Enter commits
+    // Enter in the editor ends the edit before the hook runs: the hook reads
+    // the typed text from the cell, and may rewrite it without the editor
+    // writing its text back afterwards.
+    QString seenByHook;
+    g.onKeyPress = [&](QChar& key) {
+        if (key == QLatin1Char('\r')) {
+            seenByHook = g.cell(1, 1);
+            g.setCell(1, 1, QStringLiteral("rewritten"));
+        }
+    };
+    guitest::keyClick(editor, Qt::Key_Return, QStringLiteral("\r"));
     settle();
     EXPECT_EQ(editedText, QStringLiteral("1.5"));
-    EXPECT_EQ(g.cell(1, 1), QStringLiteral("1.5"));
+    EXPECT_EQ(seenByHook, QStringLiteral("1.5"));
+    EXPECT_EQ(g.cell(1, 1), QStringLiteral("rewritten"));
+    EXPECT_EQ(g.viewport()->findChild<QLineEdit*>(), nullptr);
 }
 
 TEST(StringGrid, TypingDoesNotMoveTheCurrentCellOfAReadOnlyGrid)
@@ -490,4 +499,43 @@ TEST(StringGrid, LargeGridFillsThroughTheWidget)
     EXPECT_EQ(g.cell(29, 99999), QStringLiteral("12.5"));
     EXPECT_EQ(g.gridModel().table().colCount(), 30);
     EXPECT_LT(g.gridModel().table().memoryBytes(), 30u * 1024u * 1024u);
+}
+
+// Column widths are minimums: a column is shown at least as wide as its
+// widest text (header, labels, values) in the grid's font, and no narrower
+// than its set width.
+TEST(StringGrid, ColumnsAreAsWideAsTheirTexts)
+{
+    TStringGrid g;
+    g.setColCount(3);
+    g.setRowCount(3);
+    g.setDefaultColWidth(35);
+    g.setColWidths(0, 100);
+    const QString label = QString::fromUtf8("Antal enskilt upparbetade (st)");
+    g.setCell(0, 1, label);
+    g.setCell(1, 0, QStringLiteral("2021-02-11T10:15:00"));
+    g.setCell(1, 1, QStringLiteral("0.009"));
+    g.setCell(2, 1, QStringLiteral("1"));
+    g.fitColumns();
+    const QFontMetrics fm(g.font());
+    EXPECT_EQ(g.colWidths(0), 100); // the set width is kept
+    EXPECT_GE(g.shownColWidth(0), fm.horizontalAdvance(label) + 6);
+    EXPECT_GE(g.shownColWidth(1), fm.horizontalAdvance(QStringLiteral("2021-02-11T10:15:00")) + 6);
+    EXPECT_EQ(g.shownColWidth(2), 35); // a short text keeps the set width
+    // The headers carry the shown widths, so the cells are painted whole.
+    EXPECT_EQ(g.horizontalHeader()->sectionSize(1), g.shownColWidth(1) + 1);
+    EXPECT_EQ(g.contentWidth(), 2 * g.frameWidth() + g.colPitch(0) + g.colPitch(1) + g.colPitch(2));
+
+    // A shorter text narrows the column again, down to its set width; the
+    // change is measured on its own after the model's change is posted.
+    g.setCell(1, 0, QStringLiteral("x"));
+    QApplication::processEvents();
+    EXPECT_GE(g.shownColWidth(1), fm.horizontalAdvance(QStringLiteral("0.009")) + 6);
+    EXPECT_LT(g.shownColWidth(1), fm.horizontalAdvance(QStringLiteral("2021-02-11T10:15:00")));
+    // A larger font widens the columns.
+    const int before = g.shownColWidth(0);
+    QFont big = g.font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    g.setFont(big);
+    EXPECT_GT(g.shownColWidth(0), before);
 }

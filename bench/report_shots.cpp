@@ -1,0 +1,156 @@
+// stemlyx-report-shots: opens .hpr files as the main window does and saves a
+// picture of every report tab, 1600 x 1000, in both languages:
+//
+//   stemlyx-report-shots OUTDIR FILE.hpr...
+//
+// writes OUTDIR/<file>-<sv|en>-<tab>.png. On the product tabs the product
+// with the most logs of the first species is chosen, as a user would.
+#include "core/HprDocuments.h"
+#include "core/HprVersion.h"
+#include "core/StemlyxChild.h"
+
+#include "common/Numbers.h"
+#include "widgets/AppState.h"
+#include "widgets/Controls.h"
+#include "widgets/Messages.h"
+#include "widgets/RecordingFakes.h"
+#include "widgets/StringGrid.h"
+#include "widgets/UserSettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QPixmap>
+
+#include <iostream>
+#include <memory>
+
+using namespace stemlyx;
+
+namespace {
+
+void Settle()
+{
+    for (int k = 0; k < 6; ++k)
+        QApplication::processEvents();
+}
+
+void Save(TChildForm& f, const QString& dir, const QString& stem, const QString& tab)
+{
+    Settle();
+    const QString path = QDir(dir).filePath(stem + "-" + tab + ".png");
+    if (!f.grab().save(path))
+        std::cerr << "could not write " << path.toStdString() << "\n";
+}
+
+void Shots(const QString& dir, const QString& file, bool swedish)
+{
+    WriteSwedishSetting(swedish);
+    const float version = GetHprVersion(file);
+    if (version < 4.0f)
+        HprDocV2 = hpr::v21::LoadHarvestedProduction(file);
+    else
+        HprDocV4 = hpr::v40::LoadHarvestedProduction(file);
+    CurrentFileText = file;
+    AggregateReading = false;
+    std::unique_ptr<TChildForm> f(CreateChildWindow());
+    f->setWindowState(Qt::WindowNoState);
+    f->resize(1600, 1000);
+    f->show();
+    QString stem = FileNamePart(file);
+    stem.chop(4);
+    stem += swedish ? "-sv" : "-en";
+    auto page = [&](QWidget* p) { f->PageControl1->setActivePageIndex(f->PageControl1->indexOf(p)); };
+    auto sub = [&](TPageControl* pc, QWidget* p) { pc->setActivePageIndex(pc->indexOf(p)); };
+
+    page(f->TabSheet49);
+    Save(*f, dir, stem, "01-felled");
+    page(f->TabSheet3);
+    Save(*f, dir, stem, "02-stemreport");
+    if (f->PageControl1->isTabVisible(f->PageControl1->indexOf(f->TabSheet63))) {
+        page(f->TabSheet63);
+        Save(*f, dir, stem, "03-multitree");
+    }
+    page(f->TabSheet41);
+    for (auto [p, name] : {std::pair{f->TabSheet11, "04-fileinfo"}, {f->TabSheet12, "05-fileinfo-species"},
+                           {f->TabSheet13, "06-fileinfo-products"}}) {
+        sub(f->PageControl5, p);
+        Save(*f, dir, stem, name);
+    }
+
+    // Roundwood: the species with the most stems and its product with the
+    // most logs.
+    page(f->TabSheet1);
+    QHash<int, int> stems;
+    for (const TStem& s : f->machine.stem)
+        ++stems[f->spGrIndexDict.value(s.spGrKey, -1) + 1];
+    int species = 1;
+    for (int i = 1; i < f->ComboTrsl2->count(); ++i)
+        if (stems.value(i) > stems.value(species))
+            species = i;
+    f->ComboTrsl2->setItemIndex(species);
+    f->ComboTrsl2Change();
+    QHash<int, int> logs;
+    for (const TStem& s : f->machine.stem)
+        for (const TLog& l : s.log)
+            ++logs[f->prodIndexDict.value(l.prodKey, -1)];
+    int best = 0, most = -1;
+    for (int i = 1; i < f->ComboProd->count(); ++i) {
+        const int n = logs.value(f->ComboProd->itemObject(i, -1));
+        if (n > most) {
+            most = n;
+            best = i;
+        }
+    }
+    f->ComboProd->setItemIndex(best);
+    f->ComboProdChange();
+    if (f->ComboProdGr->count() > 1) {
+        f->ComboProdGr->setItemIndex(1);
+        f->ComboProdGrChange();
+    }
+    f->CombobBarkTrsl->setItemIndex(0);
+    f->CombobBarkTrslChange();
+    sub(f->PageControl2, f->TabSheet4);
+    Save(*f, dir, stem, "10-species");
+    sub(f->PageControl2, f->TabSheet5);
+    for (auto [p, name] : {std::pair{f->TabSheet14, "11-group-total"}, {f->TabSheet15, "12-group-count"},
+                           {f->TabSheet16, "13-group-volume"}}) {
+        sub(f->PageControl3, p);
+        Save(*f, dir, stem, name);
+    }
+    sub(f->PageControl2, f->TabSheet6);
+    for (int i = 0; i < f->PageControl6->count(); ++i) {
+        f->PageControl6->setActivePageIndex(i);
+        Save(*f, dir, stem, QStringLiteral("2%1-product").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    for (auto [p, name] : {std::pair{f->TabSheet20, "30-stemprice"}, {f->TabSheet52, "31-topdiameter"},
+                           {f->TabSheet57, "32-bark"}}) {
+        sub(f->PageControl2, p);
+        Save(*f, dir, stem, name);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ApplyDotDecimalSeparator();
+    const QStringList args = QApplication::arguments().mid(1);
+    if (args.size() < 2) {
+        std::cerr << "usage: stemlyx-report-shots OUTDIR FILE.hpr...\n";
+        return 2;
+    }
+    QDir().mkpath(args[0]);
+    TRecordingMessages messages;
+    TScopedMessages scope(messages);
+    RegisterChildWindow();
+    const bool wasSwedish = ReadSwedishSetting();
+    for (const QString& file : args.mid(1))
+        for (bool swedish : {true, false})
+            Shots(args[0], file, swedish);
+    WriteSwedishSetting(wasSwedish);
+    return 0;
+}
