@@ -176,7 +176,7 @@ void TChildForm::createControls()
     TabSheet20 = b.sheet(PageControl2, "TabSheet20", S("Stampris"));
     TabSheet52 = b.sheet(PageControl2, "TabSheet52", S("Toppdiameter"));
     TabSheet57 = b.sheet(PageControl2, "TabSheet57", S("Barkandel"));
-    auto* unitBar = b.big(TabSheet1, new QWidget, "Panel8", 0);
+    auto* unitBar = b.big(TabSheet1, new QWidget, "PanelRundvirkeEnhet", 0);
     ComboRundvirkeEnhet = b.small(unitBar, new TComboBox, "ComboRundvirkeEnhet");
     ComboRundvirkeProcCat = b.small(unitBar, new TComboBox, "ComboRundvirkeProcCat");
     lblPriceDef = b.small(unitBar, new QLabel, "lblPriceDef");
