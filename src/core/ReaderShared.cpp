@@ -245,20 +245,22 @@ void CheckMatrixSize(const TChildForm& f, const QString& userId, int items, int 
     if (items >= 2 ? cells <= items : cells <= kMaxFilledMatrixCells)
         return;
     const QString counts = QString::number(R) + QStringLiteral(" × ") + QString::number(L);
-    throw ERunError(
-        ERunError::Kind::Other,
-        (items >= 2
-             ? f.SelLang(QStringLiteral("Produkten %1 har %2 diameter- och längdklasser, men filen har bara %3 "
-                                        "matrisceller för dem."),
-                         QStringLiteral("Product %1 has %2 diameter and length classes, but the file holds only %3 "
-                                        "matrix cells for them."))
-                   .arg(userId, counts, QString::number(items))
-             : f.SelLang(QStringLiteral("Produkten %1 har %2 diameter- och längdklasser, fler än de %3 matrisceller "
-                                        "en produkt kan ha."),
-                         QStringLiteral("Product %1 has %2 diameter and length classes, more than the %3 matrix cells "
-                                        "a product can have."))
-                   .arg(userId, counts, QString::number(kMaxFilledMatrixCells)))
-            .toStdString());
+    // Too few items: the list error the first missing one gives, explained.
+    QString message;
+    if (items >= 2)
+        message = ERunError::listIndex(items).message() + QLatin1Char('\n') +
+                  f.SelLang(QStringLiteral("Produkten %1 har %2 diameter- och längdklasser, men filen har bara %3 "
+                                           "matrisceller för dem."),
+                            QStringLiteral("Product %1 has %2 diameter and length classes, but the file holds only %3 "
+                                           "matrix cells for them."))
+                      .arg(userId, counts, QString::number(items));
+    else
+        message = f.SelLang(QStringLiteral("Produkten %1 har %2 diameter- och längdklasser, fler än de %3 matrisceller "
+                                           "en produkt kan ha."),
+                            QStringLiteral("Product %1 has %2 diameter and length classes, more than the %3 matrix "
+                                           "cells a product can have."))
+                      .arg(userId, counts, QString::number(kMaxFilledMatrixCells));
+    throw ERunError(items >= 2 ? ERunError::Kind::ListIndex : ERunError::Kind::Other, message.toStdString());
 }
 
 void BuildProductMatrices(const TMatrixItems& items, int R, int L, TProdDef& into)

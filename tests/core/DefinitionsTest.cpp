@@ -848,7 +848,10 @@ TEST_F(ProductsReader, FailingProductLeavesNoEntryOrKey)
         Read(TallFile() + first.Xml() + brokenXml + third.Xml());
         FAIL() << "no error";
     } catch (const ERunError& e) {
-        EXPECT_STREQ(e.what(), "List index out of bounds (3)");
+        // The list error first, then what the file lacks.
+        EXPECT_EQ(e.kind(), ERunError::Kind::ListIndex);
+        EXPECT_EQ(e.message().section(QLatin1Char('\n'), 0, 0), "List index out of bounds (3)");
+        EXPECT_TRUE(e.message().contains("P-2")) << e.what();
     }
     ASSERT_EQ(form.machine.prodDef.size(), 1u);
     EXPECT_EQ(form.machine.prodDef[0].prodKeyArr, Keys({10}));

@@ -131,7 +131,7 @@ TEST_P(HostileFiles, ClassCountsTheItemsCannotFillAreRefusedBeforeAllocating)
         auto form = OpenTimed(SpeciesGroup(1, "Tall") + Product(c.d, c.l, c.n) + ProcessedStem(1, 1, 58.5, 15.5));
         EXPECT_LT(elapsed, 1000);
         if (*c.message) {
-            EXPECT_TRUE(form->creationError.startsWith(QString::fromUtf8(c.message))) << form->creationError.toStdString();
+            EXPECT_TRUE(form->creationError.contains(QString::fromUtf8(c.message))) << form->creationError.toStdString();
             EXPECT_TRUE(form->machine.prodDef.empty());
             ASSERT_EQ(messages.entries.size(), 1u);
         } else {
