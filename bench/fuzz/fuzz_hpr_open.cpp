@@ -4,14 +4,15 @@
 //   analysis window that reads definitions, stems, the module's settings and
 //   results, completes the stem values and fills its tabs);
 // - fuzz_hpr_read (STEMLYX_FUZZ_AGGREGATE): read as the first file of an
-//   aggregate (definitions, stems, completion; no tabs), many times faster.
+//   aggregate (definitions, stems, completion; no tabs), a few times faster.
 // Any crash, sanitizer report or hang is a finding; a file that cannot be
 // read must end in a message.
 //
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DSTEMLYX_FUZZ=ON \
 //         -DSTEMLYX_BUILD_TESTS=OFF -DSTEMLYX_BUILD_BENCH=OFF
 //   cmake --build build-fuzz --target fuzz_hpr_open fuzz_hpr_read
-//   build-fuzz/bench/fuzz/fuzz_hpr_read -max_len=16384 -timeout=10 work-corpus bench/fuzz/corpus
+//   build-fuzz/bench/fuzz/fuzz_hpr_read -max_len=16384 -timeout=10 -dict=bench/fuzz/hpr.dict \
+//         work-corpus bench/fuzz/corpus
 #include "core/HprDocuments.h"
 #include "core/StemlyxChild.h"
 #include "frame/HprLoading.h"
