@@ -9,6 +9,13 @@
 
 namespace stemlyx {
 
+// A 64-bit sum held in an int field: clamped to the int range, so that
+// values no harvester writes never wrap.
+constexpr int SaturatedInt(std::int64_t value) noexcept
+{
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
+}
+
 // Rounds to the nearest integer, halves to even. Non-finite input gives 0
 // (use RoundChecked where that must be an error).
 std::int64_t Round(double value) noexcept;

@@ -54,25 +54,32 @@ void ReadTracking(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
 
 void TChildForm::ReadDefinitions()
 {
-    {
-        const IXMLMachineHarvestedProductionType mach = FirstMachine();
-        machine.machineKey = mach.Get_MachineKey();
-        machine.MachAppl = mach.Get_MachineApplicationVersion();
-    }
-    // A length class is never lowered below 0.
-    reading::LowerLengthClasses(FirstMachine(), false);
-    ReadSpeciesGroups(*this, FirstMachine());
-    reading::ReadProductDefinitions(*this, FirstMachine());
-    machine.oaiInfo = reading::ReadObjectInformation(FirstMachine());
-    ReadTracking(*this, FirstMachine());
+    // The message of a value that does not convert names the file and the
+    // element.
+    xml::ForgetLastRead();
+    try {
+        {
+            const IXMLMachineHarvestedProductionType mach = FirstMachine();
+            machine.machineKey = mach.Get_MachineKey();
+            machine.MachAppl = mach.Get_MachineApplicationVersion();
+        }
+        // A length class is never lowered below 0.
+        reading::LowerLengthClasses(FirstMachine(), false);
+        ReadSpeciesGroups(*this, FirstMachine());
+        reading::ReadProductDefinitions(*this, FirstMachine());
+        machine.oaiInfo = reading::ReadObjectInformation(FirstMachine());
+        ReadTracking(*this, FirstMachine());
 
-    if (!machine.Xylocalc) {
-        ReadXylocalcSettings();
-        ReadStemDefaultValues();
-        machine.minX = TMachine::NoExtentMin;
-        machine.maxX = 0;
-        machine.minY = TMachine::NoExtentMin;
-        machine.maxY = 0;
+        if (!machine.Xylocalc) {
+            ReadXylocalcSettings();
+            ReadStemDefaultValues();
+            machine.minX = TMachine::NoExtentMin;
+            machine.maxX = 0;
+            machine.minY = TMachine::NoExtentMin;
+            machine.maxY = 0;
+        }
+    } catch (...) {
+        reading::RethrowWithContext(*this, HprDocV2.IsNull() ? QString() : reading::FileOf(HprDocV2), QString());
     }
 }
 

@@ -68,7 +68,8 @@ protected:
     void ExtensionStep(const IXMLNode& s, TStem& t) override;
     bool ResultStep(const IXMLNode& s, TStem& t, int category, bool felled, std::int64_t kindHeight) override
     {
-        return reading::ReadModuleResults(form_, Child(s, "Extension"), t, category, felled, kindHeight);
+        return reading::ReadModuleResults(form_, Child(s, "Extension"), t, category, felled, kindHeight,
+                                          &missingResults_);
     }
     const TTexts& Texts() const override { return Texts21(); }
 

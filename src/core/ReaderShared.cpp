@@ -235,27 +235,72 @@ TMatrixItem TMatrixItems::Item(int index) const
     return item;
 }
 
+void CheckMatrixSize(const TChildForm& f, const QString& userId, int items, int R, int L)
+{
+    const std::int64_t cells = static_cast<std::int64_t>(std::max(R, 0)) * std::max(L, 0);
+    if (items < 1 || cells == 0)
+        return;
+    // Items fill the cells one each; a single item fills every cell, so its
+    // cells are bounded by kMaxFilledMatrixCells.
+    if (items >= 2 ? cells <= items : cells <= kMaxFilledMatrixCells)
+        return;
+    const QString counts = QString::number(R) + QStringLiteral(" × ") + QString::number(L);
+    // Too few items: the list error the first missing one gives, explained.
+    QString message;
+    if (items >= 2)
+        message = ERunError::listIndex(items).message() + QLatin1Char('\n') +
+                  f.SelLang(QStringLiteral("Produkten %1 har %2 diameter- och längdklasser, men filen har bara %3 "
+                                           "matrisceller för dem."),
+                            QStringLiteral("Product %1 has %2 diameter and length classes, but the file holds only %3 "
+                                           "matrix cells for them."))
+                      .arg(userId, counts, QString::number(items));
+    else
+        message = f.SelLang(QStringLiteral("Produkten %1 har %2 diameter- och längdklasser, fler än de %3 matrisceller "
+                                           "en produkt kan ha."),
+                            QStringLiteral("Product %1 has %2 diameter and length classes, more than the %3 matrix "
+                                           "cells a product can have."))
+                      .arg(userId, counts, QString::number(kMaxFilledMatrixCells));
+    throw ERunError(items >= 2 ? ERunError::Kind::ListIndex : ERunError::Kind::Other, message.toStdString());
+}
+
 void BuildProductMatrices(const TMatrixItems& items, int R, int L, TProdDef& into)
 {
-    const auto rows = static_cast<size_t>(std::max(R, 0));
-    const auto cols = static_cast<size_t>(std::max(L, 0));
+    const int n = items.Count();
+    R = std::max(R, 0);
+    L = std::max(L, 0);
+    const std::int64_t cells = static_cast<std::int64_t>(R) * L;
+    // Every cell reads its own item: a matrix larger than the items fails as
+    // the first missing item would, before anything is allocated.
+    if (n >= 2 && cells > n)
+        throw ERunError::listIndex(n);
+    if (n < 2 && cells > kMaxFilledMatrixCells)
+        throw ERunError::listIndex(n);
+
+    // Each item is read once.
+    std::vector<TMatrixItem> read;
+    const int needed = cells == 0 ? 0 : (n < 2 ? 1 : static_cast<int>(cells));
+    read.reserve(static_cast<size_t>(needed));
+    for (int i = 0; i < needed; ++i)
+        read.push_back(items.Item(i));
+
+    const auto rows = static_cast<size_t>(R);
+    const auto cols = static_cast<size_t>(L);
     into.distribution.assign(rows, std::vector<int>(cols, 0));
     into.limitation = into.distribution;
     into.price = into.distribution;
     into.buckingCriteria.assign(rows, std::vector<QChar>(cols, QChar(0)));
 
-    const int n = items.Count();
     bool lengthsFirst = true;
-    if (n >= 2) {
-        const TMatrixItem i0 = items.Item(0);
-        const TMatrixItem i1 = items.Item(1);
+    if (n >= 2 && needed >= 2) {
+        const TMatrixItem& i0 = read[0];
+        const TMatrixItem& i1 = read[1];
         if (i0.diameterLower != i1.diameterLower && i0.lengthLower == i1.lengthLower)
             lengthsFirst = false;
     }
     for (int r = 0; r < R; ++r)
         for (int l = 0; l < L; ++l) {
-            const int i = n < 2 ? 0 : (lengthsFirst ? r * L + l : l * R + r);
-            const TMatrixItem item = items.Item(i);
+            const std::int64_t i = n < 2 ? 0 : (lengthsFirst ? std::int64_t(r) * L + l : std::int64_t(l) * R + r);
+            const TMatrixItem& item = read[static_cast<size_t>(i)];
             const auto rs = static_cast<size_t>(r), ls = static_cast<size_t>(l);
             into.distribution[rs][ls] = item.distribution;
             into.limitation[rs][ls] = item.limitation;
@@ -584,8 +629,8 @@ void ReadFellCutInfo(const IXMLNode& ext, TStem& t)
     if (!info)
         return;
     const std::vector<IXMLNode> ch = ElementChildren(info);
-    t.stemCoord.machineDirection = static_cast<int>(Round(StrToFloat(ElementAt(ch, j).Text())));
-    t.stemCoord.craneAngle = static_cast<int>(Round(StrToFloat(ElementAt(ch, j + 1).Text())));
+    t.stemCoord.machineDirection = SaturatedInt(Round(StrToFloat(ElementAt(ch, j).Text())));
+    t.stemCoord.craneAngle = SaturatedInt(Round(StrToFloat(ElementAt(ch, j + 1).Text())));
 }
 
 void ReadCabinBoomDistance(const IXMLNode& ext, TStem& t)
@@ -655,23 +700,43 @@ bool ReadDiameterVectorSpecial(const IXMLNode& ext, TStem& t)
 }
 
 bool ReadModuleResults(const TChildForm& f, const IXMLNode& ext, TStem& t, int category, bool felled,
-                       std::int64_t kindHeight)
+                       std::int64_t kindHeight, int* missing)
 {
     const IXMLNode results = Child(ext, "XylocalcResults");
     if (!results)
         return false;
     const TMachine& defs = f.machine;
     TForestFuel& ff = t.forestFuel;
-    auto childAt = [](const IXMLNode& parent, int p) { return parent.ChildNodes().Get(p); };
 
     if (const IXMLNode biomass = Child(results, "Biomass")) {
         double* fields[12] = {&ff.grotKgTS,    &ff.grotKg,        &ff.grotm3s,    &ff.grotm3fub,
                               &ff.grotkWhTorr, &ff.grotkWhFuktig, &ff.stubbeKgTS, &ff.stubbeKg,
                               &ff.stubbem3s,   &ff.stubbem3fub,   &ff.stubbekWhTorr, &ff.stubbekWhFuktig};
-        // The module writes one child of "Biomass" per requested value.
-        for (int k = 0; k < 12; ++k)
-            if (defs.bransleIndex[static_cast<size_t>(k)] != -1)
-                *fields[k] = StrToFloat(childAt(biomass, defs.bransleIndex[static_cast<size_t>(k)]).Text());
+        // Either one "Biomass" holding a child per requested value, or, as
+        // the module writes it, one leaf "Biomass" per value among the
+        // results' own children.
+        const bool nested = static_cast<bool>(FirstElementChild(biomass));
+        const std::vector<IXMLNode> values = ElementChildren(nested ? biomass : results);
+        for (int k = 0; k < 12; ++k) {
+            const int p = defs.bransleIndex[static_cast<size_t>(k)];
+            if (p == -1)
+                continue;
+            const IXMLNode v = p >= 0 && p < static_cast<int>(values.size()) ? values[static_cast<size_t>(p)] : IXMLNode();
+            bool found = static_cast<bool>(v);
+            if (found && !nested) {
+                const QString title = AttrText(v, "Title");
+                const QString wanted = defs.bransleTitle[static_cast<size_t>(k)];
+                found = v.LocalName() == QLatin1String("Biomass") && !FirstElementChild(v) &&
+                        (title.isEmpty() || wanted.isEmpty() || title == wanted);
+            }
+            if (!found) {
+                *fields[k] = 0.0;
+                if (missing)
+                    ++*missing;
+                continue;
+            }
+            *fields[k] = StrToFloat(v.Text());
+        }
     }
 
     const IXMLNode info = Child(results, "StemInfo");
@@ -679,6 +744,8 @@ bool ReadModuleResults(const TChildForm& f, const IXMLNode& ext, TStem& t, int c
         return false;
     const size_t c = static_cast<size_t>(category);
     auto pos = [&](int slot) { return defs.stamInfoIndex[static_cast<size_t>(slot)][c]; };
+    const std::vector<IXMLNode> infoValues = ElementChildren(info);
+    auto childAt = [&](const IXMLNode&, int p) { return ElementAt(infoValues, p); };
     auto valueAt = [&](int p) { return childAt(info, p).Text(); };
 
     if (pos(0) != -1)
@@ -825,7 +892,7 @@ void ReadLogs(const std::vector<IXMLNode>& list, TStem& t, const TLogSchema& sch
             t.diamLastCut = log.diamTopOb != 0 ? log.diamTopOb : log.diamMidOb;
 
         log.logLength = schema.length(measurement);
-        t.heightLastCut += log.logLength;
+        t.heightLastCut = SaturatedInt(std::int64_t(t.heightLastCut) + log.logLength);
 
         if (y == 0) {
             t.FirstLogStartTime = QStringLiteral("0");
@@ -842,6 +909,50 @@ void ReadLogs(const std::vector<IXMLNode>& list, TStem& t, const TLogSchema& sch
         if (const IXMLNode end = Child(logExt, "CuttingEndTime"))
             log.LogCutEndTime = end.Text();
     }
+}
+
+// ---- messages ------------------------------------------------------------------------
+
+QString FileOf(const IXMLNode& node)
+{
+    return node && node.OwnerDocument() ? node.OwnerDocument()->FilePath() : QString();
+}
+
+QString StemDescription(const TChildForm& f, const IXMLNode& stem, int index)
+{
+    auto raw = [&stem](std::string_view name) {
+        const IXMLNode n = Child(stem, name);
+        return n ? QString::fromUtf8(n.DomNode().text().get()) : QString();
+    };
+    return f.SelLang(QStringLiteral("nr %1 i filen, StemKey %2, StemNumber %3"),
+                     QStringLiteral("no. %1 in the file, StemKey %2, StemNumber %3"))
+        .arg(QString::number(index + 1), raw("StemKey"), raw("StemNumber"));
+}
+
+void RethrowWithContext(const TChildForm& f, const QString& file, const QString& stem)
+{
+    const QString path = xml::LastReadPath();
+    ERunError::Kind kind = ERunError::Kind::Other;
+    QString message;
+    try {
+        throw;
+    } catch (const ERunError& e) {
+        kind = e.kind();
+        message = e.message();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    // A value that does not convert is the one read last.
+    const bool conversion = kind == ERunError::Kind::InvalidInteger || kind == ERunError::Kind::InvalidFloat ||
+                            kind == ERunError::Kind::VariantConvert || kind == ERunError::Kind::VariantOverflow ||
+                            kind == ERunError::Kind::NotSingleTextNode;
+    if (!file.isEmpty())
+        message += QLatin1Char('\n') + f.SelLang(QStringLiteral("Fil: "), QStringLiteral("File: ")) + file;
+    if (!stem.isEmpty())
+        message += QLatin1Char('\n') + f.SelLang(QStringLiteral("Stam: "), QStringLiteral("Stem: ")) + stem;
+    if (conversion && !path.isEmpty())
+        message += QLatin1Char('\n') + QStringLiteral("Element: ") + path;
+    throw ERunError(kind, message.toStdString());
 }
 
 // ---- aggregates ---------------------------------------------------------------------

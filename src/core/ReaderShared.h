@@ -133,6 +133,12 @@ private:
     bool unsignedPrice_;
 };
 
+// Cells a single matrix item may fill (it fills every cell).
+inline constexpr std::int64_t kMaxFilledMatrixCells = 250000;
+// Refuses, with a message naming the product, class counts whose matrices
+// the file's items cannot fill: more cells than items (with two or more
+// items), or more than kMaxFilledMatrixCells for one item.
+void CheckMatrixSize(const TChildForm& f, const QString& userId, int items, int R, int L);
 // The four matrices of R diameter by L length classes. Items run through
 // the lengths first unless the first two share their length class; one
 // item fills every cell. Distribution rows whose sum is neither 0 nor 100
@@ -197,6 +203,9 @@ int ReadClassifiedProduct(TChildForm& f, const TClassified& c, const QString& us
         read.lengthDef.lengthCl.push_back(SignedBits(lengths.Get_Item(i).Get_LengthClassLowerLimit()));
     const TMatrixItems items(c.FindChild("ProductMatrixes"), unsignedPrice);
     const bool withMatrices = items.Count() >= 1;
+    if (withMatrices)
+        CheckMatrixSize(f, userId, items.Count(), static_cast<int>(read.diamDef.diamCl.size()),
+                        static_cast<int>(read.lengthDef.lengthCl.size()));
     if (withMatrices)
         BuildProductMatrices(items, static_cast<int>(read.diamDef.diamCl.size()),
                              static_cast<int>(read.lengthDef.lengthCl.size()), read);
@@ -344,9 +353,11 @@ inline constexpr int kDiaVectorRoom = 600;
 // processed, 1 multi-tree processed and felled. kindHeight: the reference
 // height of the stem's own kind in the machine being filled; a corrected
 // DBH also becomes the reference diameter when the species group's breast
-// height equals it. Whether a corrected DBH was taken.
+// height equals it. Values are counted among element children only. A
+// requested biomass value the stem does not carry stays 0 and counts in
+// *missing. Whether a corrected DBH was taken.
 bool ReadModuleResults(const TChildForm& f, const IXMLNode& ext, TStem& t, int category, bool felled,
-                       std::int64_t kindHeight);
+                       std::int64_t kindHeight, int* missing = nullptr);
 
 // ---- logs ---------------------------------------------------------------------------
 
@@ -363,6 +374,18 @@ struct TLogSchema {
 // diameters, length, position, cutting times; the stem's last-cut diameter,
 // height of the last cut and first and last start times.
 void ReadLogs(const std::vector<IXMLNode>& logs, TStem& t, const TLogSchema& schema);
+
+// ---- messages ------------------------------------------------------------------------
+
+// The file a view's document was loaded from; empty when none.
+QString FileOf(const IXMLNode& node);
+// How a message names a stem: its place in the file and the texts of its
+// "StemKey" and "StemNumber" (as written, also when they do not convert).
+QString StemDescription(const TChildForm& f, const IXMLNode& stem, int index);
+// Rethrows the error in flight (same kind) with lines naming the file, the
+// stem (when given) and the element whose value was read last, after the
+// error's own message.
+[[noreturn]] void RethrowWithContext(const TChildForm& f, const QString& file, const QString& stem);
 
 // ---- aggregates ---------------------------------------------------------------------
 

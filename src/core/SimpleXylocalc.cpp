@@ -143,10 +143,10 @@ void Accumulate(TMthClassMeans& row, const TStem& s)
         Round(static_cast<double>(row.diamLastCut) * (n - 1) / n + static_cast<double>(s.diamLastCut) / n));
 
     // A stem whose breast height equals its reference height has no taper.
-    const int divisor = s.bh - s.refH;
+    const std::int64_t divisor = std::int64_t(s.bh) - s.refH;
     if (divisor == 0)
         return;
-    const double taper = static_cast<double>(s.refDiam - s.dbh) / divisor;
+    const double taper = static_cast<double>(std::int64_t(s.refDiam) - s.dbh) / static_cast<double>(divisor);
     const int nt = ++row.taperCount;
     row.taper = static_cast<float>(static_cast<double>(row.taper) * (nt - 1) / nt + taper / nt);
 }
@@ -179,10 +179,10 @@ void CorrectDbhAndLogPositions(TMachine& machine)
         if (s.refDiam > 0 && s.dbh > s.refDiam)
             s.dbh = s.refDiam;
 
-        int pos = 0;
+        std::int64_t pos = 0;
         for (TLog& l : s.log) {
             pos += l.logLength;
-            l.logPos = pos;
+            l.logPos = SaturatedInt(pos);
         }
 
         if (s.mth)
@@ -192,7 +192,7 @@ void CorrectDbhAndLogPositions(TMachine& machine)
                 continue;
             if (l.diamTopOb > 0) {
                 // 0.2 mm of diameter per cm of height above breast height.
-                const double limit = l.diamTopOb + (l.logPos - s.bh) / 5.0;
+                const double limit = l.diamTopOb + (static_cast<double>(l.logPos) - s.bh) / 5.0;
                 if (s.dbh > limit) {
                     s.oldDbh = s.dbh;
                     s.dbh = static_cast<int>(Round(limit));
@@ -260,7 +260,7 @@ void JoinSplitStems(TMachine& machine)
             const TStem& upper = stems[o + 1];
             const int top = butt.log.back().diamTopOb;
             join = upper.dbh < top && upper.spGrKey == butt.spGrKey && !butt.mth && !upper.mth &&
-                   upper.objKey == butt.objKey && butt.heightLastCut + upper.heightLastCut <= 3800;
+                   upper.objKey == butt.objKey && std::int64_t(butt.heightLastCut) + upper.heightLastCut <= 3800;
         }
 
         if (join) {
@@ -271,7 +271,7 @@ void JoinSplitStems(TMachine& machine)
             butt.log.insert(butt.log.end(), upper.log.begin(), upper.log.end());
             double sob = 0.0;
             double sub = 0.0;
-            int length = 0;
+            std::int64_t length = 0;
             for (const TLog& l : butt.log) {
                 sob += l.m3sob;
                 sub += l.m3sub;
@@ -279,7 +279,7 @@ void JoinSplitStems(TMachine& machine)
             }
             butt.m3sob = sob;
             butt.m3sub = sub;
-            butt.heightLastCut = length;
+            butt.heightLastCut = SaturatedInt(length);
             for (int p = firstPos[o + 1]; p >= 0; p = nextSame[p])
                 if (live[p])
                     unlink(p);
@@ -491,12 +491,13 @@ void FillMultiTreeStems(TMachine& machine)
                     }
                 }
             } else if (s.refDiam > 0) {
-                const int rise = s.refH - s.bh;
+                const double rise = static_cast<double>(std::int64_t(s.refH) - s.bh);
                 for (int r = 0; r < MthClassCount; ++r) {
                     const double estimate = s.refDiam + rise * static_cast<double>(rows[r].taper);
                     if (estimate <= s.refDiam && InRow(rows, r, estimate)) {
                         p = r;
-                        s.dbh = s.refDiam + static_cast<int>(Round(rise * static_cast<double>(rows[r].taper)));
+                        s.dbh = SaturatedInt(std::int64_t(s.refDiam) +
+                                             SaturatedInt(Round(rise * static_cast<double>(rows[r].taper))));
                         break;
                     }
                 }

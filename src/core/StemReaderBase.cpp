@@ -42,9 +42,15 @@ void TStemReaderBase::Run(int first, int last)
     int processedBefore = processed_, felledBefore = felled_;
     std::int64_t currentKey = 0;
     bool keyAdded = false;
+    IXMLNode current;
+    int currentIndex = first;
     try {
         for (int i = first; i <= last; ++i) {
+            currentIndex = i;
+            current = IXMLNode();
             const IXMLNode s = StemAt(i);
+            current = s;
+            xml::ForgetLastRead();
             const std::int64_t key = StemKey(s);
             if (form_.stemKeyDict.contains(key))
                 continue;
@@ -70,7 +76,9 @@ void TStemReaderBase::Run(int first, int last)
             felled_ = felledBefore;
         }
         cutBack();
-        throw;
+        // The message names the file, the stem and the value.
+        reading::RethrowWithContext(form_, reading::FileOf(current),
+                                    current ? reading::StemDescription(form_, current, currentIndex) : QString());
     }
     writeLogLines();
     cutBack();
@@ -91,6 +99,12 @@ void TStemReaderBase::writeLogLines()
         return;
     const TTexts& tx = Texts();
     auto sel = [this](const TText& t) { return form_.SelLang(t.first, t.second); };
+    if (missingResults_ > 0)
+        form_.Memo6->addLine(form_.SelLang(QStringLiteral("%1 beräknade värden från Xylocalc saknas i filen (första i stam %2) "
+                                                          "och sätts till 0."),
+                                           QStringLiteral("%1 values of the calculation module are missing from the file "
+                                                          "(the first in stem %2) and are set to 0."))
+                                 .arg(QString::number(missingResults_), missingStem_));
     const QString lead = AggregateReading ? QString() : QStringLiteral("\r\n");
     if (correctedCount_ > 0) {
         correctedList_.chop(2);
@@ -330,7 +344,11 @@ void TStemReaderBase::results(const IXMLNode& s, TStem& t, bool felled)
     // The reference height of the stem's own kind, in the machine being
     // filled.
     const size_t kind = felled ? (t.mth ? 3 : 2) : static_cast<size_t>(category_);
-    if (!ResultStep(s, t, category_, felled, target_.refDiamHeight[kind]))
+    const int missingBefore = missingResults_;
+    const bool corrected = ResultStep(s, t, category_, felled, target_.refDiamHeight[kind]);
+    if (missingBefore == 0 && missingResults_ > 0)
+        missingStem_ = QStringLiteral("StemKey %1, StemNumber %2").arg(QString::number(t.stemKey), QString::number(t.stemNumber));
+    if (!corrected)
         return;
     ++correctedCount_;
     // Felled stems are listed by their felled number after an "F".

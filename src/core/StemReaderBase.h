@@ -64,6 +64,8 @@ protected:
 
     TChildForm& form_;
     TMachine& target_;
+    // Requested module values the stems read do not carry (left 0).
+    int missingResults_ = 0;
 
 private:
     void readFelled(const IXMLNode& s, std::int64_t key, const QString& category);
@@ -86,6 +88,7 @@ private:
     int correctedCount_ = 0;
     int joinedCount_ = 0;
     QString correctedList_;
+    QString missingStem_; // the first stem with missing module values
     QString joinedList_;
     // The stem a continuation is being joined to, as it was before.
     std::optional<TStem> joinedBefore_;

@@ -326,6 +326,9 @@ struct TMachine {
     // 0..5 residues, 6..11 stumps: dry, fresh, chip volume, solid volume,
     // energy dry, energy fresh.
     std::array<int, 12> bransleIndex = detail::Filled<std::array<int, 12>>(-1);
+    // The "ResultTitle" of the request behind each position; empty when the
+    // request names none.
+    std::array<QString, 12> bransleTitle;
     // [slot][category]: TreeHeight, DominantHeight, HeightToCrown, StemJoined,
     // NoTop, DBHCorrected, EstimatedTop ob, EstimatedStem ub, EstimatedStem ob.
     std::array<std::array<int, 2>, 9> stamInfoIndex =

@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 #include "core/HprDocuments.h"
+#include "core/ReaderShared.h"
 #include "hprmodel/XmlCollection.h"
 #include "widgets/Controls.h"
 
@@ -90,11 +91,15 @@ void Tick(TCheckBox* box)
         box->setChecked(true);
 }
 
+// Levels of the settings tree shown; the module writes a handful.
+constexpr int kMaxSettingsDepth = 64;
+
 } // namespace
 
 void TChildForm::ReadXylocalcSettings()
 {
     machine.bransleIndex.fill(-1);
+    machine.bransleTitle.fill(QString());
     for (auto& slot : machine.stamInfoIndex)
         slot = {-1, -1};
 
@@ -114,11 +119,22 @@ void TChildForm::ReadXylocalcSettings()
 
         auto& bi = machine.bransleIndex;
         auto& si = machine.stamInfoIndex;
+        // Positions count element children only, as the results do.
         const IXMLNode requests = settings ? settings.FindChild("ResultRequest") : IXMLNode();
-        const xml::NodeList reqList = requests.ChildNodes();
-        const int reqCount = requests ? reqList.Count() : 0;
+        const std::vector<IXMLNode> reqList = reading::ElementChildren(requests);
+        const int reqCount = static_cast<int>(reqList.size());
+        auto title = [](const IXMLNode& req) {
+            if (const IXMLNode t = req.FindChild("ResultTitle"))
+                return QString::fromUtf8(t.DomNode().text().get());
+            return reading::AttrText(req, "ResultTitle");
+        };
+        // Gives the request's title to the position it took.
+        auto titled = [&](int k, int i, const IXMLNode& req) {
+            if (bi[static_cast<size_t>(k)] == i)
+                machine.bransleTitle[static_cast<size_t>(k)] = title(req);
+        };
         for (int i = 0; i < reqCount; ++i) {
-            const IXMLNode req = reqList.Get(i);
+            const IXMLNode req = reqList[static_cast<size_t>(i)];
             const QString kind = req.LocalName();
             if (kind == QLatin1String("StemBiomass")) {
                 if (ValueOf(Child(req, 1)) != QLatin1String("Harvested"))
@@ -128,13 +144,19 @@ void TChildForm::ReadXylocalcSettings()
                     if (bi[0] != -1)
                         continue;
                     bi[0] = i;
+                    titled(0, i, req);
                     const IXMLNode parts = Child(req, 2);
                     TCheckBox* boxes[] = {cbBarr, cbGrenar, cbToppar4, cbToppar6};
                     for (int c = 0; c < 4; ++c)
                         if (TruthOf(Child(parts, c)))
                             Tick(boxes[c]);
                     if (TruthOf(Child(parts, 4))) {
-                        const IXMLNode products = xyl.ChildNodes().First().FindChild("IncludedProducts");
+                        // Under the first child, or in the settings when that
+                        // is the module's version.
+                        IXMLNode holder = reading::FirstElementChild(xyl);
+                        if (holder && holder.LocalName() == QLatin1String("XylocalcVersion"))
+                            holder = settings;
+                        const IXMLNode products = holder ? holder.FindChild("IncludedProducts") : IXMLNode();
                         if (products) {
                             Tick(cbInklProd);
                             const xml::NodeList items = products.ChildNodes();
@@ -145,6 +167,8 @@ void TChildForm::ReadXylocalcSettings()
                     }
                 } else {
                     SetOtherQuantity(bi, 0, q, i);
+                    for (int k = 1; k < 6; ++k)
+                        titled(k, i, req);
                 }
             } else if (kind == QLatin1String("StumpBiomass")) {
                 const QString q = ValueOf(Child(req, 2));
@@ -152,6 +176,7 @@ void TChildForm::ReadXylocalcSettings()
                     if (bi[6] != -1)
                         continue;
                     bi[6] = i;
+                    titled(6, i, req);
                     const IXMLNode parts = Child(req, 1);
                     if (TruthOf(Child(parts, 0)))
                         Tick(cbStubbe);
@@ -159,11 +184,13 @@ void TChildForm::ReadXylocalcSettings()
                         Tick(cbRotter);
                 } else {
                     SetOtherQuantity(bi, 6, q, i);
+                    for (int k = 7; k < 12; ++k)
+                        titled(k, i, req);
                 }
             } else if (kind == QLatin1String("StemInfo")) {
-                const xml::NodeList values = req.ChildNodes();
-                for (int j = 0; j < values.Count(); ++j) {
-                    const IXMLNode v = values.Get(j);
+                const std::vector<IXMLNode> values = reading::ElementChildren(req);
+                for (int j = 0; j < static_cast<int>(values.size()); ++j) {
+                    const IXMLNode v = values[static_cast<size_t>(j)];
                     const QString name = v.LocalName();
                     const QString quantity = v.GetAttribute("Quantity").toString();
                     auto set = [&](int slot, int column) {
@@ -265,22 +292,50 @@ void TChildForm::AddSettingsNode(const xml::IXMLNode& xmlNode, QTreeWidgetItem* 
 {
     if (xmlNode.IsNull() || !TreeView1)
         return;
-    QTreeWidgetItem* under = parent;
-    if (xmlNode.NodeName() != QLatin1String("#text")) {
-        const QStringList caption{xmlNode.NodeName()};
-        QTreeWidgetItem* item = parent ? new QTreeWidgetItem(parent, caption) : new QTreeWidgetItem(TreeView1, caption);
-        for (int a = 0; a < xmlNode.AttributeCount(); ++a) {
-            const IXMLNode attr = xmlNode.AttributeByIndex(a);
-            auto* name = new QTreeWidgetItem(item, QStringList{attr.NodeName()});
-            new QTreeWidgetItem(name, QStringList{attr.Text()});
+    // Walked with a stack of its own, however deep the file nests; levels
+    // below kMaxSettingsDepth are left out of the tree (one line in the log).
+    struct TPending {
+        pugi::xml_node node;
+        QTreeWidgetItem* under;
+        int depth;
+    };
+    const xml::DocPtr& doc = xmlNode.OwnerDocument();
+    std::vector<TPending> pending{{xmlNode.DomNode(), parent, 0}};
+    bool cut = false;
+    while (!pending.empty()) {
+        const TPending p = pending.back();
+        pending.pop_back();
+        const IXMLNode n(doc, p.node);
+        QTreeWidgetItem* under = p.under;
+        int depth = p.depth;
+        if (n.NodeName() != QLatin1String("#text")) {
+            if (depth >= kMaxSettingsDepth) {
+                cut = true;
+                continue;
+            }
+            const QStringList caption{n.NodeName()};
+            QTreeWidgetItem* item = under ? new QTreeWidgetItem(under, caption) : new QTreeWidgetItem(TreeView1, caption);
+            for (int a = 0; a < n.AttributeCount(); ++a) {
+                const IXMLNode attr = n.AttributeByIndex(a);
+                auto* name = new QTreeWidgetItem(item, QStringList{attr.NodeName()});
+                new QTreeWidgetItem(name, QStringList{attr.Text()});
+            }
+            if (n.IsTextElement())
+                new QTreeWidgetItem(item, QStringList{n.Text()});
+            under = item;
+            ++depth;
         }
-        if (xmlNode.IsTextElement())
-            new QTreeWidgetItem(item, QStringList{xmlNode.Text()});
-        under = item;
+        // Children in document order: pushed last to first.
+        for (pugi::xml_node c = p.node.last_child(); c; c = c.previous_sibling())
+            pending.push_back({c, under, depth});
     }
-    const xml::NodeList children = xmlNode.ChildNodes();
-    for (int k = 0; k < children.Count(); ++k)
-        AddSettingsNode(children.Get(k), under);
+    if (cut && Memo6)
+        Memo6->addLine(SelLang(QStringLiteral("Inställningarna från Xylocalc är djupare än %1 nivåer; de djupare nivåerna "
+                                              "visas inte.")
+                                   .arg(kMaxSettingsDepth),
+                               QStringLiteral("The calculation module's settings nest deeper than %1 levels; the deeper "
+                                              "levels are not shown.")
+                                   .arg(kMaxSettingsDepth)));
 }
 
 void TChildForm::DisableMissingResultOptions()

@@ -98,7 +98,12 @@ void TMainForm::FileOpen1Accept()
             Messages().error(OpenFailureText(path, reason));
             continue;
         }
-        CreateChild(CurrentFileText);
+        // A window whose reading failed has shown its message; it goes.
+        auto* child = qobject_cast<TChildForm*>(CreateChild(CurrentFileText));
+        if (child && !child->creationError.isEmpty()) {
+            child->closeWindow();
+            CurrentFileText = before;
+        }
     }
     ProgressBar1->hide();
 }

@@ -166,6 +166,7 @@ DocPtr Document::LoadFromFile(const QString& path)
         QByteArray raw = f.readAll();
         throw parseError(r, raw.constData(), static_cast<size_t>(raw.size()));
     }
+    d->filePath_ = path;
     return d;
 }
 

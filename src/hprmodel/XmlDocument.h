@@ -49,6 +49,9 @@ public:
     // Sets the encoding of the XML declaration, adding one when absent.
     void SetEncoding(const QString& encoding);
 
+    // The file the document was loaded from; empty for other documents.
+    const QString& FilePath() const { return filePath_; }
+
     const SchemaRules& Rules() const { return rules_; }
     // Set by the loader of the schema that binds the document.
     void SetRules(const SchemaRules& rules) { rules_ = rules; }
@@ -81,6 +84,7 @@ private:
     pugi::xml_document doc_;
     std::unordered_map<pugi::xml_node_struct*, std::vector<ListCache>> caches_;
     SchemaRules rules_;
+    QString filePath_;
     // Holder of removed nodes, after the root; never saved or listed.
     pugi::xml_node graveyard_;
 };

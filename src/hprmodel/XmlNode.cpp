@@ -4,6 +4,8 @@
 #include "hprmodel/XmlCollection.h"
 #include "hprmodel/XmlDocument.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -74,8 +76,55 @@ QString IXMLNode::NamespaceURI() const
 
 // ---- text ----------------------------------------------------------------------
 
+namespace {
+
+// The value read last on this thread, for messages about a value that does
+// not convert.
+thread_local pugi::xml_node lastReadNode;
+thread_local pugi::xml_attribute lastReadAttr;
+
+} // namespace
+
+void ForgetLastRead() noexcept
+{
+    lastReadNode = pugi::xml_node();
+    lastReadAttr = pugi::xml_attribute();
+}
+
+QString LastReadPath()
+{
+    if (!lastReadNode)
+        return QString();
+    QStringList parts;
+    for (pugi::xml_node n = lastReadNode; n && n.type() != pugi::node_document; n = n.parent()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const std::string_view local = ns::LocalOf(n.name());
+        QString part = QString::fromUtf8(local.data(), static_cast<qsizetype>(local.size()));
+        // A position among siblings of the same name, where there are several.
+        int index = 0, count = 0;
+        if (pugi::xml_node p = n.parent(); p && p.type() != pugi::node_document) {
+            for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling())
+                if (c.type() == pugi::node_element && std::strcmp(c.name(), n.name()) == 0) {
+                    ++count;
+                    if (c == n)
+                        index = count;
+                }
+        }
+        if (count > 1)
+            part += QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+        parts.prepend(part);
+    }
+    QString path = parts.join(QLatin1Char('/'));
+    if (lastReadAttr)
+        path += QStringLiteral("/@") + QString::fromUtf8(lastReadAttr.name());
+    return path;
+}
+
 QString IXMLNode::Text() const
 {
+    lastReadNode = node_;
+    lastReadAttr = attr_;
     if (attr_)
         return QString::fromUtf8(attr_.value());
     if (node_.type() != pugi::node_element)
@@ -195,9 +244,13 @@ QVariant IXMLNode::GetAttribute(std::string_view name) const
 {
     if (attr_ || !node_)
         return QVariant();
+    lastReadNode = node_;
+    lastReadAttr = pugi::xml_attribute();
     for (pugi::xml_attribute a : node_.attributes())
-        if (nameMatchesAttr(a.name(), name))
+        if (nameMatchesAttr(a.name(), name)) {
+            lastReadAttr = a;
             return QVariant(QString::fromUtf8(a.value()));
+        }
     return QVariant();
 }
 

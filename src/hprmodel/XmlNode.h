@@ -141,6 +141,12 @@ private:
     pugi::xml_node parent_;
 };
 
+// The path ("HarvestedProduction/Machine/Stem[2]/Log/@logKey") of the element
+// or attribute whose value this thread read last through a view; empty after
+// ForgetLastRead. Names the value that a conversion refused.
+QString LastReadPath();
+void ForgetLastRead() noexcept;
+
 // Conversions of node values, shared by every schema.
 namespace conv {
 std::uint32_t ToCardinal(const QVariant& v);

@@ -125,7 +125,8 @@ protected:
     }
     bool ResultStep(const IXMLNode& s, TStem& t, int category, bool felled, std::int64_t kindHeight) override
     {
-        return ReadModuleResults_v4(form_, IXMLStemHarvestedProductionType(s), t, category, felled, kindHeight);
+        return ReadModuleResults_v4(form_, IXMLStemHarvestedProductionType(s), t, category, felled, kindHeight,
+                                    &missingResults_);
     }
     const TTexts& Texts() const override { return Texts40(); }
 
@@ -150,7 +151,7 @@ void ReadLogs_v4(TChildForm& f, const IXMLStemHarvestedProductionType& S, const 
     schema.prodKey = [](const IXMLNode& n) { return LowKey(IXMLLogHarvestedProductionType(n).Get_ProductKey()); };
     // A decimal length, rounded halves to even.
     schema.length = [](const IXMLNode& measurement) {
-        return static_cast<int>(Round(StrToFloat(TextOf(Child(measurement, "LogLength")))));
+        return SaturatedInt(Round(StrToFloat(TextOf(Child(measurement, "LogLength")))));
     };
     schema.position = [&projector](const IXMLNode& n, TLog& log) { ReadLogPosition(projector, n, log); };
     reading::ReadLogs(Children(body, "Log"), P, schema);
@@ -186,9 +187,9 @@ void ReadStemExtension_v4(TChildForm& f, const IXMLStemHarvestedProductionType& 
 }
 
 bool ReadModuleResults_v4(TChildForm& f, const IXMLStemHarvestedProductionType& S, TStem& R, int category,
-                          bool felled, std::int64_t kindHeight)
+                          bool felled, std::int64_t kindHeight, int* missing)
 {
-    return reading::ReadModuleResults(f, Child(S, "Extension"), R, category, felled, kindHeight);
+    return reading::ReadModuleResults(f, Child(S, "Extension"), R, category, felled, kindHeight, missing);
 }
 
 } // namespace stemlyx

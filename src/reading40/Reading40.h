@@ -37,9 +37,10 @@ void ReadStemExtension_v4(TChildForm& f, const hpr::v40::IXMLStemHarvestedProduc
 // The result step: the module's results of S into R. category: 0 single-tree
 // processed, 1 multi-tree processed and felled; kindHeight: the reference
 // height of R's kind in the machine being filled. Whether a corrected DBH was
-// taken (the caller lists the stem).
+// taken (the caller lists the stem). A requested biomass value the stem
+// does not carry stays 0 and counts in *missing.
 bool ReadModuleResults_v4(TChildForm& f, const hpr::v40::IXMLStemHarvestedProductionType& S, TStem& R, int category,
-                          bool felled, std::int64_t kindHeight);
+                          bool felled, std::int64_t kindHeight, int* missing = nullptr);
 
 // A further file of an aggregate, loaded as HprDocV4: turned away when it has
 // no stems or lies too far from the stems held (the frame's bookkeeping for

@@ -139,13 +139,13 @@ void TChildForm::DrawStemProfile(const TStem& s)
         }
         const size_t n = std::min(s.GradeStart.size(), s.GradeValue.size());
         for (size_t i = 0; i + 1 < n; ++i) {
-            const double y = 550 + 2 * s.GradeValue[i];
-            arrow(s.GradeStart[i] + 2, y, s.GradeStart[i + 1], y,
+            const double y = 550 + 2.0 * s.GradeValue[i];
+            arrow(s.GradeStart[i] + 2.0, y, s.GradeStart[i + 1], y,
                   QStringLiteral("    Q") + QString::number(s.GradeValue[i]), clr::Red);
         }
         if (n > 0) {
-            const double y = 550 + 2 * s.GradeValue[n - 1];
-            arrow(s.GradeStart[n - 1] + 2, y, L, y, QStringLiteral("    Q") + QString::number(s.GradeValue[n - 1]),
+            const double y = 550 + 2.0 * s.GradeValue[n - 1];
+            arrow(s.GradeStart[n - 1] + 2.0, y, L, y, QStringLiteral("    Q") + QString::number(s.GradeValue[n - 1]),
                   clr::Red);
         }
     }

@@ -296,6 +296,15 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent)
     });
 }
 
+TCheckListBox::~TCheckListBox()
+{
+    // QListWidget clears its items after this destructor has run: the row
+    // handlers must not see that on a half-destroyed object.
+    if (QAbstractItemModel* m = model())
+        disconnect(m, nullptr, this, nullptr);
+    disconnect(this, nullptr, this, nullptr);
+}
+
 void TCheckListBox::rowsAdded(int first, int last)
 {
     ++codeChange_;

@@ -160,6 +160,9 @@ class TCheckListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit TCheckListBox(QWidget* parent = nullptr);
+    // The model outlives this part of the object while the list view is
+    // destroyed; its handlers go first.
+    ~TCheckListBox() override;
 
     // Every item gets a check box (unchecked) when it is added.
     int addItemText(const QString& text, bool checked = false);

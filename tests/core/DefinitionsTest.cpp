@@ -287,7 +287,10 @@ TEST_F(DefinitionsReader, FailingSpeciesGroupLeavesNoEntryOrKey)
              SpeciesGroup(3, "U3", "Björk", "Z"));
         FAIL() << "no error";
     } catch (const ERunError& e) {
-        EXPECT_STREQ(e.what(), "'1x3' is not a valid integer value");
+        // The run-time message, then the element it could not convert.
+        EXPECT_EQ(e.message().section(QLatin1Char('\n'), 0, 0), "'1x3' is not a valid integer value");
+        EXPECT_TRUE(e.message().contains("Element: HarvestedProduction/Machine/SpeciesGroupDefinition[2]/DBHHeight"))
+            << e.what();
     }
     ASSERT_EQ(form.machine.spGrDef.size(), 1u);
     EXPECT_EQ(form.machine.spGrDef[0].spGrName, "Tall");
@@ -299,7 +302,7 @@ TEST_F(DefinitionsReader, FailingSpeciesGroupLeavesNoEntryOrKey)
         Read("<SpeciesGroupDefinition><SpeciesGroupKey>5</SpeciesGroupKey></SpeciesGroupDefinition>");
         FAIL() << "no error";
     } catch (const ERunError& e) {
-        EXPECT_STREQ(e.what(), "'' is not a valid integer value");
+        EXPECT_EQ(e.message().section(QLatin1Char('\n'), 0, 0), "'' is not a valid integer value");
     }
     EXPECT_EQ(form.machine.spGrDef.size(), 1u);
 }
@@ -452,7 +455,9 @@ TEST_F(DefinitionsReader, FailingTrackingPointLeavesNoEmptyPoint)
         Read("<Tracking>" + Point("60.1", "15.1") + Point("60,2", "15.2") + Point("60.3", "15.3") + "</Tracking>");
         FAIL() << "no error";
     } catch (const ERunError& e) {
-        EXPECT_STREQ(e.what(), "'60,2' is not a valid floating point value");
+        EXPECT_EQ(e.message().section(QLatin1Char('\n'), 0, 0), "'60,2' is not a valid floating point value");
+        EXPECT_TRUE(e.message().contains("Element: HarvestedProduction/Machine/Tracking/TrackCoordinates[2]/Latitude"))
+            << e.what();
     }
     ASSERT_EQ(form.machine.TrackData.size(), 1u);
     EXPECT_DOUBLE_EQ(form.machine.TrackData[0].Latitude, 60.1);
@@ -843,7 +848,10 @@ TEST_F(ProductsReader, FailingProductLeavesNoEntryOrKey)
         Read(TallFile() + first.Xml() + brokenXml + third.Xml());
         FAIL() << "no error";
     } catch (const ERunError& e) {
-        EXPECT_STREQ(e.what(), "List index out of bounds (3)");
+        // The list error first, then what the file lacks.
+        EXPECT_EQ(e.kind(), ERunError::Kind::ListIndex);
+        EXPECT_EQ(e.message().section(QLatin1Char('\n'), 0, 0), "List index out of bounds (3)");
+        EXPECT_TRUE(e.message().contains("P-2")) << e.what();
     }
     ASSERT_EQ(form.machine.prodDef.size(), 1u);
     EXPECT_EQ(form.machine.prodDef[0].prodKeyArr, Keys({10}));

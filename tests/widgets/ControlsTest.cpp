@@ -256,6 +256,32 @@ TEST(CheckListBoxRule, OnlyUserTogglesRunOnClickCheck)
     EXPECT_FALSE(box.checked(1)); // toggled off by the space key
 }
 
+TEST(CheckListBoxRule, DestroyingTheBoxRunsNoHandlerOfItsOwn)
+{
+    // The items go with the model, after the box's own part is gone: none of
+    // the box's handlers may run then (the window's close destroys boxes
+    // full of species).
+    auto* parent = new QWidget;
+    auto* box = new TCheckListBox(parent);
+    int calls = 0;
+    box->onClickCheck = [&] { ++calls; };
+    box->onClick = [&] { ++calls; };
+    for (int i = 0; i < 50; ++i)
+        box->addItemText(QStringLiteral("Trädslag %1").arg(i), i % 2 == 0);
+    delete parent;
+    EXPECT_EQ(calls, 0);
+
+    // A box whose rows are removed while it lives keeps its check states in
+    // step.
+    TCheckListBox alive;
+    alive.addItemText(QStringLiteral("A"), true);
+    alive.addItemText(QStringLiteral("B"), false);
+    alive.addItemText(QStringLiteral("C"), true);
+    delete alive.takeItem(0);
+    EXPECT_FALSE(alive.checked(0));
+    EXPECT_TRUE(alive.checked(1));
+}
+
 TEST(EditRule, TextChangesRunOnChangeAndKeysCanBeFiltered)
 {
     TEdit e;
