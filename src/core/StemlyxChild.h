@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -133,6 +134,16 @@ public:
     // ---- aggregates -------------------------------------------------------------
     void ReadUniqueStems(int fileNo, QString& ErrorStr);
     void Run_SimpleXylocalc_Child();
+    // The files this aggregate took, in order (the first is the template of
+    // a saved selection), and the stems they hold (StemTotal when the last
+    // was taken).
+    QStringList aggrSourceFiles;
+    std::int32_t aggrStemTotal = 0;
+    // Records a file the aggregate has taken.
+    void AcceptAggregateFile(int fileNo);
+
+    // ---- saving the delimited selection as a new hpr (merge/) --------------------
+    void btnSaveExtractedHprClick();
 
     // ---- activation -------------------------------------------------------------
     // The frame activated a child window; when it is this window, the
