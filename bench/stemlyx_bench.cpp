@@ -16,6 +16,10 @@
 //   --dump             write each window's machine as JSON to standard output
 //   --grab PNG         save a picture of the first window, 1600 x 1000 (and
 //                      of the aggregate window as PNG with "-aggregate")
+//   --merge OUT.hpr    open the files as one aggregate, confirm every stem,
+//                      save them through the delimiting tab's save action
+//                      and print  merge=OUT stems=N felled=N ms=T
+//                      (ms: the save), or  merge=OUT error="MESSAGE"
 //   --make-big OUT MB  write a generated file of about MB megabytes (the
 //                      stems of a sample file repeated with new keys) and stop
 #include "BigHprFile.h"
@@ -34,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <iostream>
@@ -48,6 +53,7 @@ struct TOptions {
     bool dump = false;
     QString grab;
     QStringList files;
+    QString mergeOut;
 };
 
 QString Fixed3(double v) { return QString::number(v, 'f', 3); }
@@ -258,6 +264,76 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
     }
 }
 
+// --merge: the aggregate of every file, every stem confirmed, saved as one.
+int MergeAggregate(const TOptions& opt, TRecordingMessages& messages)
+{
+    auto fail = [&](const QString& why) {
+        QString m = why;
+        m.replace(u'"', QStringLiteral("\\\"")).replace(u'\r', u' ').replace(u'\n', u' ');
+        Print(QStringLiteral("merge=%1 error=\"%2\"").arg(opt.mergeOut, m));
+        return 1;
+    };
+    OpenFileList = opt.files;
+    CurrentFileText.clear();
+    LoadedFilesMask = 0;
+    StemTotal = 0;
+    QString errorStr;
+    std::unique_ptr<TChildForm> form;
+    for (int i = 0; i < OpenFileList.size(); ++i) {
+        try {
+            const float version = LoadDocument(OpenFileList[i]);
+            if (!form) {
+                CurrentFileText = OpenFileList[i];
+                AggregateReading = true;
+                form.reset(CreateChildWindow());
+                if (!form->creationError.isEmpty())
+                    return fail(form->creationError);
+                CurrentFileText = FileNamePart(OpenFileList[i]);
+            } else {
+                if (i <= 31)
+                    LoadedFilesMask |= std::int32_t(1) << i;
+                CurrentFileText += QStringLiteral(", \r\n") + FileNamePart(OpenFileList[i]);
+            }
+            if (version < 4.0f)
+                form->ReadUniqueStems(i, errorStr);
+            else
+                form->ReadUniqueStems_v4(i, errorStr);
+        } catch (...) {
+            return fail(FileNamePart(OpenFileList[i]) + QStringLiteral(": ") + ExceptionText(std::current_exception()));
+        }
+    }
+    bool allProcessed = true;
+    for (const QString& f : OpenFileList)
+        allProcessed = allProcessed && f.contains(QLatin1String("Xylocalc"));
+    if (!allProcessed)
+        form->Run_SimpleXylocalc_Child();
+    AggregateReading = false;
+    ReportMessages(messages);
+    form->machine.stem = form->aggrMachine.stem;
+    form->machine.felledStem = form->aggrMachine.felledStem;
+    form->machine.stemNumArr = form->aggrMachine.stemNumArr;
+
+    messages.saveFileAnswers.push_back(opt.mergeOut);
+    QElapsedTimer timer;
+    timer.start();
+    form->btnSaveExtractedHprClick();
+    const qint64 ms = timer.elapsed();
+    for (const TRecordingMessages::Entry& e : messages.entries)
+        if (e.kind == TRecordingMessages::Kind::Dialog && e.type == TMsgDlgType::Error)
+            return fail(e.text);
+    ReportMessages(messages);
+    // The counts the save action logged.
+    const QRegularExpression counts(QStringLiteral("(\\d+) upparbetade stammar och (?:alla )?(\\d+) f"));
+    QRegularExpressionMatch m;
+    for (const QString& line : form->Memo8->lines())
+        if (counts.match(line).hasMatch())
+            m = counts.match(line);
+    if (!m.hasMatch())
+        return fail(form->Memo8->lines().join(u' '));
+    Print(QStringLiteral("merge=%1 stems=%2 felled=%3 ms=%4").arg(opt.mergeOut, m.captured(1), m.captured(2)).arg(ms));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -277,6 +353,8 @@ int main(int argc, char** argv)
             opt.dump = true;
         else if (a == QLatin1String("--grab") && i + 1 < args.size())
             opt.grab = args[++i];
+        else if (a == QLatin1String("--merge") && i + 1 < args.size())
+            opt.mergeOut = args[++i];
         else if (a == QLatin1String("--make-big") && i + 2 < args.size())
             return stemlyx::bench::WriteBigHprFile(args[i + 1], args[i + 2].toInt()) ? 0 : 1;
         else if (a.startsWith(QLatin1String("--"))) {
@@ -287,6 +365,7 @@ int main(int argc, char** argv)
     }
     if (opt.files.isEmpty()) {
         std::cerr << "usage: stemlyx-bench [--aggregate] [--dump] [--grab PNG] FILE.hpr...\n"
+                     "       stemlyx-bench --merge OUT.hpr FILE.hpr...\n"
                      "       stemlyx-bench --make-big OUT.hpr MB\n";
         return 2;
     }
@@ -294,6 +373,11 @@ int main(int argc, char** argv)
     TRecordingMessages messages;
     TScopedMessages scope(messages);
     RegisterChildWindow();
+    if (!opt.mergeOut.isEmpty()) {
+        const int rc = MergeAggregate(opt, messages);
+        ReleaseHprDocuments();
+        return rc;
+    }
     bool grabbed = false;
     for (const QString& f : opt.files)
         OpenOne(f, opt, messages, grabbed);

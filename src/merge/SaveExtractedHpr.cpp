@@ -198,6 +198,13 @@ void TChildForm::btnSaveExtractedHprClick()
             throw ERunError(ERunError::Kind::Other, SelLang(U("Fönstret har inga inlästa filer att spara från."),
                                                             U("The window holds no files to save from."))
                                                         .toStdString());
+        for (const QString& s : sources)
+            if (SameFile(s, outFile))
+                throw ERunError(ERunError::Kind::Other,
+                                SelLang(U("Den nya filen får inte ersätta en av filerna som slås samman: "),
+                                        U("The new file must not replace one of the files merged: "))
+                                        .toStdString() +
+                                    outFile.toStdString());
         written = MergeHprFiles(sources, outFile, &kept.keys);
     } catch (...) {
         const QString why = ExceptionText(std::current_exception());

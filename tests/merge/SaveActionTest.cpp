@@ -243,6 +243,7 @@ TEST_F(SaveAction, FailuresLeaveFilesAsTheyWere)
     form->btnSaveExtractedHpr->click();
     EXPECT_EQ(ReadAll(a), aBytes);
     EXPECT_TRUE(messages.lastText().startsWith("Den nya filen kunde inte sparas:")) << messages.lastText().toStdString();
+    EXPECT_TRUE(messages.lastText().contains(QString::fromUtf8("får inte ersätta"))) << messages.lastText().toStdString();
     EXPECT_FALSE(frame.busyVisible);
     EXPECT_FALSE(bar.isVisible());
     EXPECT_EQ(form->Memo8->lines(), QStringList{"** Ny Export **"});
