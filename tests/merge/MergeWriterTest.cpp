@@ -82,6 +82,9 @@ TEST_F(MergeWriter, ThreeFilesOfOneObjectInThePartsOrder)
     EXPECT_EQ(Element(out(), "//ProductDefinition[ProductKey='12']/ClassifiedProductDefinition/ProductName"), "P12-B");
     EXPECT_EQ(Element(out(), "//ObjectDefinition/ObjectName"), "O100-A");
     EXPECT_EQ(Element(out(), "//Machine/MachineKey"), "MA");
+    // The root extension, absent in the template, holds the merge note.
+    EXPECT_EQ(Element(out(), "/HarvestedProduction/Extension/Comment"),
+              "Stems extracted and merged from one or several hpr using Stemlyxis");
 
     EXPECT_EQ(r.mergedFiles, (QStringList{a, b, c}));
     EXPECT_EQ(r.stems, 6);
@@ -206,6 +209,16 @@ TEST(MergeDates, ModificationDateInUtcAndStockholm)
         EXPECT_EQ(text, QLatin1String(c.expected)) << c.tz;
         EXPECT_TRUE(form.match(text).hasMatch()) << text.toStdString();
         EXPECT_TRUE(form.match(merge::XmlDateTime(QDateTime::currentDateTime())).hasMatch()) << c.tz;
+    }
+    // The writer's header under both zones.
+    QTemporaryDir dir;
+    const QString a = WriteFixture(dir, "A.hpr", FileA());
+    const QString out = dir.filePath("out.hpr");
+    for (const Case& c : {cases[0], cases[1]}) {
+        qputenv("TZ", c.tz);
+        tzset();
+        MergeHprFiles({a}, out, nullptr, c.when.toLocalTime());
+        EXPECT_EQ(Element(out, "//HarvestedProductionHeader/ModificationDate"), QLatin1String(c.expected)) << c.tz;
     }
     qputenv("TZ", "UTC");
     tzset();
