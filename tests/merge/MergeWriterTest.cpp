@@ -404,3 +404,19 @@ TEST_F(MergeWriter, DefinitionWithoutKeyIsAnError)
     }
     EXPECT_FALSE(QFile::exists(out()));
 }
+
+TEST_F(MergeWriter, TemplateOfSchemaFourKeepsItsVersionAndElements)
+{
+    TFixtureFile a = FileA();
+    a.version = QStringLiteral("4.0");
+    a.machineTail = QStringLiteral("<TrackCoordinates><TrackingKey>1</TrackingKey></TrackCoordinates>\n");
+    const QString pa = WriteFixture(dir, "A.hpr", a);
+    MergeHprFiles({pa}, out());
+    pugi::xml_document d;
+    d.load_file(out().toStdString().c_str());
+    EXPECT_STREQ(d.document_element().attribute("version").value(), "4.0");
+    EXPECT_STREQ(d.document_element().attribute("xsi:schemaLocation").value(),
+                 "urn:silvanor:stanford2010 HarvestedProduction_V3p5.xsd");
+    EXPECT_TRUE(MachineLayout(out()).contains("TrackCoordinates"));
+    EXPECT_EQ(merge::GetFileVersionStr(pa), "0.0.0.0");
+}
