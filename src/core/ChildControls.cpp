@@ -465,6 +465,7 @@ void TChildForm::createControls()
     SpinEdt_YMin = b.small(TabSheet58, new TSpinEdit, "SpinEdt_YMin");
     lblYMax = b.small(TabSheet58, new QLabel, "lblYMax", S("Y max"));
     SpinEdt_YMax = b.small(TabSheet58, new TSpinEdit, "SpinEdt_YMax");
+    bttnUpdateChart = b.small(TabSheet58, new QPushButton, "bttnUpdateChart", S("Uppdatera diagram"));
     chartTrack = b.map(TabSheet58, "chartTrack");
     sgTracking = b.grid(TabSheet58, "sgTracking");
     sgTracking->setColCount(8);
@@ -661,7 +662,9 @@ void TChildForm::createControls()
     btnLaddaKartaAvgr = b.small(Panel1, new QPushButton, "btnLaddaKartaAvgr", S("Laddda kartbild"));
     BtnLaddaGranser = b.small(Panel1, new QPushButton, "BtnLaddaGranser", S("Laddda urval gränser..."));
     btnSaveExtractedHpr = b.small(Panel1, new QPushButton, "btnSaveExtractedHpr", S("Save in hpr..."));
+    bttnSelectStem = b.small(Panel1, new QPushButton, "bttnSelectStem", S("Urval stammar..."));
     cbInklMissingCoord = b.small(Panel1, new TCheckBox, "cbInklMissingCoord", S("Inkludera stammar utan koordinater"));
+    cbInklMissingCoord->setCheckedSilently(true);
     rdgrpPolygons = b.small(Panel1, new TRadioGroup, "rdgrpPolygons");
     lblColorSpecies1 = b.small(Panel1, new QLabel, "lblColorSpecies1");
     lblColorSpecies2 = b.small(Panel1, new QLabel, "lblColorSpecies2");
