@@ -6,6 +6,7 @@
 // reading, module settings, completion, language, refresh, aggregates);
 // every member is public so that each area reaches the state and the
 // controls it works on.
+#include "analyses/Delimiting.h"
 #include "core/TypeDefs.h"
 #include "hprmodel/XmlNode.h"
 #include "widgets/MdiChild.h"
@@ -39,6 +40,8 @@ class QTreeWidgetItem;
 namespace stemlyx {
 
 class TChart;
+class TMapCanvas;
+struct TMapBubbleSeries;
 class TCheckBox;
 class TCheckListBox;
 class TComboBox;
@@ -168,6 +171,49 @@ public:
     void rbTextfilClick(QObject* sender);
     void PageControl7Change();
     void PageControl9Change();
+
+    // ---- map set-up: extent, bubble size, colour legends (analyses/) -----------
+    void SetMapAxes(const TMachine& m, TMapCanvas* chart);
+    // Sizes chart from machine's extent; the raster size in 10 m cells.
+    void FitChartToExtent(TMapCanvas* chart, int& columns, int& rows);
+    void FitDelimitChartToExtent();
+    void MarkSizeFromStems(const TMachine& m, bool doubled);
+    void MarkSizeFromTrack(const TMachine& m);
+    void StyleBubbleSeries(TMapBubbleSeries& series);
+    void DrawColorLegend(QLabel* picture, const QString& title, const QString& bottom, const QString& top,
+                         int scheme);
+    // Map set-up of the refresh, tracking tab, proportional zoom (analyses/).
+    void bttnUpdateChartClick();
+    void ZoomProportional(TMapCanvas* chart);
+    void ZoomUndo(TMapCanvas* chart);
+    void WireMapCharts();
+    bool mapChartsWired = false;
+
+    // ---- geographic delimiting of an aggregate (analyses/) --------------------
+    // The selection: one flag per entry of aggrMachine.stemNumArr; serAvgr's
+    // point colours follow it (silver = not selected).
+    TDelimitSelection delimitSelection;
+    void PrepAggrSplit();
+    // Writes the selection's colours into serAvgr and repaints chartAvgr.
+    void ShowDelimitSelection();
+    void chartAvgrRubberBand(const QRectF& world);
+    void btnBekrAvgrClick();
+    void btnAvbrAvgrClick();
+    void btnAterstallValClick();
+    void cbInklMissingCoordClick();
+    void bttnSelectStemClick();
+    void BtnLaddaGranserAvgrClick();
+    void rdgrpPolygonsClick();
+    void btnLaddaKartaAvgrClick();
+    // Reads a border shapefile into borderPolygon and chartAvgr's border
+    // lines; the message shown when it cannot (empty: read).
+    QString ReadBorderFile(const QString& path);
+    // Loads a JPEG with its world file behind chartAvgr; the message shown
+    // when it cannot (empty: loaded).
+    QString LoadDelimitMapPicture(const QString& path);
+    void WireDelimitTab();
+    bool delimitWired = false;
+    int borderSeriesCount = 0;
 
     // ---- file information, felled stems, multi-tree control, stem report,
     //      stem profile, top diameters, bark share (reports/) ------------------
@@ -389,8 +435,8 @@ public:
     TPageControl* PageControl11 = nullptr; // owner-drawn, tabs on the left
     QWidget* TabSheet40 = nullptr;         // "Karta"
     QWidget* TabSheet45 = nullptr;         // "Skotningsstöd"
-    TChart* chartGrot = nullptr;
-    TChart* chartGrotInt = nullptr;
+    TMapCanvas* chartGrot = nullptr;
+    TMapCanvas* chartGrotInt = nullptr;
     QLabel* imGrotInt = nullptr;
     // "Stubbprognos"
     TComboBox* ComboStubbUrval = nullptr;
@@ -405,7 +451,7 @@ public:
     TPageControl* PageControl12 = nullptr; // owner-drawn, tabs on the left
     QWidget* TabSheet43 = nullptr;         // "Karta"
     QWidget* TabSheet44 = nullptr;         // "Fördelning"
-    TChart* chartStubbe = nullptr;
+    TMapCanvas* chartStubbe = nullptr;
     TChart* chartStubbeAntal = nullptr;
     TChart* chartStubbeVikt = nullptr;
 
@@ -521,7 +567,7 @@ public:
     QWidget* TabSheet60 = nullptr; // "Stubb-behandling"
     // "Avverkningsordning"
     QScrollArea* ScrollBox23 = nullptr;
-    TChart* chartAreal = nullptr;
+    TMapCanvas* chartAreal = nullptr;
     QSlider* TrackBar3 = nullptr; // felling-order slider
     TCheckBox* CheckBox1 = nullptr;
     TCheckBox* CheckBox2 = nullptr;
@@ -530,24 +576,24 @@ public:
     QLabel* lblRepeatedCoord = nullptr;
     QLabel* lblZoomTips = nullptr;
     // "Trädslag", "Volym", "Medelstam", "Ståndortsindex"
-    TChart* chartTrsl = nullptr;
+    TMapCanvas* chartTrsl = nullptr;
     QLabel* imTrsl = nullptr;
-    TChart* chartVolInt = nullptr;
+    TMapCanvas* chartVolInt = nullptr;
     QLabel* imVolInt = nullptr;
-    TChart* chartMedelInt = nullptr;
+    TMapCanvas* chartMedelInt = nullptr;
     QLabel* imMedelInt = nullptr;
     QGroupBox* GroupBox16 = nullptr;
     TComboBox* ComboAlderSI = nullptr;
-    TChart* chartSIInt = nullptr;
+    TMapCanvas* chartSIInt = nullptr;
     QLabel* imSIInt = nullptr;
     // "Rötskadad gran"
     QLabel* lblRot = nullptr;
     QWidget* FlowPanelRot = nullptr;
     QLabel* Label13 = nullptr;
-    TChart* chartRot = nullptr;
+    TMapCanvas* chartRot = nullptr;
     QLabel* imRot = nullptr;
     // "Tracking"
-    TChart* chartTrack = nullptr;
+    TMapCanvas* chartTrack = nullptr;
     TStringGrid* sgTracking = nullptr;
     TCheckBox* chkbxAddStemsToTracking = nullptr;
     TSpinEdit* SpinEdt_XMin = nullptr;
@@ -558,8 +604,9 @@ public:
     QLabel* lblXMax = nullptr;
     QLabel* lblYMin = nullptr;
     QLabel* lblYMax = nullptr;
+    QPushButton* bttnUpdateChart = nullptr;
     // "Stubb-behandling"
-    TChart* ChartStumpTreatm = nullptr;
+    TMapCanvas* ChartStumpTreatm = nullptr;
     QLabel* IMStumptreatm = nullptr;
     TStringGrid* sgStumpTreatment = nullptr;
 
@@ -694,13 +741,14 @@ public:
     // ---- "Geografisk avgränsning" ---------------------------------------------------------
     QWidget* Panel1 = nullptr;
     QScrollArea* ScrollBox22 = nullptr;
-    TChart* chartAvgr = nullptr;
+    TMapCanvas* chartAvgr = nullptr;
     QPushButton* btnBekrAvgr = nullptr;
     QPushButton* btnAvbrAvgr = nullptr;
     QPushButton* btnAterstallVal = nullptr;
     QPushButton* btnLaddaKartaAvgr = nullptr;
     QPushButton* BtnLaddaGranser = nullptr;
     QPushButton* btnSaveExtractedHpr = nullptr;
+    QPushButton* bttnSelectStem = nullptr;
     TCheckBox* cbInklMissingCoord = nullptr;
     TRadioGroup* rdgrpPolygons = nullptr;
     TCheckListBox* CheckListBox1 = nullptr;
