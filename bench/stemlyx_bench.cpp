@@ -40,6 +40,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -308,10 +309,12 @@ int MergeAggregate(const TOptions& opt, TRecordingMessages& messages)
     if (!allProcessed)
         form->Run_SimpleXylocalc_Child();
     AggregateReading = false;
+    // Every point of the delimiting map selected and confirmed.
+    form->PrepAggrSplit();
+    std::fill(form->delimitSelection.selected.begin(), form->delimitSelection.selected.end(), 1);
+    form->ShowDelimitSelection();
+    form->btnBekrAvgrClick();
     ReportMessages(messages);
-    form->machine.stem = form->aggrMachine.stem;
-    form->machine.felledStem = form->aggrMachine.felledStem;
-    form->machine.stemNumArr = form->aggrMachine.stemNumArr;
 
     messages.saveFileAnswers.push_back(opt.mergeOut);
     QElapsedTimer timer;

@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 
-#include <unordered_set>
 
 namespace stemlyx {
 
@@ -62,27 +61,6 @@ TKeptStems KeptStems(const TMachine& aggr, const std::vector<bool>& selected)
         }
     }
     return kept;
-}
-
-std::vector<bool> ConfirmedSelection(const TMachine& aggr, const TMachine& confirmed)
-{
-    std::unordered_set<std::uint64_t> processed, felled;
-    for (const TStem& s : confirmed.stem)
-        processed.insert(Key(s.stemKey));
-    for (const TStem& s : confirmed.felledStem)
-        felled.insert(Key(s.stemKey));
-    std::vector<bool> selected(aggr.stemNumArr.size(), false);
-    for (std::size_t p = 0; p < aggr.stemNumArr.size(); ++p) {
-        const int e = aggr.stemNumArr[p];
-        if (IsFelledEntry(e)) {
-            const std::size_t f = static_cast<std::size_t>(FelledIndex(e));
-            selected[p] = f < aggr.felledStem.size() && felled.count(Key(aggr.felledStem[f].stemKey)) != 0;
-        } else {
-            const std::size_t i = static_cast<std::size_t>(e);
-            selected[p] = i < aggr.stem.size() && processed.count(Key(aggr.stem[i].stemKey)) != 0;
-        }
-    }
-    return selected;
 }
 
 QStringList SaveLogLines(const TSaveCounts& c)
@@ -171,7 +149,11 @@ void TChildForm::btnSaveExtractedHprClick()
     } end;
     AppFrame().showBusy(SelLang(U("Bearbetar avgränsning"), U("Processing borders")));
 
-    const std::vector<bool> selection = ConfirmedSelection(aggrMachine, machine);
+    // The selection as the delimiting map shows it; one that does not match
+    // the felling order keeps nothing.
+    std::vector<bool> selection;
+    if (delimitSelection.matches(aggrMachine))
+        selection.assign(delimitSelection.selected.begin(), delimitSelection.selected.end());
     const int count = static_cast<int>(selection.size());
     int shown = -1;
     for (int p = 0; p < count; ++p) {

@@ -30,10 +30,6 @@ struct TKeptStems {
 // another length keeps nothing.
 TKeptStems KeptStems(const TMachine& aggr, const std::vector<bool>& selected);
 
-// The selection that a confirmed working set stands for: the entries of
-// aggr.stemNumArr whose stem (by key) was copied into `confirmed`.
-std::vector<bool> ConfirmedSelection(const TMachine& aggr, const TMachine& confirmed);
-
 // What the save action logs and reports.
 struct TSaveCounts {
     int processed = 0;         // kept processed stems written

@@ -118,28 +118,17 @@ TEST_F(RoundTrip, RealFileSplitInTwoSavedAndReopened)
         }
     }
     ASSERT_LT(joined, aggr.stemNumArr.size()) << "no joined stem in the aggregate";
-    std::vector<bool> selected(aggr.stemNumArr.size(), false);
+    form->PrepAggrSplit();
+    TDelimitSelection& sel = form->delimitSelection;
+    ASSERT_TRUE(sel.matches(aggr));
     const std::size_t from = joined >= 3 ? joined - 3 : 0;
     const std::size_t to = std::min(aggr.stemNumArr.size(), from + aggr.stemNumArr.size() * 2 / 3);
-    for (std::size_t p = from; p < to; ++p)
-        selected[p] = true;
-    // What the confirmation copies into machine.
-    TMachine& m = form->machine;
-    m.stem.clear();
-    m.felledStem.clear();
-    m.stemNumArr.clear();
-    for (std::size_t p = 0; p < selected.size(); ++p) {
-        if (!selected[p])
-            continue;
-        const int e = aggr.stemNumArr[p];
-        if (IsFelledEntry(e)) {
-            m.stemNumArr.push_back(FelledEntry(static_cast<int>(m.felledStem.size())));
-            m.felledStem.push_back(aggr.felledStem[static_cast<size_t>(FelledIndex(e))]);
-        } else {
-            m.stemNumArr.push_back(static_cast<int>(m.stem.size()));
-            m.stem.push_back(aggr.stem[static_cast<size_t>(e)]);
-        }
-    }
+    for (std::size_t p = 0; p < sel.selected.size(); ++p)
+        sel.selected[p] = p >= from && p < to;
+    form->ShowDelimitSelection();
+    // The confirmation copies the selection into machine.
+    form->btnBekrAvgrClick();
+    const TMachine& m = form->machine;
     const TSums confirmed = SumsOf(m);
     ASSERT_GT(confirmed.stems, 0u);
 

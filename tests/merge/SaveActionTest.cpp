@@ -70,37 +70,22 @@ protected:
             form->ReadUniqueStems(i, errorStr);
         }
         AggregateReading = false;
+        form->PrepAggrSplit();
         return form;
     }
 
-    // Confirms the stems of the aggregate whose keys are not listed, as the
-    // delimiting tab's confirmation copies them into machine.
-    static void Confirm(TChildForm& form, const std::vector<std::uint64_t>& deselected)
+    // The delimiting map with every point selected but the stems listed.
+    static void Select(TChildForm& form, const std::vector<std::uint64_t>& deselected)
     {
-        auto off = [&](const TStem& s) {
-            return std::find(deselected.begin(), deselected.end(), static_cast<std::uint64_t>(s.stemKey)) !=
-                   deselected.end();
-        };
-        const TMachine& a = form.aggrMachine;
-        TMachine& m = form.machine;
-        m.stem.clear();
-        m.felledStem.clear();
-        m.stemNumArr.clear();
-        for (int e : a.stemNumArr) {
-            if (IsFelledEntry(e)) {
-                const TStem& s = a.felledStem[static_cast<size_t>(FelledIndex(e))];
-                if (!off(s)) {
-                    m.stemNumArr.push_back(FelledEntry(static_cast<int>(m.felledStem.size())));
-                    m.felledStem.push_back(s);
-                }
-            } else {
-                const TStem& s = a.stem[static_cast<size_t>(e)];
-                if (!off(s)) {
-                    m.stemNumArr.push_back(static_cast<int>(m.stem.size()));
-                    m.stem.push_back(s);
-                }
-            }
+        TDelimitSelection& sel = form.delimitSelection;
+        ASSERT_TRUE(sel.matches(form.aggrMachine));
+        for (int i = 0; i < sel.size(); ++i) {
+            const TStem* s = DelimitStemAt(form.aggrMachine, form.aggrMachine.stemNumArr[static_cast<size_t>(i)]);
+            sel.selected[static_cast<size_t>(i)] =
+                std::find(deselected.begin(), deselected.end(), static_cast<std::uint64_t>(s->stemKey)) ==
+                deselected.end();
         }
+        form.ShowDelimitSelection();
     }
 
     QString Out() const { return dir.filePath(QStringLiteral("saved.hpr")); }
@@ -120,9 +105,7 @@ protected:
             *first = a;
         if (second)
             *second = b;
-        auto form = OpenAll({a, b});
-        form->cbInklMissingCoord->setChecked(true);
-        return form;
+        return OpenAll({a, b});
     }
 };
 
@@ -133,7 +116,7 @@ TEST_F(SaveAction, TwoFileAggregateWithDeselectedStems)
     auto form = TwoFiles();
     ASSERT_EQ(form->aggrMachine.stem.size(), 5u);
     ASSERT_EQ(form->aggrMachine.felledStem.size(), 2u);
-    Confirm(*form, {2, 6, 3});
+    Select(*form, {2, 6, 3});
     messages.clear();
     messages.saveFileAnswers.push_back(Out());
     form->btnSaveExtractedHpr->click();
@@ -157,7 +140,8 @@ TEST_F(SaveAction, TwoFileAggregateWithDeselectedStems)
 
     // The window itself is as it was.
     EXPECT_EQ(form->aggrMachine.stem.size(), 5u);
-    EXPECT_EQ(form->machine.stem.size(), 3u);
+    EXPECT_EQ(form->delimitSelection.selectedCount(), 4);
+    EXPECT_TRUE(form->machine.stem.empty());
 }
 
 TEST_F(SaveAction, LogLinesOfTheCases)
@@ -203,17 +187,12 @@ TEST_F(SaveAction, KeptStemsFollowTheSelection)
     // A selection of another length keeps nothing.
     EXPECT_TRUE(merge::KeptStems(a, {true, true, true}).keys.empty());
     EXPECT_TRUE(merge::KeptStems(a, {true, true, true, true, true}).keys.empty());
-
-    TMachine confirmed;
-    confirmed.stem = {a.stem[2]};
-    confirmed.felledStem = {a.felledStem[0]};
-    EXPECT_EQ(merge::ConfirmedSelection(a, confirmed), (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(SaveAction, NothingSavedWithoutNameOrSelection)
 {
     auto form = TwoFiles();
-    Confirm(*form, {});
+    Select(*form, {});
 
     // Cancelled: nothing written, nothing logged.
     form->btnSaveExtractedHpr->click();
@@ -221,7 +200,7 @@ TEST_F(SaveAction, NothingSavedWithoutNameOrSelection)
     EXPECT_EQ(form->Memo8->lineCount(), 0);
 
     // Nothing selected: the message, the log's first line, no file.
-    Confirm(*form, {1, 2, 3, 4, 4294967301ull, 6, 7});
+    Select(*form, {1, 2, 3, 4, 4294967301ull, 6, 7});
     messages.clear();
     messages.saveFileAnswers.push_back(Out());
     form->btnSaveExtractedHpr->click();
@@ -229,13 +208,24 @@ TEST_F(SaveAction, NothingSavedWithoutNameOrSelection)
     EXPECT_EQ(form->Memo8->lines(), QStringList{"** Ny Export **"});
     EXPECT_EQ(messages.lastText(), QString::fromUtf8("Inga stammar har valts från kartan!"));
     EXPECT_FALSE(frame.busyVisible);
+
+    // A map with one point more than the felling order: nothing counts as
+    // selected.
+    Select(*form, {});
+    form->delimitSelection.selected.push_back(1);
+    form->delimitSelection.color.push_back(kDelimitLime);
+    messages.clear();
+    messages.saveFileAnswers.push_back(Out());
+    form->btnSaveExtractedHpr->click();
+    EXPECT_FALSE(QFile::exists(Out()));
+    EXPECT_EQ(messages.lastText(), QString::fromUtf8("Inga stammar har valts från kartan!"));
 }
 
 TEST_F(SaveAction, FailuresLeaveFilesAsTheyWere)
 {
     QString a, b;
     auto form = TwoFiles(&a, &b);
-    Confirm(*form, {2});
+    Select(*form, {2});
     const QByteArray aBytes = ReadAll(a);
 
     // A source chosen as the new file: refused, the source unchanged.
@@ -269,7 +259,7 @@ TEST_F(SaveAction, TheWindowsOwnFilesAreMergedAndOtherObjectsNamed)
     form->cbInklMissingCoord->setChecked(false);
     form->ChildSwedish = false;
     form->machine.Xylocalc = true;
-    Confirm(*form, {});
+    Select(*form, {});
     // A later open elsewhere does not change what this window saves.
     OpenFileList = QStringList{c};
     messages.clear();
