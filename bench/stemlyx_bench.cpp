@@ -11,11 +11,15 @@
 // Options:
 //   --aggregate        also open all files as one aggregate and print
 //                      aggregate files=N stems=N felled=N m3sub=X.XXX window_ms=T
-//                      (window_ms: creation, every file read, completion, and
-//                      the refresh over all stems as a confirmed selection)
+//                      (window_ms: creation, every file read, completion, the
+//                      delimiting tab with every point selected, and its
+//                      confirmation with the refresh; the counts are those
+//                      of the confirmed window)
 //   --dump             write each window's machine as JSON to standard output
 //   --grab PNG         save a picture of the first window, 1600 x 1000 (and
-//                      of the aggregate window as PNG with "-aggregate")
+//                      of the aggregate window as PNG with "-aggregate", and
+//                      its delimiting tab before the confirmation with
+//                      "-delimit")
 //   --merge OUT.hpr    open the files as one aggregate, confirm every stem,
 //                      save them through the delimiting tab's save action
 //                      and print  merge=OUT stems=N felled=N ms=T
@@ -225,31 +229,30 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
     if (!allProcessed)
         form->Run_SimpleXylocalc_Child();
     AggregateReading = false;
-    // Every stem confirmed as the selection, then the full refresh.
-    const TMachine& a = form->aggrMachine;
-    form->machine.stem = a.stem;
-    form->machine.felledStem = a.felledStem;
-    form->machine.stemNumArr = a.stemNumArr;
-    form->machine.minX = a.minX;
-    form->machine.maxX = a.maxX;
-    form->machine.minY = a.minY;
-    form->machine.maxY = a.maxY;
-    form->machine.missingCoord = a.missingCoord;
-    form->machine.refDiamHeight = a.refDiamHeight;
+    // The delimiting tab with every point selected, confirmed: the full
+    // refresh runs over the confirmed selection.
     try {
-        form->RefreshAll();
+        form->PrepAggrSplit();
+        if (!opt.grab.isEmpty()) {
+            QString png = opt.grab;
+            png.insert(png.endsWith(QLatin1String(".png")) ? png.size() - 4 : png.size(), QLatin1String("-delimit"));
+            Grab(*form, png);
+        }
+        if (form->delimitSelection.selectedCount() > 0)
+            form->btnBekrAvgrClick();
     } catch (...) {
         std::cerr << "refresh: " << ExceptionText(std::current_exception()).toStdString() << "\n";
     }
     elapsed += timer.elapsed();
     ReportMessages(messages);
+    const TMachine& m = form->machine;
     double m3sub = 0;
-    for (const TStem& s : a.stem)
+    for (const TStem& s : m.stem)
         m3sub += s.m3sub;
     Print(QStringLiteral("aggregate files=%1 stems=%2 felled=%3 m3sub=%4 window_ms=%5")
               .arg(accepted)
-              .arg(a.stem.size())
-              .arg(a.felledStem.size())
+              .arg(m.stem.size())
+              .arg(m.felledStem.size())
               .arg(Fixed3(m3sub))
               .arg(elapsed));
     if (opt.dump) {

@@ -665,19 +665,19 @@ void TChildForm::createControls()
     bttnSelectStem = b.small(Panel1, new QPushButton, "bttnSelectStem", S("Urval stammar..."));
     cbInklMissingCoord = b.small(Panel1, new TCheckBox, "cbInklMissingCoord", S("Inkludera stammar utan koordinater"));
     cbInklMissingCoord->setCheckedSilently(true);
-    rdgrpPolygons = b.small(Panel1, new TRadioGroup, "rdgrpPolygons");
-    lblColorSpecies1 = b.small(Panel1, new QLabel, "lblColorSpecies1");
-    lblColorSpecies2 = b.small(Panel1, new QLabel, "lblColorSpecies2");
-    lblColorSpecies3 = b.small(Panel1, new QLabel, "lblColorSpecies3");
-    Label31 = b.small(Panel1, new QLabel, "Label31");
-    Label33 = b.small(Panel1, new QLabel, "Label33");
-    QFrame** shapes[] = {&Shape1, &Shape2, &Shape3, &Shape5};
-    const char* shapeNames[] = {"Shape1", "Shape2", "Shape3", "Shape5"};
+    // The legend: each colour square before its label.
+    QFrame** shapes[] = {&Shape5, &Shape2, &Shape3, &Shape1};
+    const char* shapeNames[] = {"Shape5", "Shape2", "Shape3", "Shape1"};
+    QLabel** legendLabels[] = {&lblColorSpecies1, &lblColorSpecies2, &lblColorSpecies3, &Label33};
+    const char* legendNames[] = {"lblColorSpecies1", "lblColorSpecies2", "lblColorSpecies3", "Label33"};
     for (int k = 0; k < 4; ++k) {
         *shapes[k] = b.small(Panel1, new QFrame, shapeNames[k]);
         (*shapes[k])->setFrameShape(QFrame::Box);
         (*shapes[k])->setFixedSize(12, 12);
+        *legendLabels[k] = b.small(Panel1, new QLabel, legendNames[k]);
     }
+    Label31 = b.small(Panel1, new QLabel, "Label31");
+    rdgrpPolygons = b.small(Panel1, new TRadioGroup, "rdgrpPolygons");
     ScrollBox22 = b.big(TabSheet42, new QScrollArea, "ScrollBox22", 4);
     ScrollBox22->setWidgetResizable(true);
     chartAvgr = new TMapCanvas;

@@ -184,6 +184,9 @@ public:
                          int scheme);
     // Map set-up of the refresh, tracking tab, proportional zoom (analyses/).
     void bttnUpdateChartClick();
+    // Tracking points (red) and, when chkbxAddStemsToTracking is checked,
+    // the positioned stems (yellow) onto chartTrack's series.
+    void FillTrackingMap();
     void ZoomProportional(TMapCanvas* chart);
     void ZoomUndo(TMapCanvas* chart);
     void WireMapCharts();
