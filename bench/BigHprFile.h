@@ -20,7 +20,8 @@ inline QString SampleHprFile()
 }
 
 // Writes the file; false when the sample cannot be read or out not written.
-inline bool WriteBigHprFile(const QString& out, qint64 megabytes)
+// The stem keys follow firstKey.
+inline bool WriteBigHprFile(const QString& out, qint64 megabytes, long long firstKey = 1000000)
 {
     QFile in(SampleHprFile());
     if (!in.open(QIODevice::ReadOnly))
@@ -42,7 +43,7 @@ inline bool WriteBigHprFile(const QString& out, qint64 megabytes)
         return false;
     o.write(src.left(first));
     qint64 written = first;
-    long long key = 1000000;
+    long long key = firstKey;
     int count = 0;
     while (written < megabytes * 1024 * 1024) {
         for (const QByteArray& s : pattern) {

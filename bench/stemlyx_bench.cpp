@@ -11,11 +11,19 @@
 // Options:
 //   --aggregate        also open all files as one aggregate and print
 //                      aggregate files=N stems=N felled=N m3sub=X.XXX window_ms=T
-//                      (window_ms: creation, every file read, completion, and
-//                      the refresh over all stems as a confirmed selection)
+//                      (window_ms: creation, every file read, completion, the
+//                      delimiting tab with every point selected, and its
+//                      confirmation with the refresh; the counts are those
+//                      of the confirmed window)
 //   --dump             write each window's machine as JSON to standard output
 //   --grab PNG         save a picture of the first window, 1600 x 1000 (and
-//                      of the aggregate window as PNG with "-aggregate")
+//                      of the aggregate window as PNG with "-aggregate", and
+//                      its delimiting tab before the confirmation with
+//                      "-delimit")
+//   --merge OUT.hpr    open the files as one aggregate, confirm every stem,
+//                      save them through the delimiting tab's save action
+//                      and print  merge=OUT stems=N felled=N ms=T
+//                      (ms: the save), or  merge=OUT error="MESSAGE"
 //   --make-big OUT MB  write a generated file of about MB megabytes (the
 //                      stems of a sample file repeated with new keys) and stop
 //   --parse            first time a bare pugixml parse of each file and print
@@ -36,9 +44,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -53,6 +63,7 @@ struct TOptions {
     bool parse = false;
     QString grab;
     QStringList files;
+    QString mergeOut;
 };
 
 QString Fixed3(double v) { return QString::number(v, 'f', 3); }
@@ -229,31 +240,30 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
     if (!allProcessed)
         form->Run_SimpleXylocalc_Child();
     AggregateReading = false;
-    // Every stem confirmed as the selection, then the full refresh.
-    const TMachine& a = form->aggrMachine;
-    form->machine.stem = a.stem;
-    form->machine.felledStem = a.felledStem;
-    form->machine.stemNumArr = a.stemNumArr;
-    form->machine.minX = a.minX;
-    form->machine.maxX = a.maxX;
-    form->machine.minY = a.minY;
-    form->machine.maxY = a.maxY;
-    form->machine.missingCoord = a.missingCoord;
-    form->machine.refDiamHeight = a.refDiamHeight;
+    // The delimiting tab with every point selected, confirmed: the full
+    // refresh runs over the confirmed selection.
     try {
-        form->RefreshAll();
+        form->PrepAggrSplit();
+        if (!opt.grab.isEmpty()) {
+            QString png = opt.grab;
+            png.insert(png.endsWith(QLatin1String(".png")) ? png.size() - 4 : png.size(), QLatin1String("-delimit"));
+            Grab(*form, png);
+        }
+        if (form->delimitSelection.selectedCount() > 0)
+            form->btnBekrAvgrClick();
     } catch (...) {
         std::cerr << "refresh: " << ExceptionText(std::current_exception()).toStdString() << "\n";
     }
     elapsed += timer.elapsed();
     ReportMessages(messages);
+    const TMachine& m = form->machine;
     double m3sub = 0;
-    for (const TStem& s : a.stem)
+    for (const TStem& s : m.stem)
         m3sub += s.m3sub;
     Print(QStringLiteral("aggregate files=%1 stems=%2 felled=%3 m3sub=%4 window_ms=%5")
               .arg(accepted)
-              .arg(a.stem.size())
-              .arg(a.felledStem.size())
+              .arg(m.stem.size())
+              .arg(m.felledStem.size())
               .arg(Fixed3(m3sub))
               .arg(elapsed));
     if (opt.dump) {
@@ -267,6 +277,78 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
         Grab(*form, png);
         grabbed = true;
     }
+}
+
+// --merge: the aggregate of every file, every stem confirmed, saved as one.
+int MergeAggregate(const TOptions& opt, TRecordingMessages& messages)
+{
+    auto fail = [&](const QString& why) {
+        QString m = why;
+        m.replace(u'"', QStringLiteral("\\\"")).replace(u'\r', u' ').replace(u'\n', u' ');
+        Print(QStringLiteral("merge=%1 error=\"%2\"").arg(opt.mergeOut, m));
+        return 1;
+    };
+    OpenFileList = opt.files;
+    CurrentFileText.clear();
+    LoadedFilesMask = 0;
+    StemTotal = 0;
+    QString errorStr;
+    std::unique_ptr<TChildForm> form;
+    for (int i = 0; i < OpenFileList.size(); ++i) {
+        try {
+            const float version = LoadDocument(OpenFileList[i]);
+            if (!form) {
+                CurrentFileText = OpenFileList[i];
+                AggregateReading = true;
+                form.reset(CreateChildWindow());
+                if (!form->creationError.isEmpty())
+                    return fail(form->creationError);
+                CurrentFileText = FileNamePart(OpenFileList[i]);
+            } else {
+                if (i <= 31)
+                    LoadedFilesMask |= std::int32_t(1) << i;
+                CurrentFileText += QStringLiteral(", \r\n") + FileNamePart(OpenFileList[i]);
+            }
+            if (version < 4.0f)
+                form->ReadUniqueStems(i, errorStr);
+            else
+                form->ReadUniqueStems_v4(i, errorStr);
+        } catch (...) {
+            return fail(FileNamePart(OpenFileList[i]) + QStringLiteral(": ") + ExceptionText(std::current_exception()));
+        }
+    }
+    bool allProcessed = true;
+    for (const QString& f : OpenFileList)
+        allProcessed = allProcessed && f.contains(QLatin1String("Xylocalc"));
+    if (!allProcessed)
+        form->Run_SimpleXylocalc_Child();
+    AggregateReading = false;
+    // Every point of the delimiting map selected and confirmed.
+    form->PrepAggrSplit();
+    std::fill(form->delimitSelection.selected.begin(), form->delimitSelection.selected.end(), 1);
+    form->ShowDelimitSelection();
+    form->btnBekrAvgrClick();
+    ReportMessages(messages);
+
+    messages.saveFileAnswers.push_back(opt.mergeOut);
+    QElapsedTimer timer;
+    timer.start();
+    form->btnSaveExtractedHprClick();
+    const qint64 ms = timer.elapsed();
+    for (const TRecordingMessages::Entry& e : messages.entries)
+        if (e.kind == TRecordingMessages::Kind::Dialog && e.type == TMsgDlgType::Error)
+            return fail(e.text);
+    ReportMessages(messages);
+    // The counts the save action logged.
+    const QRegularExpression counts(QStringLiteral("(\\d+) upparbetade stammar och (?:alla )?(\\d+) f"));
+    QRegularExpressionMatch m;
+    for (const QString& line : form->Memo8->lines())
+        if (counts.match(line).hasMatch())
+            m = counts.match(line);
+    if (!m.hasMatch())
+        return fail(form->Memo8->lines().join(u' '));
+    Print(QStringLiteral("merge=%1 stems=%2 felled=%3 ms=%4").arg(opt.mergeOut, m.captured(1), m.captured(2)).arg(ms));
+    return 0;
 }
 
 } // namespace
@@ -290,6 +372,8 @@ int main(int argc, char** argv)
             opt.parse = true;
         else if (a == QLatin1String("--grab") && i + 1 < args.size())
             opt.grab = args[++i];
+        else if (a == QLatin1String("--merge") && i + 1 < args.size())
+            opt.mergeOut = args[++i];
         else if (a == QLatin1String("--make-big") && i + 2 < args.size())
             return stemlyx::bench::WriteBigHprFile(args[i + 1], args[i + 2].toInt()) ? 0 : 1;
         else if (a.startsWith(QLatin1String("--"))) {
@@ -300,6 +384,7 @@ int main(int argc, char** argv)
     }
     if (opt.files.isEmpty()) {
         std::cerr << "usage: stemlyx-bench [--aggregate] [--dump] [--grab PNG] FILE.hpr...\n"
+                     "       stemlyx-bench --merge OUT.hpr FILE.hpr...\n"
                      "       stemlyx-bench --make-big OUT.hpr MB\n";
         return 2;
     }
@@ -307,6 +392,11 @@ int main(int argc, char** argv)
     TRecordingMessages messages;
     TScopedMessages scope(messages);
     RegisterChildWindow();
+    if (!opt.mergeOut.isEmpty()) {
+        const int rc = MergeAggregate(opt, messages);
+        ReleaseHprDocuments();
+        return rc;
+    }
     bool grabbed = false;
     for (const QString& f : opt.files)
         OpenOne(f, opt, messages, grabbed);

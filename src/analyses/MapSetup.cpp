@@ -74,7 +74,8 @@ void DrawColorLegend(QImage& picture, const QString& title, const QString& botto
     QPainter p(&picture);
     p.setPen(Qt::black);
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(QPoint(10, o + 35), QPoint(89, o + 129)));
+    // Outline of the pixels 10..89 by o + 35..o + 129 (a stroke adds one pixel).
+    p.drawRect(QRect(10, o + 35, 79, 94));
     p.setBrush(Qt::white);
     const QFontMetrics fm(p.font());
     auto text = [&](int x, int y, const QString& t) {

@@ -63,6 +63,7 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
         reading::UndoFrameBookkeeping(*this, fileNo);
         throw;
     }
+    AcceptAggregateFile(fileNo);
 
     const auto objectDef = machineNode.FindChild("ObjectDefinition");
     const auto extension = objectDef ? objectDef.FindChild("Extension") : xml::IXMLNode();
@@ -81,6 +82,12 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
         Messages().showMessage(text);
         Memo6->addLine(text);
     }
+}
+
+void TChildForm::AcceptAggregateFile(int fileNo)
+{
+    aggrSourceFiles << OpenFileList.value(fileNo);
+    aggrStemTotal = StemTotal;
 }
 
 void TChildForm::Run_SimpleXylocalc_Child()

@@ -476,6 +476,7 @@ void TChildForm::createControls()
     SpinEdt_YMin = b.small(TabSheet58, new TSpinEdit, "SpinEdt_YMin");
     lblYMax = b.small(TabSheet58, new QLabel, "lblYMax", S("Y max"));
     SpinEdt_YMax = b.small(TabSheet58, new TSpinEdit, "SpinEdt_YMax");
+    bttnUpdateChart = b.small(TabSheet58, new QPushButton, "bttnUpdateChart", S("Uppdatera diagram"));
     chartTrack = b.map(TabSheet58, "chartTrack");
     sgTracking = b.grid(TabSheet58, "sgTracking");
     sgTracking->setColCount(8);
@@ -672,20 +673,22 @@ void TChildForm::createControls()
     btnLaddaKartaAvgr = b.small(Panel1, new QPushButton, "btnLaddaKartaAvgr", S("Laddda kartbild"));
     BtnLaddaGranser = b.small(Panel1, new QPushButton, "BtnLaddaGranser", S("Laddda urval gränser..."));
     btnSaveExtractedHpr = b.small(Panel1, new QPushButton, "btnSaveExtractedHpr", S("Save in hpr..."));
+    bttnSelectStem = b.small(Panel1, new QPushButton, "bttnSelectStem", S("Urval stammar..."));
     cbInklMissingCoord = b.small(Panel1, new TCheckBox, "cbInklMissingCoord", S("Inkludera stammar utan koordinater"));
-    rdgrpPolygons = b.small(Panel1, new TRadioGroup, "rdgrpPolygons");
-    lblColorSpecies1 = b.small(Panel1, new QLabel, "lblColorSpecies1");
-    lblColorSpecies2 = b.small(Panel1, new QLabel, "lblColorSpecies2");
-    lblColorSpecies3 = b.small(Panel1, new QLabel, "lblColorSpecies3");
-    Label31 = b.small(Panel1, new QLabel, "Label31");
-    Label33 = b.small(Panel1, new QLabel, "Label33");
-    QFrame** shapes[] = {&Shape1, &Shape2, &Shape3, &Shape5};
-    const char* shapeNames[] = {"Shape1", "Shape2", "Shape3", "Shape5"};
+    cbInklMissingCoord->setCheckedSilently(true);
+    // The legend: each colour square before its label.
+    QFrame** shapes[] = {&Shape5, &Shape2, &Shape3, &Shape1};
+    const char* shapeNames[] = {"Shape5", "Shape2", "Shape3", "Shape1"};
+    QLabel** legendLabels[] = {&lblColorSpecies1, &lblColorSpecies2, &lblColorSpecies3, &Label33};
+    const char* legendNames[] = {"lblColorSpecies1", "lblColorSpecies2", "lblColorSpecies3", "Label33"};
     for (int k = 0; k < 4; ++k) {
         *shapes[k] = b.small(Panel1, new QFrame, shapeNames[k]);
         (*shapes[k])->setFrameShape(QFrame::Box);
         (*shapes[k])->setFixedSize(12, 12);
+        *legendLabels[k] = b.small(Panel1, new QLabel, legendNames[k]);
     }
+    Label31 = b.small(Panel1, new QLabel, "Label31");
+    rdgrpPolygons = b.small(Panel1, new TRadioGroup, "rdgrpPolygons");
     ScrollBox22 = b.big(TabSheet42, new QScrollArea, "ScrollBox22", 4);
     ScrollBox22->setWidgetResizable(true);
     chartAvgr = new TMapCanvas;

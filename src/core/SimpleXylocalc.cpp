@@ -267,6 +267,8 @@ void JoinSplitStems(TMachine& machine)
             const TStem& upper = stems[o + 1];
             butt.forestFuel.sammanslagen = true;
             butt.joinHeight = butt.heightLastCut;
+            butt.joinedKeys.push_back(upper.stemKey);
+            butt.joinedKeys.insert(butt.joinedKeys.end(), upper.joinedKeys.begin(), upper.joinedKeys.end());
             butt.diamLastCut = upper.diamLastCut;
             butt.log.insert(butt.log.end(), upper.log.begin(), upper.log.end());
             double sob = 0.0;

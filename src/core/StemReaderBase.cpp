@@ -227,6 +227,7 @@ void TStemReaderBase::readProcessed(const IXMLNode& s, std::int64_t key, const Q
         rec = &target_.stem[static_cast<size_t>(q)];
         joinedBefore_ = *rec;
         rec->joinHeight = rec->heightLastCut;
+        rec->joinedKeys.push_back(key);
     } else {
         target_.stemNumArr[static_cast<size_t>(processed_ + felled_ + 1)] = processed_;
         rec = &target_.stem[static_cast<size_t>(processed_)];

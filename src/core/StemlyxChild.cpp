@@ -77,6 +77,8 @@ QString VerticalTabCaption(const QString& caption)
 TChildForm::TChildForm(QWidget* parent) : TMdiChild(parent)
 {
     createControls();
+    connect(btnSaveExtractedHpr, &QPushButton::clicked, this,
+            [this] { InvokeHandler([this] { btnSaveExtractedHprClick(); }); });
 }
 
 TChildForm::~TChildForm() = default;

@@ -6,6 +6,7 @@
 // reading, module settings, completion, language, refresh, aggregates);
 // every member is public so that each area reaches the state and the
 // controls it works on.
+#include "analyses/Delimiting.h"
 #include "core/TypeDefs.h"
 #include "hprmodel/XmlNode.h"
 #include "widgets/MdiChild.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -135,6 +137,16 @@ public:
     // ---- aggregates -------------------------------------------------------------
     void ReadUniqueStems(int fileNo, QString& ErrorStr);
     void Run_SimpleXylocalc_Child();
+    // The files this aggregate took, in order (the first is the template of
+    // a saved selection), and the stems they hold (StemTotal when the last
+    // was taken).
+    QStringList aggrSourceFiles;
+    std::int32_t aggrStemTotal = 0;
+    // Records a file the aggregate has taken.
+    void AcceptAggregateFile(int fileNo);
+
+    // ---- saving the delimited selection as a new hpr (merge/) --------------------
+    void btnSaveExtractedHprClick();
 
     // ---- activation -------------------------------------------------------------
     // The frame activated a child window; when it is this window, the
@@ -170,6 +182,41 @@ public:
     void StyleBubbleSeries(TMapBubbleSeries& series);
     void DrawColorLegend(QLabel* picture, const QString& title, const QString& bottom, const QString& top,
                          int scheme);
+    // Map set-up of the refresh, tracking tab, proportional zoom (analyses/).
+    void bttnUpdateChartClick();
+    // Tracking points (red) and, when chkbxAddStemsToTracking is checked,
+    // the positioned stems (yellow) onto chartTrack's series.
+    void FillTrackingMap();
+    void ZoomProportional(TMapCanvas* chart);
+    void ZoomUndo(TMapCanvas* chart);
+    void WireMapCharts();
+    bool mapChartsWired = false;
+
+    // ---- geographic delimiting of an aggregate (analyses/) --------------------
+    // The selection: one flag per entry of aggrMachine.stemNumArr; serAvgr's
+    // point colours follow it (silver = not selected).
+    TDelimitSelection delimitSelection;
+    void PrepAggrSplit();
+    // Writes the selection's colours into serAvgr and repaints chartAvgr.
+    void ShowDelimitSelection();
+    void chartAvgrRubberBand(const QRectF& world);
+    void btnBekrAvgrClick();
+    void btnAvbrAvgrClick();
+    void btnAterstallValClick();
+    void cbInklMissingCoordClick();
+    void bttnSelectStemClick();
+    void BtnLaddaGranserAvgrClick();
+    void rdgrpPolygonsClick();
+    void btnLaddaKartaAvgrClick();
+    // Reads a border shapefile into borderPolygon and chartAvgr's border
+    // lines; the message shown when it cannot (empty: read).
+    QString ReadBorderFile(const QString& path);
+    // Loads a JPEG with its world file behind chartAvgr; the message shown
+    // when it cannot (empty: loaded).
+    QString LoadDelimitMapPicture(const QString& path);
+    void WireDelimitTab();
+    bool delimitWired = false;
+    int borderSeriesCount = 0;
 
     // ---- file information, felled stems, multi-tree control, stem report,
     //      stem profile, top diameters, bark share (reports/) ------------------
@@ -563,6 +610,7 @@ public:
     QLabel* lblXMax = nullptr;
     QLabel* lblYMin = nullptr;
     QLabel* lblYMax = nullptr;
+    QPushButton* bttnUpdateChart = nullptr;
     // "Stubb-behandling"
     TMapCanvas* ChartStumpTreatm = nullptr;
     QLabel* IMStumptreatm = nullptr;
@@ -706,6 +754,7 @@ public:
     QPushButton* btnLaddaKartaAvgr = nullptr;
     QPushButton* BtnLaddaGranser = nullptr;
     QPushButton* btnSaveExtractedHpr = nullptr;
+    QPushButton* bttnSelectStem = nullptr;
     TCheckBox* cbInklMissingCoord = nullptr;
     TRadioGroup* rdgrpPolygons = nullptr;
     TCheckListBox* CheckListBox1 = nullptr;

@@ -185,6 +185,7 @@ struct TStem {
     bool rota = false;
     double m3price = 0.0;
     int joinHeight = 0;  // > 0: a continuation was joined on at this height
+    std::vector<std::int64_t> joinedKeys;  // stem keys of the parts joined on
 };
 
 // One species-group definition, merged over the files of a window.

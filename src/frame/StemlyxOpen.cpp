@@ -35,16 +35,6 @@ int aggregateProgress(int i, int n)
     return static_cast<int>(q);
 }
 
-// The delimiting tab alone, selected; the other pages return when a
-// selection is confirmed.
-void showDelimitingTabOnly(TChildForm& window)
-{
-    TPageControl* pages = window.PageControl1;
-    for (int k = 0; k < pages->count(); ++k)
-        pages->setTabVisible(k, pages->widget(k) == window.TabSheet42);
-    pages->setCurrentWidget(window.TabSheet42);
-}
-
 // The gaps in the stem numbering between the sorted rows (column 10).
 void fillGapColumn(TStringGrid& grid, int rows)
 {
@@ -255,7 +245,9 @@ void TMainForm::openAggregated(bool delimitOnly)
 
     ProgressBar1->hide();
     if (accepted) {
-        showDelimitingTabOnly(*window);
+        // The delimiting tab alone; the other pages return when a selection
+        // is confirmed.
+        window->PrepAggrSplit();
         if (LoadedFilesMask != 0) {
             window->lblEdShpName->setText(window->lblEdShpName->text() + QStringLiteral("_mm"));
             const QString caption =

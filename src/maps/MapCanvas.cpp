@@ -47,19 +47,20 @@ void TMapBubbleSeries::reserve(std::size_t n)
 void TMapBubbleSeries::add(double px, double py, double r, TMapColor c, const QString& label)
 {
     const std::size_t n = x.size();
-    // Per-point vectors are kept only once a point differs from the defaults.
-    if (radii.empty() && r != radius)
-        radii.assign(n, radius);
-    if (!radii.empty())
+    // Per-point vectors are kept only once a point differs from the defaults
+    // (sized to the points before it, then this point appended).
+    if (!radii.empty() || r != radius) {
+        radii.resize(n, radius);
         radii.push_back(r);
-    if (colors.empty() && c != color)
-        colors.assign(n, color);
-    if (!colors.empty())
+    }
+    if (!colors.empty() || c != color) {
+        colors.resize(n, color);
         colors.push_back(c);
-    if (labels.empty() && !label.isEmpty())
-        labels.assign(n, QString());
-    if (!labels.empty())
+    }
+    if (!labels.empty() || !label.isEmpty()) {
+        labels.resize(n);
         labels.push_back(label);
+    }
     x.push_back(px);
     y.push_back(py);
 }

@@ -83,6 +83,7 @@ void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
         reading::UndoFrameBookkeeping(f, fileNo);
         throw;
     }
+    f.AcceptAggregateFile(fileNo);
 
     // Told against the window's first file, so that a first file without the
     // module's data is named when a later one has it.

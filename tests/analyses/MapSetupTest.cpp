@@ -68,6 +68,12 @@ TEST(ColorRampTest, LegendSlotTwoLies115PixelsBelowSlotOne)
     // The frame's top edge: black at y = 150, nothing drawn at y = 35.
     EXPECT_EQ(img.pixelColor(50, 150), QColor(Qt::black));
     EXPECT_EQ(img.pixelColor(50, 35), QColor(Qt::white));
+    // The frame covers x 10..89 and y 150..244, not one pixel more.
+    EXPECT_EQ(img.pixelColor(10, 200), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(89, 200), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(90, 200), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(50, 244), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(50, 245), QColor(Qt::white));
     // The bar runs from white at the bottom to the darkest green at the top.
     EXPECT_EQ(img.pixelColor(35, 115 + 125), QColor(255, 255, 255));
     EXPECT_EQ(img.pixelColor(35, 115 + 65), QColor(0, 128, 0));

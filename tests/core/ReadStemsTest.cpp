@@ -656,6 +656,9 @@ TEST_F(ReadStemsTest, ContinuationStemJoinsTheStemMarkedJoined)
     EXPECT_EQ(s.stemKey, 2);
     ASSERT_EQ(s.log.size(), 4u);
     EXPECT_EQ(s.joinHeight, 1290);
+    // The continuation's key stays with the stem it joined.
+    EXPECT_EQ(s.joinedKeys, std::vector<std::int64_t>{3});
+    EXPECT_TRUE(m.stem[2].joinedKeys.empty());
     EXPECT_EQ(s.heightLastCut, 1690);
     EXPECT_EQ(s.diamLastCut, 80);
     EXPECT_DOUBLE_EQ(s.m3sob, 0.1 * 3 + 0.05);

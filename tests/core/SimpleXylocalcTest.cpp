@@ -228,6 +228,8 @@ TEST(SimpleXylocalcJoin, JoinedStemTakesTheUpperPartsLogsAndTheFellingOrderShrin
     EXPECT_EQ(m.stemNumArr, (std::vector<int>{0, 1, 2, 3, 4}));
     const TStem& j = m.stem[3];
     EXPECT_EQ(j.stemKey, 103);
+    // The upper part's key stays with the stem it joined.
+    EXPECT_EQ(j.joinedKeys, std::vector<std::int64_t>{104});
     EXPECT_TRUE(j.forestFuel.sammanslagen);
     EXPECT_EQ(j.joinHeight, 1200);
     EXPECT_EQ(j.heightLastCut, 2100);

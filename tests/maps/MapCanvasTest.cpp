@@ -42,6 +42,17 @@ TEST(MapCanvasTest, PerPointVectorsOnlyWhenPointsDiffer)
     ASSERT_EQ(s.labels.size(), 3u);
     EXPECT_EQ(s.labels[2], "c");
     EXPECT_EQ(&c.bubbles("serTest"), &s);
+
+    // The very first point may already differ: it keeps its own values.
+    TMapBubbleSeries& f = c.bubbles("serFirst");
+    f.add(1, 1, 7, 0x00FFFF, "a");
+    f.add(2, 2, 1, 0x0000FF);
+    ASSERT_EQ(f.count(), 2);
+    EXPECT_DOUBLE_EQ(f.radiusAt(0), 7);
+    EXPECT_DOUBLE_EQ(f.radiusAt(1), 1);
+    EXPECT_EQ(f.colorAt(0), 0x00FFFFu);
+    EXPECT_EQ(f.colorAt(1), 0x0000FFu);
+    EXPECT_EQ(f.labels, (std::vector<QString>{"a", QString()}));
 }
 
 TEST(MapCanvasTest, ZoomAndUndoRestoreTheAxes)

@@ -1,0 +1,236 @@
+// Border polygons from shapefiles and the map picture behind the delimiting
+// map.
+#include "analyses/Delimiting.h"
+
+#include "common/Numbers.h"
+#include "core/CoordTransform.h"
+#include "core/StemlyxChild.h"
+#include "maps/MapCanvas.h"
+#include "widgets/AppState.h"
+#include "widgets/Controls.h"
+#include "widgets/Messages.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTextStream>
+
+#include <shapefil.h>
+
+#include <cmath>
+#include <memory>
+
+namespace stemlyx {
+
+namespace {
+
+// Larger pictures are refused instead of decoded (4 bytes a pixel).
+constexpr qint64 kMaxMapPixels = 64LL * 1024 * 1024;
+
+struct TShpCloser {
+    void operator()(SHPInfo* h) const
+    {
+        if (h)
+            SHPClose(h);
+    }
+};
+struct TShpObjectDeleter {
+    void operator()(SHPObject* o) const
+    {
+        if (o)
+            SHPDestroyObject(o);
+    }
+};
+
+struct TBorderPart {
+    std::vector<double> x, y; // easting, northing as drawn
+};
+
+} // namespace
+
+QString TChildForm::ReadBorderFile(const QString& path)
+{
+    rdgrpPolygons->setItems({});
+    rdgrpPolygons->setVisible(true);
+    rdgrpPolygons->setEnabled(true);
+
+    const QString noShx = QStringLiteral("Motsvarande .shx-fil saknas! Ingen inläsning kan ske.");
+    if (!QFileInfo::exists(path))
+        return noShx;
+    std::unique_ptr<SHPInfo, TShpCloser> h(SHPOpen(QFile::encodeName(path).constData(), "rb"));
+    if (!h)
+        return noShx;
+    int count = 0, type = 0;
+    double lo[4] = {}, hi[4] = {};
+    SHPGetInfo(h.get(), &count, &type, lo, hi);
+    if (type != SHPT_POLYGON)
+        return QStringLiteral("Programmet hanterar endast gränser som polygonlager.");
+
+    // Everything is read and checked first; a damaged file draws nothing.
+    auto damaged = [&](int i) {
+        return QStringLiteral("Gränsfilen är skadad (objekt %1 kan inte läsas). Ingen inläsning kan ske.").arg(i + 1);
+    };
+    QVector<QVector<QPoint>> polygons;
+    std::vector<TBorderPart> parts;
+    bool rt90 = false;
+    polygons.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<SHPObject, TShpObjectDeleter> obj(SHPReadObject(h.get(), i));
+        if (!obj)
+            return damaged(i);
+        const int nv = obj->nVertices;
+        const int np = obj->nParts;
+        if (nv < 0 || np < 0 || (np > 0 && !obj->panPartStart) || (nv > 0 && (!obj->padfX || !obj->padfY)))
+            return damaged(i);
+        QVector<QPoint> stored;
+        stored.reserve(nv);
+        const int partCount = std::max(1, np);
+        for (int p = 0; p < partCount; ++p) {
+            const int first = (p == 0 || np == 0) ? 0 : obj->panPartStart[p];
+            const int last = (p + 1 < np) ? obj->panPartStart[p + 1] - 1 : nv - 1;
+            if (first < 0 || first > nv || last >= nv || last < first - 1)
+                return damaged(i);
+            TBorderPart part;
+            for (int v = first; v <= last; ++v) {
+                const double X = obj->padfX[v], Y = obj->padfY[v];
+                if (!std::isfinite(X) || !std::isfinite(Y))
+                    return damaged(i);
+                if (X < 100) {
+                    // Degrees: X longitude, Y latitude, drawn and stored projected.
+                    double north = 0, east = 0;
+                    GeodeticToGrid(Y, X, north, east, CoordSyst);
+                    part.x.push_back(east);
+                    part.y.push_back(north);
+                    stored.push_back(QPoint(int(Round(north)), int(Round(east))));
+                } else if (X < 1000000) {
+                    part.x.push_back(X);
+                    part.y.push_back(Y);
+                    stored.push_back(QPoint(int(Round(Y)), int(Round(X))));
+                } else {
+                    rt90 = true;
+                }
+            }
+            parts.push_back(std::move(part));
+        }
+        polygons.push_back(std::move(stored));
+    }
+
+    borderPolygon = std::move(polygons);
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items << QStringLiteral("No ") + QString::number(i + 1);
+    rdgrpPolygons->setItems(items);
+    for (TBorderPart& part : parts) {
+        TMapLineSeries& line = chartAvgr->lines(QStringLiteral("serBorder%1").arg(++borderSeriesCount));
+        line.color = kDelimitYellow;
+        line.width = 8;
+        line.x = std::move(part.x);
+        line.y = std::move(part.y);
+    }
+    chartAvgr->changed();
+    if (rt90)
+        return QStringLiteral("Objektsgränsernas kooordinater i RT 90 matchar inte objektets koordinater som är i "
+                              "SWEREF 99 TM.");
+    return QString();
+}
+
+void TChildForm::BtnLaddaGranserAvgrClick()
+{
+    OpenDialog2.title = SelLang(QStringLiteral("Välj shapefil som innehåller objektsgränser"),
+                                QStringLiteral("Choose shape file containing object boundaries"));
+    OpenDialog2.filter = SelLang(QStringLiteral("shapefiler (*.shp)|*.shp"), QStringLiteral("shape files (*.shp)|*.shp"));
+    QStringList files;
+    if (!Messages().openFileDialog(OpenDialog2, files) || files.isEmpty())
+        return;
+    const QString message = ReadBorderFile(files.first());
+    if (!message.isEmpty())
+        Messages().showMessage(message);
+}
+
+void TChildForm::rdgrpPolygonsClick()
+{
+    const int k = rdgrpPolygons->itemIndex();
+    if (k < 0 || k >= borderPolygon.size())
+        return;
+    SelectPolygon(delimitSelection, aggrMachine, spGrIndexDict, cbInklMissingCoord->isChecked(), borderPolygon[k]);
+    ShowDelimitSelection();
+}
+
+QString TChildForm::LoadDelimitMapPicture(const QString& path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString worldFile = (dot >= 0 ? path.left(dot + 1) : path + QLatin1Char('.')) + QStringLiteral("jgw");
+    if (!QFileInfo::exists(worldFile))
+        return QStringLiteral("Motsvarande .jgw-fil saknas. Ingen kartbild laddas.");
+
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return QStringLiteral("Kartbilden kan inte läsas. Ingen kartbild laddas.");
+    if (qint64(size.width()) * size.height() > kMaxMapPixels)
+        return QStringLiteral("Kartbilden är för stor (%1 × %2 bildpunkter). Ingen kartbild laddas.")
+            .arg(size.width())
+            .arg(size.height());
+
+    QFile wf(worldFile);
+    if (!wf.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("Världsfilen %1 kan inte läsas. Ingen kartbild laddas.").arg(worldFile);
+    double v[6] = {};
+    QTextStream in(&wf);
+    for (int k = 0; k < 6; ++k) {
+        const auto d = in.atEnd() ? std::nullopt : TryStrToFloat(in.readLine());
+        if (!d || !std::isfinite(*d))
+            return QStringLiteral("Världsfilen %1 har inte sex tal. Ingen kartbild laddas.").arg(worldFile);
+        v[k] = *d;
+    }
+    const double xs = v[0], ys = std::fabs(v[3]);
+    if (xs <= 0 || ys <= 0)
+        return QStringLiteral("Världsfilen %1 har skalan 0. Ingen kartbild laddas.").arg(worldFile);
+    const double upperY = v[4], upperX = v[5]; // easting, northing of the upper-left pixel
+
+    const TMachine& a = aggrMachine;
+    const bool covers = upperY < a.minY && upperY + size.width() * xs > a.maxY &&
+                        a.minX > upperX - size.height() * ys && upperX > a.maxX;
+    if (!covers)
+        return QStringLiteral("Avverkningen ligger inte på kartan. Ingen kartbild laddas.");
+
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return QStringLiteral("Kartbilden kan inte läsas. Ingen kartbild laddas.");
+    xScaleMap = xs;
+    yScaleMap = ys;
+    upperSW99Y = upperY;
+    upperSW99X = upperX;
+
+    // Cut to the axis range once; the cut keeps its own world rectangle.
+    const TMapAxis& b = chartAvgr->bottomAxis();
+    const TMapAxis& l = chartAvgr->leftAxis();
+    const QRect wanted(QPoint(int(Round((b.minimum - upperY) / xs)), int(Round((upperX - l.maximum) / ys))),
+                       QPoint(int(Round((b.maximum - upperY) / xs)) - 1, int(Round((upperX - l.minimum) / ys)) - 1));
+    const QRect cut = wanted.intersected(picture.rect());
+    if (cut.isEmpty())
+        return QStringLiteral("Avverkningen ligger inte på kartan. Ingen kartbild laddas.");
+    MapPicture = std::make_shared<QImage>(picture.copy(cut));
+    const QRectF world(upperY + cut.left() * xs, upperX - (cut.bottom() + 1) * ys, cut.width() * xs,
+                       cut.height() * ys);
+    chartAvgr->setBackImage(MapPicture, world);
+    chartAvgr->changed();
+    return QString();
+}
+
+void TChildForm::btnLaddaKartaAvgrClick()
+{
+    OpenDialog1.title = SelLang(QStringLiteral("Välj kartbild"), QStringLiteral("Select background map"));
+    OpenDialog1.filter = QStringLiteral("JPEG (*.jpg)|*.jpg");
+    QStringList files;
+    if (Messages().openFileDialog(OpenDialog1, files) && !files.isEmpty()) {
+        const QString message = LoadDelimitMapPicture(files.first());
+        if (!message.isEmpty())
+            Messages().showMessage(message);
+    }
+    QCoreApplication::processEvents();
+    btnAterstallValClick();
+}
+
+} // namespace stemlyx

@@ -1,0 +1,338 @@
+#include "analyses/Delimiting.h"
+
+#include "common/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace stemlyx {
+
+std::uint32_t DelimitSpeciesColor(int index)
+{
+    switch (index) {
+    case 0:
+        return kDelimitLime;
+    case 1:
+        return kDelimitRed;
+    case 2:
+        return kDelimitBlue;
+    default:
+        return kDelimitYellow;
+    }
+}
+
+int TDelimitSelection::selectedCount() const
+{
+    return static_cast<int>(std::count_if(selected.begin(), selected.end(), [](std::uint8_t f) { return f != 0; }));
+}
+
+const TStem* DelimitStemAt(const TMachine& m, int entry)
+{
+    if (IsFelledEntry(entry)) {
+        const int f = FelledIndex(entry);
+        return f >= 0 && f < static_cast<int>(m.felledStem.size()) ? &m.felledStem[static_cast<std::size_t>(f)]
+                                                                     : nullptr;
+    }
+    return entry >= 0 && entry < static_cast<int>(m.stem.size()) ? &m.stem[static_cast<std::size_t>(entry)] : nullptr;
+}
+
+const TStemCoord& DelimitDrawnPosition(const TStem& s)
+{
+    return s.stemCoordCraneTip.lat != 0 ? s.stemCoordCraneTip : s.stemCoord;
+}
+
+int DelimitSpeciesIndex(const TStem& s, const QHash<int, int>& spGrIndexDict)
+{
+    return spGrIndexDict.value(s.spGrKey, -1);
+}
+
+namespace {
+
+void selectWithSpecies(TDelimitSelection& sel, std::size_t i, const TStem& s, const QHash<int, int>& dict)
+{
+    sel.selected[i] = 1;
+    sel.color[i] = DelimitSpeciesColor(DelimitSpeciesIndex(s, dict));
+}
+
+} // namespace
+
+TDelimitSelection InitialDelimitSelection(const TMachine& aggr, const QHash<int, int>& spGrIndexDict,
+                                          bool includeMissing)
+{
+    TDelimitSelection sel;
+    const std::size_t n = aggr.stemNumArr.size();
+    sel.selected.assign(n, 0);
+    sel.color.assign(n, kDelimitYellow);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        if (!s)
+            continue;
+        if (!HasGridPosition(DelimitDrawnPosition(*s)) && !includeMissing)
+            continue;
+        sel.selected[i] = 1;
+        sel.color[i] = s->dbh < 1 ? kDelimitYellow : DelimitSpeciesColor(DelimitSpeciesIndex(*s, spGrIndexDict));
+    }
+    return sel;
+}
+
+void ResetDelimitSelection(TDelimitSelection& sel, const TMachine& aggr, const QHash<int, int>& spGrIndexDict,
+                           bool includeMissing)
+{
+    if (!sel.matches(aggr))
+        return;
+    for (std::size_t i = 0; i < sel.selected.size(); ++i) {
+        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        if (s && (HasGridPosition(s->stemCoord) || includeMissing))
+            selectWithSpecies(sel, i, *s, spGrIndexDict);
+        else
+            sel.selected[i] = 0;
+    }
+}
+
+void IncludeMissingCoordinates(TDelimitSelection& sel, const TMachine& aggr, const QHash<int, int>& spGrIndexDict,
+                               bool include)
+{
+    if (!sel.matches(aggr))
+        return;
+    for (std::size_t i = 0; i < sel.selected.size(); ++i) {
+        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        if (!s || (s->stemCoord.SW99Y != 0 && s->stemCoord.SW99X != 0))
+            continue;
+        if (include)
+            selectWithSpecies(sel, i, *s, spGrIndexDict);
+        else
+            sel.selected[i] = 0;
+    }
+}
+
+int DeselectRectangle(TDelimitSelection& sel, const TMachine& aggr, const QRectF& world)
+{
+    if (!sel.matches(aggr))
+        return 0;
+    const QRectF r = world.normalized();
+    const double x0 = r.left(), x1 = r.right();  // easting
+    const double y0 = r.top(), y1 = r.bottom();  // northing
+    int removed = 0;
+    for (std::size_t i = 0; i < sel.selected.size(); ++i) {
+        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        if (!s)
+            continue;
+        const TStemCoord& c = s->stemCoord;
+        if (c.SW99Y > x0 && c.SW99Y < x1 && c.SW99X > y0 && c.SW99X < y1) {
+            if (sel.selected[i])
+                ++removed;
+            sel.selected[i] = 0;
+        }
+    }
+    return removed;
+}
+
+QHash<std::int64_t, bool> ParseStemKeyLines(const QStringList& lines)
+{
+    QHash<std::int64_t, bool> keys;
+    keys.reserve(lines.size());
+    for (const QString& line : lines) {
+        if (const auto v = TryStrToInt64(line))
+            keys.insert(*v, true);
+    }
+    return keys;
+}
+
+void SelectStemKeys(TDelimitSelection& sel, const TMachine& aggr, const QHash<int, int>& spGrIndexDict,
+                    const QStringList& lines)
+{
+    if (!sel.matches(aggr))
+        return;
+    const QHash<std::int64_t, bool> keys = ParseStemKeyLines(lines);
+    for (std::size_t i = 0; i < sel.selected.size(); ++i) {
+        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        if (s && keys.contains(s->stemKey))
+            selectWithSpecies(sel, i, *s, spGrIndexDict);
+        else
+            sel.selected[i] = 0;
+    }
+}
+
+bool PointInPolygon(int x, int y, const QVector<QPoint>& v)
+{
+    const qsizetype n = v.size();
+    if (n == 0)
+        return false;
+    // Winding number; 64-bit products so that grid metres never overflow.
+    auto side = [](const QPoint& a, const QPoint& b, std::int64_t px, std::int64_t py) {
+        return (std::int64_t(b.x()) - a.x()) * (py - a.y()) - (px - a.x()) * (std::int64_t(b.y()) - a.y());
+    };
+    int winding = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPoint& a = v[i];
+        const QPoint& b = v[(i + 1) % n];
+        if (a.y() <= y) {
+            if (b.y() > y && side(a, b, x, y) > 0)
+                ++winding;
+        } else if (b.y() <= y && side(a, b, x, y) < 0) {
+            --winding;
+        }
+    }
+    return winding != 0;
+}
+
+void SelectPolygon(TDelimitSelection& sel, const TMachine& aggr, const QHash<int, int>& spGrIndexDict,
+                   bool includeMissing, const QVector<QPoint>& polygon)
+{
+    if (!sel.matches(aggr))
+        return;
+    for (std::size_t i = 0; i < sel.selected.size(); ++i) {
+        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        if (!s)
+            continue;
+        const TStemCoord& c = DelimitDrawnPosition(*s);
+        if (!HasGridPosition(c) && !includeMissing)
+            continue;
+        if (PointInPolygon(int(Round(c.SW99X)), int(Round(c.SW99Y)), polygon))
+            selectWithSpecies(sel, i, *s, spGrIndexDict);
+        else
+            sel.selected[i] = 0;
+    }
+}
+
+namespace {
+
+void widenExtent(TMachine& m, const TStemCoord& c)
+{
+    if (c.SW99X < m.minX) {
+        m.minX = int(Round(c.SW99X));
+        m.minRT90X = c.RT90X;
+    }
+    if (c.SW99X > m.maxX)
+        m.maxX = int(Round(c.SW99X));
+    if (c.SW99Y < m.minY) {
+        m.minY = int(Round(c.SW99Y));
+        m.minRT90Y = c.RT90Y;
+    }
+    if (c.SW99Y > m.maxY)
+        m.maxY = int(Round(c.SW99Y));
+}
+
+} // namespace
+
+TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection& sel, TMachine& m)
+{
+    TDelimitCopy took;
+    m.stem.clear();
+    m.felledStem.clear();
+    m.stemNumArr.clear();
+    m.minX = TMachine::NoExtentMin;
+    m.maxX = 0;
+    m.minY = TMachine::NoExtentMin;
+    m.maxY = 0;
+    m.missingCoord = {};
+    if (sel.matches(aggr)) {
+        const int n = sel.selectedCount();
+        m.stemNumArr.reserve(static_cast<std::size_t>(n));
+        m.stem.reserve(std::min<std::size_t>(aggr.stem.size(), static_cast<std::size_t>(n)));
+        for (std::size_t i = 0; i < sel.selected.size(); ++i) {
+            if (!sel.selected[i])
+                continue;
+            const int e = aggr.stemNumArr[i];
+            const TStem* s = DelimitStemAt(aggr, e);
+            if (!s)
+                continue;
+            if (IsFelledEntry(e)) {
+                m.stemNumArr.push_back(FelledEntry(static_cast<int>(m.felledStem.size())));
+                m.felledStem.push_back(*s);
+                if (HasGridPosition(s->stemCoord))
+                    widenExtent(m, s->stemCoord);
+                ++took.felled;
+            } else {
+                m.stemNumArr.push_back(static_cast<int>(m.stem.size()));
+                m.stem.push_back(*s);
+                if (HasGridPosition(s->stemCoord))
+                    widenExtent(m, s->stemCoord);
+                else
+                    ++m.missingCoord[s->mth ? 1 : 0];
+                ++took.processed;
+            }
+        }
+    }
+    m.stem.shrink_to_fit();
+    m.felledStem.shrink_to_fit();
+    m.refDiamHeight = aggr.refDiamHeight;
+    return took;
+}
+
+TDelimitSpread DelimitCoordinateSpread(const TMachine& aggr)
+{
+    TDelimitSpread r;
+    bool havePrevious = false;
+    float prevLat = 0, prevLong = 0;
+    for (std::size_t i = 0; i < aggr.stemNumArr.size(); ++i) {
+        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        if (!s)
+            continue;
+        const TStemCoord& c = DelimitDrawnPosition(*s);
+        if (!HasGridPosition(c))
+            continue;
+        const float lat = float(c.lat), lon = float(c.long_);
+        r.maxLat = std::max(r.maxLat, lat);
+        r.minLat = std::min(r.minLat, lat);
+        r.maxLong = std::max(r.maxLong, lon);
+        r.minLong = std::min(r.minLong, lon);
+        // Only against a previous stem that had a position.
+        if (havePrevious && i > 0 && std::max(std::fabs(lat - prevLat), std::fabs(lon - prevLong)) > 1.0f)
+            r.suspectKeys += IntToStr(s->stemKey) + QStringLiteral(", ");
+        prevLat = lat;
+        prevLong = lon;
+        havePrevious = true;
+    }
+    if (havePrevious)
+        r.spread = std::max(0.0, std::max(double(r.maxLat) - r.minLat, double(r.maxLong) - r.minLong));
+    return r;
+}
+
+QStringList DelimitSpreadLines(const TDelimitSpread& s)
+{
+    return {QStringLiteral("Extreme coordinate interval"),
+            QStringLiteral(" Max Lat: \r") + FloatToStr(s.maxLat),
+            QStringLiteral(" Max Long: \r") + FloatToStr(s.maxLong),
+            QStringLiteral(" Min Lat: \r") + FloatToStr(s.minLat),
+            QStringLiteral(" Min Long: \r") + FloatToStr(s.minLong),
+            QStringLiteral(" Probably erros related to the following StemKeys: ") + s.suspectKeys};
+}
+
+QStringList StemNumberReport(const TMachine& m, int maxListed)
+{
+    QStringList out;
+    if (m.stem.empty())
+        return out;
+    std::vector<std::int64_t> nums;
+    nums.reserve(m.stem.size());
+    for (const TStem& s : m.stem)
+        nums.push_back(s.stemNumber);
+    std::sort(nums.begin(), nums.end());
+    nums.erase(std::unique(nums.begin(), nums.end()), nums.end());
+    // Missing numbers from the gaps between neighbours: linear in stems,
+    // whatever the range (files of several machines may span billions).
+    std::int64_t missing = 0;
+    QString listed;
+    int shown = 0;
+    for (std::size_t k = 1; k < nums.size(); ++k) {
+        const std::int64_t gap = nums[k] - nums[k - 1] - 1;
+        if (gap <= 0)
+            continue;
+        missing += gap;
+        for (std::int64_t v = nums[k - 1] + 1; v < nums[k] && shown < maxListed; ++v, ++shown)
+            listed += IntToStr(v) + QStringLiteral(", ");
+    }
+    out << QString() << QStringLiteral("First and last StemNumber: ") + IntToStr(nums.front()) + QStringLiteral(" - ") +
+                            IntToStr(nums.back());
+    if (missing > 0) {
+        out << QStringLiteral(" No of missing StemNumbers: ") + IntToStr(missing);
+        QString list = QStringLiteral(" Missing StemNumbers: \r") + listed;
+        if (missing > shown)
+            list += QStringLiteral("... (%1 more)").arg(missing - shown);
+        out << list << QStringLiteral(" Some of missing StemNumbers due to merger!");
+    }
+    return out;
+}
+
+} // namespace stemlyx

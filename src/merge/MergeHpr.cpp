@@ -1,0 +1,567 @@
+#include "merge/MergeHpr.h"
+
+#include "common/Errors.h"
+#include "hprmodel/XmlNode.h"
+#include "hprmodel/v35/HarvestedProduction_V3p5.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#ifndef STEMLYX_VERSION
+#define STEMLYX_VERSION ""
+#endif
+
+namespace stemlyx::merge {
+
+namespace {
+
+using pugi::xml_node;
+
+// The build version as four numbers.
+QString ProgramVersion()
+{
+    QStringList parts = QStringLiteral(STEMLYX_VERSION).split(u'.', Qt::SkipEmptyParts);
+    while (parts.size() < 4)
+        parts << QStringLiteral("0");
+    return parts.mid(0, 4).join(u'.');
+}
+
+[[noreturn]] void Fail(const QString& message)
+{
+    throw ERunError(ERunError::Kind::Other, message.toStdString());
+}
+
+// First child element of that name in parent's namespace; null when none.
+xml_node FindChild(xml_node parent, std::string_view name)
+{
+    for (xml_node ch = parent.first_child(); ch; ch = ch.next_sibling())
+        if (ch.type() == pugi::node_element && xml::ns::Matches(ch, name, parent))
+            return ch;
+    return xml_node();
+}
+
+QString TrimmedText(xml_node e) { return QString::fromUtf8(e.text().get()).trimmed(); }
+
+// The text of "ObjectUserID" of the machine's first object definition;
+// none when either is absent.
+std::optional<QString> ObjectUserID(xml_node machine)
+{
+    const xml_node def = FindChild(machine, "ObjectDefinition");
+    const xml_node id = def ? FindChild(def, "ObjectUserID") : xml_node();
+    if (!id)
+        return std::nullopt;
+    return QString::fromUtf8(id.text().get());
+}
+
+// A stem key as the window holds it: the 64-bit pattern of the number
+// (negative keys of the 2.1 schema included).
+std::optional<std::uint64_t> ParseKey(const QString& text)
+{
+    bool ok = false;
+    const qulonglong u = text.toULongLong(&ok);
+    if (ok)
+        return static_cast<std::uint64_t>(u);
+    const qlonglong s = text.toLongLong(&ok);
+    if (ok)
+        return static_cast<std::uint64_t>(s);
+    return std::nullopt;
+}
+
+std::string Serialized(xml_node n)
+{
+    struct Writer : pugi::xml_writer {
+        std::string out;
+        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+    } w;
+    n.print(w, "", pugi::format_raw);
+    return w.out;
+}
+
+// Namespace declarations in scope at e: the URI bound to prefix (empty: the
+// default namespace), searched from e upwards, and the element holding it.
+xml_node DeclarationOf(xml_node e, std::string_view prefix, std::string& uri)
+{
+    const std::string attr = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    for (xml_node n = e; n && n.type() == pugi::node_element; n = n.parent()) {
+        const pugi::xml_attribute a = n.attribute(attr.c_str());
+        if (a) {
+            uri = a.value();
+            return n;
+        }
+    }
+    return xml_node();
+}
+
+void AddPrefix(std::string_view qname, std::vector<std::string>& prefixes)
+{
+    const std::size_t c = qname.find(':');
+    if (c == std::string_view::npos || c == 0)
+        return;
+    const std::string_view p = qname.substr(0, c);
+    if (p == "xmlns" || p == "xml")
+        return;
+    for (const std::string& have : prefixes)
+        if (have == p)
+            return;
+    prefixes.emplace_back(p);
+}
+
+// The prefixes that element and attribute names of the subtree use.
+std::vector<std::string> UsedPrefixes(xml_node top)
+{
+    std::vector<std::string> prefixes;
+    xml_node n = top;
+    while (n) {
+        if (n.type() == pugi::node_element) {
+            if (std::strchr(n.name(), ':'))
+                AddPrefix(n.name(), prefixes);
+            for (pugi::xml_attribute a : n.attributes())
+                if (std::strchr(a.name(), ':'))
+                    AddPrefix(a.name(), prefixes);
+        }
+        if (xml_node c = n.first_child()) {
+            n = c;
+            continue;
+        }
+        while (n && n != top && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == top)
+            break;
+        n = n.next_sibling();
+    }
+    return prefixes;
+}
+
+// One source file, loaded once.
+struct TSource {
+    QString path;
+    xml::DocPtr doc;
+    xml_node root;
+    xml_node machine; // first machine; null when none
+};
+
+TSource Load(const QString& path)
+{
+    TSource s;
+    s.path = path;
+    try {
+        s.doc = hpr::v35::LoadHarvestedProduction(path).OwnerDocument();
+    } catch (const ERunError& e) {
+        if (e.kind() == ERunError::Kind::InterfaceNotSupported)
+            Fail(QStringLiteral("%1: not a harvested-production file").arg(path));
+        Fail(QStringLiteral("%1: %2").arg(path, e.message()));
+    }
+    s.root = s.doc->DocumentElement().DomNode();
+    s.machine = FindChild(s.root, "Machine");
+    return s;
+}
+
+enum class Kind { None, SpeciesGroup, Product, Object, Stem };
+
+Kind KindOf(xml_node child, xml_node machine)
+{
+    if (child.type() != pugi::node_element)
+        return Kind::None;
+    static const std::pair<const char*, Kind> names[] = {{"SpeciesGroupDefinition", Kind::SpeciesGroup},
+                                                        {"ProductDefinition", Kind::Product},
+                                                        {"ObjectDefinition", Kind::Object},
+                                                        {"Stem", Kind::Stem}};
+    for (const auto& [name, kind] : names)
+        if (xml::ns::Matches(child, name, machine))
+            return kind;
+    return Kind::None;
+}
+
+const char* KindName(Kind k)
+{
+    switch (k) {
+    case Kind::SpeciesGroup: return "SpeciesGroupDefinition";
+    case Kind::Product: return "ProductDefinition";
+    case Kind::Object: return "ObjectDefinition";
+    default: return "Stem";
+    }
+}
+
+const char* KeyName(Kind k)
+{
+    switch (k) {
+    case Kind::SpeciesGroup: return "SpeciesGroupKey";
+    case Kind::Product: return "ProductKey";
+    case Kind::Object: return "ObjectKey";
+    default: return "StemKey";
+    }
+}
+
+// Puts the definitions and stems of the sources into the target's first
+// machine, in the order of the merged file.
+class TMachineMerger {
+public:
+    TMachineMerger(TSource& target, const TStemKeySet* keep, TMergeResult& result)
+        : target_(target), machine_(target.machine), keep_(keep), result_(result)
+    {
+        // Where the groups go: species groups at the place of the template's
+        // first one (or, without any, before the products), then products,
+        // object definitions and stems after every other child.
+        xml_node firstGroup;
+        for (xml_node ch = machine_.first_child(); ch && !firstGroup; ch = ch.next_sibling())
+            if (KindOf(ch, machine_) == Kind::SpeciesGroup)
+                firstGroup = ch;
+        xml_node after;
+        if (firstGroup)
+            for (xml_node ch = firstGroup.next_sibling(); ch && !after; ch = ch.next_sibling())
+                if (KindOf(ch, machine_) == Kind::None)
+                    after = ch;
+        reverseGroups_ = bool(firstGroup);
+        groupMark_ = after ? machine_.insert_child_before(pugi::node_comment, after)
+                           : machine_.append_child(pugi::node_comment);
+        productMark_ = machine_.append_child(pugi::node_comment);
+        objectMark_ = machine_.append_child(pugi::node_comment);
+        stemMark_ = machine_.append_child(pugi::node_comment);
+        groupFront_ = groupMark_;
+    }
+
+    // The items of one source's first machine, in its order. The template's
+    // own are moved, those of other documents copied.
+    void Take(const TSource& source)
+    {
+        const bool own = source.doc == target_.doc;
+        std::vector<xml_node> items;
+        for (xml_node ch = source.machine.first_child(); ch; ch = ch.next_sibling())
+            if (ch.type() == pugi::node_element)
+                items.push_back(ch);
+        for (xml_node item : items) {
+            const Kind kind = KindOf(item, source.machine);
+            if (kind == Kind::None)
+                continue;
+            if (!wanted(item, kind, source)) {
+                if (own)
+                    machine_.remove_child(item);
+                continue;
+            }
+            xml_node before = kind == Kind::SpeciesGroup ? groupFront_
+                              : kind == Kind::Product    ? productMark_
+                              : kind == Kind::Object     ? objectMark_
+                                                         : stemMark_;
+            xml_node placed;
+            if (own) {
+                placed = machine_.insert_move_before(item, before);
+            } else {
+                placed = machine_.insert_copy_before(item, before);
+                declareNamespaces(item, placed);
+            }
+            if (kind == Kind::SpeciesGroup && reverseGroups_)
+                groupFront_ = placed;
+            if (kind == Kind::Stem)
+                countStem(placed);
+        }
+    }
+
+    void Finish()
+    {
+        for (xml_node m : {groupMark_, productMark_, objectMark_, stemMark_})
+            machine_.remove_child(m);
+    }
+
+private:
+    bool wanted(xml_node item, Kind kind, const TSource& source)
+    {
+        const QString key = TrimmedText(FindChild(item, KeyName(kind)));
+        if (kind == Kind::Stem) {
+            const std::optional<std::uint64_t> k = ParseKey(key);
+            if (keep_ && (!k || keep_->count(*k) == 0))
+                return false;
+            const bool fresh = k ? result_.writtenKeys.insert(*k).second : unkeyedStems_.insert(key).second;
+            if (!fresh)
+                ++result_.repeatedStems;
+            return fresh;
+        }
+        if (key.isEmpty())
+            Fail(QStringLiteral("%1: a %2 without %3").arg(source.path, QLatin1String(KindName(kind)),
+                                                             QLatin1String(KeyName(kind))));
+        auto& seen = definitions_[static_cast<int>(kind)];
+        const auto it = seen.find(key);
+        if (it == seen.end()) {
+            seen.emplace(key, TSeen{source.path, Serialized(item)});
+            return true;
+        }
+        if (it->second.content != Serialized(item))
+            result_.conflicts.push_back({QLatin1String(KindName(kind)), key, source.path, it->second.file});
+        return false;
+    }
+
+    void countStem(xml_node stem)
+    {
+        ++result_.stems;
+        const QString category = TrimmedText(FindChild(stem, "ProcessingCategory"));
+        if (category == QLatin1String("SingleTreeProcessing") || category == QLatin1String("MultiTreeProcessing"))
+            ++result_.processedStems;
+        else
+            ++result_.felledStems;
+    }
+
+    // A copied node brings the declarations on itself and below, not those
+    // it inherited: every prefix it uses from its source's ancestors is
+    // declared on the target root (or, when the root binds that prefix to
+    // another namespace, on the copy). Unprefixed names take the target's
+    // default namespace, the StanForD namespace of the merged file.
+    void declareNamespaces(xml_node source, xml_node copy)
+    {
+        for (const std::string& prefix : UsedPrefixes(source)) {
+            std::string uri;
+            const xml_node holder = DeclarationOf(source, prefix, uri);
+            if (!holder || holder == source)
+                continue;
+            std::string have;
+            const std::string attr = "xmlns:" + prefix;
+            if (!DeclarationOf(machine_, prefix, have))
+                target_.root.append_attribute(attr.c_str()).set_value(uri.c_str());
+            else if (have != uri)
+                copy.append_attribute(attr.c_str()).set_value(uri.c_str());
+        }
+    }
+
+    struct TSeen {
+        QString file;
+        std::string content;
+    };
+
+    TSource& target_;
+    xml_node machine_;
+    const TStemKeySet* keep_;
+    TMergeResult& result_;
+    bool reverseGroups_ = false;
+    xml_node groupMark_, groupFront_, productMark_, objectMark_, stemMark_;
+    std::unordered_map<QString, TSeen> definitions_[4];
+    std::unordered_set<QString> unkeyedStems_;
+};
+
+void SetElementText(const xml::DocPtr& doc, xml_node e, const QString& text)
+{
+    xml::IXMLNode(doc, e).SetText(text);
+}
+
+xml_node ChildOrAppend(xml_node parent, std::string_view name)
+{
+    if (xml_node c = FindChild(parent, name))
+        return c;
+    std::string q(xml::ns::PrefixOf(parent.name()));
+    if (!q.empty())
+        q += ':';
+    q += name;
+    return parent.append_child(q.c_str());
+}
+
+std::string CommentText(const QString& text)
+{
+    // "--" cannot stand in a comment, nor a "-" at its end.
+    QString t = text;
+    while (t.contains(QLatin1String("--")))
+        t.replace(QLatin1String("--"), QLatin1String("- -"));
+    if (t.endsWith(u'-'))
+        t += u' ';
+    return t.toStdString();
+}
+
+void SetOrAppendAttribute(xml_node e, const char* name, const std::string& value)
+{
+    pugi::xml_attribute a = e.attribute(name);
+    if (!a)
+        a = e.append_attribute(name);
+    a.set_value(value.c_str());
+}
+
+} // namespace
+
+QString GetFileVersionStr(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return QStringLiteral("Unkown file");
+    if (QCoreApplication::instance() && SameFile(fileName, QCoreApplication::applicationFilePath()))
+        return ProgramVersion();
+    return QStringLiteral("0.0.0.0");
+}
+
+QString GetCreatorAppText()
+{
+    return QStringLiteral("Stemlyxis ") + ProgramVersion();
+}
+
+void SetStanForDNamespaces(const xml::DocPtr& doc, const QString& schemaFile, const QString& ns)
+{
+    const xml_node root = doc->DocumentElement().DomNode();
+    if (!root)
+        Fail(QStringLiteral("The document has no root element"));
+    const std::string n = ns.toStdString();
+    SetOrAppendAttribute(root, "xmlns:sfd", n);
+    SetOrAppendAttribute(root, "xmlns", n);
+    SetOrAppendAttribute(root, "xmlns:xsi", kXsiNamespace);
+    SetOrAppendAttribute(root, "xsi:schemaLocation", n + " " + schemaFile.toStdString());
+}
+
+QString XmlDateTime(const QDateTime& local)
+{
+    const QDateTime t = local.toLocalTime();
+    QString s = t.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+    const int offset = t.offsetFromUtc();
+    if (offset == 0)
+        return s + u'Z';
+    const int minutes = std::abs(offset) / 60;
+    return s + (offset > 0 ? u'+' : u'-') + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString LocaleDateTime(const QDateTime& local)
+{
+    const QDateTime t = local.toLocalTime();
+    const QLocale loc = QLocale::system();
+    QString out = loc.toString(t.date(), QLocale::ShortFormat);
+    if (t.time() != QTime(0, 0)) {
+        // The long time without its time-zone name.
+        QString format = loc.timeFormat(QLocale::LongFormat);
+        format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
+        out += u' ' + loc.toString(t.time(), format.trimmed());
+    }
+    return out;
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists()) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(std::filesystem::path(a.toStdString()), std::filesystem::path(b.toStdString()),
+                                        ec))
+            return true;
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    }
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* keep, const QDateTime& now,
+                                TMergeResult& result)
+{
+    result = TMergeResult();
+    if (files.isEmpty())
+        Fail(QStringLiteral("No files to merge"));
+
+    // Each path once.
+    QStringList paths;
+    for (const QString& f : files) {
+        bool repeated = false;
+        for (const QString& p : paths)
+            repeated = repeated || SameFile(p, f);
+        if (repeated)
+            result.repeatedPaths << f;
+        else
+            paths << f;
+    }
+
+    TSource target = Load(paths.front());
+    if (!target.machine)
+        Fail(QStringLiteral("%1: no Machine element").arg(target.path));
+    const std::optional<QString> objectId = ObjectUserID(target.machine);
+    result.objectUserID = objectId.value_or(QString());
+
+    TMachineMerger merger(target, keep, result);
+    merger.Take(target);
+    result.mergedFiles << target.path;
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        // A source lives until the next one is loaded.
+        const TSource source = Load(paths[i]);
+        const std::optional<QString> id = source.machine ? ObjectUserID(source.machine) : std::nullopt;
+        if (!objectId || !id || *id != *objectId) {
+            result.otherObject << source.path;
+            continue;
+        }
+        merger.Take(source);
+        result.mergedFiles << source.path;
+    }
+    merger.Finish();
+
+    // The template's other machines keep only the stems kept.
+    if (keep)
+        for (xml_node m = target.machine.next_sibling(); m; m = m.next_sibling()) {
+            if (m.type() != pugi::node_element || !xml::ns::Matches(m, "Machine", target.root))
+                continue;
+            std::vector<xml_node> drop;
+            for (xml_node s = m.first_child(); s; s = s.next_sibling())
+                if (s.type() == pugi::node_element && xml::ns::Matches(s, "Stem", m)) {
+                    const std::optional<std::uint64_t> k = ParseKey(TrimmedText(FindChild(s, "StemKey")));
+                    if (k && keep->count(*k))
+                        result.writtenKeys.insert(*k);
+                    else
+                        drop.push_back(s);
+                }
+            for (xml_node s : drop)
+                m.remove_child(s);
+        }
+
+    const xml::DocPtr& doc = target.doc;
+    xml_node root = target.root;
+
+    // Root extension: the merge note.
+    xml_node extension = ChildOrAppend(root, "Extension");
+    {
+        std::string q(xml::ns::PrefixOf(extension.name()));
+        if (!q.empty())
+            q += ':';
+        q += "Comment";
+        SetElementText(doc, extension.append_child(q.c_str()), QString::fromLatin1(kMergeComment));
+    }
+
+    // Header: when, by whom, with what.
+    xml_node header = FindChild(root, "HarvestedProductionHeader");
+    if (!header) {
+        std::string q(xml::ns::PrefixOf(root.name()));
+        if (!q.empty())
+            q += ':';
+        q += "HarvestedProductionHeader";
+        xml_node first = root.first_child();
+        while (first && first.type() != pugi::node_element)
+            first = first.next_sibling();
+        header = first ? root.insert_child_before(q.c_str(), first) : root.append_child(q.c_str());
+    }
+    xml_node modified = ChildOrAppend(header, "ModificationDate");
+    SetElementText(doc, modified, XmlDateTime(now));
+    SetOrAppendAttribute(modified, "modificationAuthor", kModificationAuthor);
+    const QString creator = GetCreatorAppText();
+    SetElementText(doc, ChildOrAppend(header, "ApplicationVersionModified"), creator);
+
+    // Prolog: declaration, the two notes, then the template's own prolog.
+    doc->SetEncoding(QStringLiteral("UTF-8"));
+    pugi::xml_document& dom = doc->Dom();
+    const xml_node decl = dom.first_child();
+    xml_node merged = dom.insert_child_after(pugi::node_comment, decl);
+    merged.set_value(CommentText(QString::fromLatin1(kMergeComment)).c_str());
+    xml_node created = dom.insert_child_after(pugi::node_comment, merged);
+    created.set_value(
+        CommentText(QStringLiteral("HprFile created by ") + creator + QStringLiteral(", File created: ") +
+                    LocaleDateTime(now))
+            .c_str());
+
+    SetStanForDNamespaces(doc, QString::fromLatin1(kSchemaFile), QString::fromLatin1(kStanForDNamespace));
+    return doc;
+}
+
+TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, const TStemKeySet* keep,
+                           const QDateTime& now)
+{
+    for (const QString& f : files)
+        if (SameFile(f, outFile))
+            Fail(QStringLiteral("%1 is one of the files to merge; choose another name for the new file").arg(outFile));
+    TMergeResult result;
+    const xml::DocPtr doc = BuildMergedDocument(files, keep, now, result);
+    doc->SaveToFile(outFile);
+    return result;
+}
+
+} // namespace stemlyx::merge

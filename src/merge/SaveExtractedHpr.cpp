@@ -1,0 +1,215 @@
+#include "merge/SaveExtractedHpr.h"
+
+#include "core/StemlyxChild.h"
+#include "widgets/AppState.h"
+#include "widgets/Controls.h"
+#include "widgets/Messages.h"
+
+#include <QFileInfo>
+
+
+namespace stemlyx {
+
+namespace merge {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::uint64_t Key(std::int64_t k) { return static_cast<std::uint64_t>(k); }
+
+void AddStem(TKeptStems& kept, const TStem& s)
+{
+    kept.keys.insert(Key(s.stemKey));
+    for (std::int64_t j : s.joinedKeys)
+        kept.keys.insert(Key(j));
+}
+
+// round(p * 100 / n), halves to even.
+int Percent(int p, int n)
+{
+    const long long num = static_cast<long long>(p) * 100;
+    long long q = num / n;
+    const long long twice = 2 * (num % n);
+    if (twice > n || (twice == n && q % 2 != 0))
+        ++q;
+    return static_cast<int>(q);
+}
+
+} // namespace
+
+TKeptStems KeptStems(const TMachine& aggr, const std::vector<bool>& selected)
+{
+    TKeptStems kept;
+    if (selected.size() != aggr.stemNumArr.size())
+        return kept;
+    for (std::size_t p = 0; p < selected.size(); ++p) {
+        if (!selected[p])
+            continue;
+        const int e = aggr.stemNumArr[p];
+        if (IsFelledEntry(e)) {
+            const int f = FelledIndex(e);
+            if (f < 0 || static_cast<std::size_t>(f) >= aggr.felledStem.size())
+                continue;
+            kept.felled.push_back(f);
+            AddStem(kept, aggr.felledStem[static_cast<std::size_t>(f)]);
+        } else {
+            if (e < 0 || static_cast<std::size_t>(e) >= aggr.stem.size())
+                continue;
+            kept.processed.push_back(e);
+            AddStem(kept, aggr.stem[static_cast<std::size_t>(e)]);
+        }
+    }
+    return kept;
+}
+
+QStringList SaveLogLines(const TSaveCounts& c)
+{
+    QStringList lines;
+    const QString P = QString::number(c.processed), F = QString::number(c.felled);
+    const QString total = QString::number(c.stemTotal);
+    if (c.severalFiles)
+        lines << QString() << U("Filerna ovan har slagits samman/avgränsats till ") + P + U(" upparbetade stammar och ") +
+                                  F + U(" fällda stammar av totalt ") + total + U(" stammar.");
+    else if (c.processed != c.aggrProcessed)
+        lines << QString() << U("Filen ovan har geografiskt avgränsats till ") + P + U(" upparbetade stammar och ") + F +
+                                  U(" fällda ") + U("av totalt ") + total + U(" stammar.");
+    else if (c.felled == c.aggrFelled)
+        lines << QString() << U("Alla ") + P + U(" upparbetade stammar och alla ") + F + U(" fällda ") +
+                                  U(" stammar inkluderade.");
+    if (!c.inclMissingCoord)
+        lines << U("Stammar utan koordinater har uteslutits.");
+    return lines;
+}
+
+void CountWritten(const TMachine& aggr, const TKeptStems& kept, const TMergeResult& written, int& processed,
+                  int& felled)
+{
+    processed = felled = 0;
+    for (int i : kept.processed)
+        processed += written.writtenKeys.count(Key(aggr.stem[static_cast<std::size_t>(i)].stemKey)) ? 1 : 0;
+    for (int i : kept.felled)
+        felled += written.writtenKeys.count(Key(aggr.felledStem[static_cast<std::size_t>(i)].stemKey)) ? 1 : 0;
+}
+
+QString MergeWarnings(const TMergeResult& r, bool swedish)
+{
+    QStringList parts;
+    auto names = [](const QStringList& paths) {
+        QStringList n;
+        for (const QString& p : paths)
+            n << QFileInfo(p).fileName();
+        return n.join(QStringLiteral(", "));
+    };
+    if (!r.otherObject.isEmpty())
+        parts << (swedish ? U("Filer från ett annat avverkningsobjekt (annat ObjectUserID än ") + r.objectUserID +
+                                U(") har inte tagits med: ")
+                          : QStringLiteral("Files of another harvest object (ObjectUserID other than ") +
+                                r.objectUserID + QStringLiteral(") were left out: ")) +
+                     names(r.otherObject);
+    if (!r.conflicts.empty()) {
+        QString text = swedish ? U("Definitioner med samma nyckel men olika innehåll; den först lästa behölls:")
+                               : QStringLiteral("Definitions with the same key but different content; the one read "
+                                                "first was kept:");
+        for (const TDefinitionConflict& c : r.conflicts)
+            text += QStringLiteral("\r\n") + c.kind + u' ' + c.key + QStringLiteral(": ") +
+                    QFileInfo(c.file).fileName() + (swedish ? U(" (behölls: ") : QStringLiteral(" (kept: ")) +
+                    QFileInfo(c.keptFile).fileName() + u')';
+        parts << text;
+    }
+    return parts.join(QStringLiteral("\r\n\r\n"));
+}
+
+} // namespace merge
+
+void TChildForm::btnSaveExtractedHprClick()
+{
+    using namespace merge;
+    SaveDialog1.title = SelLang(U("Spara i hpr-fil"), QStringLiteral("Save in Hpr-files"));
+    SaveDialog1.filter = SelLang(QStringLiteral("hpr-fil (*.hpr)|*.hpr"), QStringLiteral("hpr-file (*.hpr)|*.hpr"));
+    SaveDialog1.defaultExt = QStringLiteral("hpr");
+    // An existing file is replaced only after the question.
+    SaveDialog1.overwritePrompt = true;
+    QString outFile;
+    if (!Messages().saveFileDialog(SaveDialog1, outFile))
+        return;
+
+    if (machine.Xylocalc)
+        Messages().warning(SelLang(U("Bearbeta nya filen igen med Xylocalc!"), U("Process this file again with Xylocalc!")) +
+                           u'\r' +
+                           SelLang(U("Den nya filen kan ha fel i Xylocalc-data!"), U("Errors may occur in Xylocalc data!")));
+
+    // However the handler ends, the busy window and the progress bar go.
+    struct TEnd {
+        ~TEnd()
+        {
+            ProgressShow(false);
+            AppFrame().hideBusy();
+        }
+    } end;
+    AppFrame().showBusy(SelLang(U("Bearbetar avgränsning"), U("Processing borders")));
+
+    // The selection as the delimiting map shows it; one that does not match
+    // the felling order keeps nothing.
+    std::vector<bool> selection;
+    if (delimitSelection.matches(aggrMachine))
+        selection.assign(delimitSelection.selected.begin(), delimitSelection.selected.end());
+    const int count = static_cast<int>(selection.size());
+    int shown = -1;
+    for (int p = 0; p < count; ++p) {
+        const int percent = Percent(p, count);
+        if (percent != shown) {
+            ProgressSetPosition(percent);
+            shown = percent;
+        }
+    }
+    const TKeptStems kept = KeptStems(aggrMachine, selection);
+
+    Memo8->addLine(QStringLiteral("** Ny Export **"));
+    if (kept.processed.empty() && kept.felled.empty()) {
+        Messages().showMessage(SelLang(U("Inga stammar har valts från kartan!"), U("No stems selected in maps!")));
+        return;
+    }
+
+    ProgressShow(false);
+    AppFrame().showBusy(SelLang(U("Sparar ny fil"), U("Saving new file")));
+    const QStringList sources = aggrSourceFiles;
+    TMergeResult written;
+    try {
+        if (sources.isEmpty())
+            throw ERunError(ERunError::Kind::Other, SelLang(U("Fönstret har inga inlästa filer att spara från."),
+                                                            U("The window holds no files to save from."))
+                                                        .toStdString());
+        for (const QString& s : sources)
+            if (SameFile(s, outFile))
+                throw ERunError(ERunError::Kind::Other,
+                                SelLang(U("Den nya filen får inte ersätta en av filerna som slås samman: "),
+                                        U("The new file must not replace one of the files merged: "))
+                                        .toStdString() +
+                                    outFile.toStdString());
+        written = MergeHprFiles(sources, outFile, &kept.keys);
+    } catch (...) {
+        const QString why = ExceptionText(std::current_exception());
+        ProgressShow(false);
+        AppFrame().hideBusy();
+        Messages().error(SelLang(U("Den nya filen kunde inte sparas:"), U("The new file could not be saved:")) +
+                         QStringLiteral("\r\n") + why);
+        return;
+    }
+
+    TSaveCounts c;
+    CountWritten(aggrMachine, kept, written, c.processed, c.felled);
+    c.severalFiles = sources.size() > 1;
+    c.aggrProcessed = static_cast<int>(aggrMachine.stem.size());
+    c.aggrFelled = static_cast<int>(aggrMachine.felledStem.size());
+    c.stemTotal = aggrStemTotal;
+    c.inclMissingCoord = cbInklMissingCoord->isChecked();
+    Memo8->addLines(SaveLogLines(c));
+
+    AppFrame().hideBusy();
+    const QString warnings = MergeWarnings(written, ChildSwedish);
+    if (!warnings.isEmpty())
+        Messages().warning(warnings);
+}
+
+} // namespace stemlyx

@@ -1,0 +1,149 @@
+#pragma once
+// Small .hpr files for the merge tests, written into a temporary folder.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace stemlyx::test {
+
+struct TFixtureStem {
+    TFixtureStem(std::uint64_t k, bool f = false, const QString& x = QString()) : key(k), felled(f), extra(x) {}
+    std::uint64_t key;
+    bool felled = false;
+    QString extra; // inside the stem's Extension
+};
+
+struct TFixtureFile {
+    QString objectUserID = QStringLiteral("OBJ-1"); // empty: no ObjectUserID element
+    bool hasObjectUserID = true;
+    QString tag = QStringLiteral("A");   // written into names, to tell the sources apart
+    std::vector<QString> speciesKeys{QStringLiteral("1"), QStringLiteral("2")};
+    std::vector<QString> productKeys{QStringLiteral("10")};
+    std::vector<QString> objectKeys{QStringLiteral("100")};
+    std::vector<TFixtureStem> stems;
+    QString rootExtra;    // attributes added to the root
+    QString prolog;       // nodes between the declaration and the root
+    QString machineTail;  // elements after the stems of the first machine
+    QString secondMachine; // a whole second Machine element
+    QString rootTail;     // elements after the machines
+    bool modificationDate = true;
+    QString version = QStringLiteral("3.3");
+};
+
+inline QString FixtureText(const TFixtureFile& f)
+{
+    QString s;
+    s += QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    s += f.prolog;
+    s += QStringLiteral("<HarvestedProduction xmlns=\"urn:silvanor:stanford2010\" version=\"%1\" messageType=\"hpr\"%2>\n")
+             .arg(f.version, f.rootExtra.isEmpty() ? QString() : QStringLiteral(" ") + f.rootExtra);
+    s += QStringLiteral("<HarvestedProductionHeader><CreationDate>2020-01-01T10:00:00+01:00</CreationDate>");
+    if (f.modificationDate)
+        s += QStringLiteral("<ModificationDate>2020-01-01T10:00:00+01:00</ModificationDate>");
+    s += QStringLiteral("<ApplicationVersionCreated>Test %1</ApplicationVersionCreated></HarvestedProductionHeader>\n")
+             .arg(f.tag);
+    s += QStringLiteral("<Machine machineCategory=\"Harvester\"><MachineKey>M%1</MachineKey>\n").arg(f.tag);
+    s += QStringLiteral("<OperatorDefinition><OperatorKey>1</OperatorKey></OperatorDefinition>\n");
+    for (const QString& k : f.speciesKeys)
+        s += QStringLiteral("<SpeciesGroupDefinition><SpeciesGroupKey>%1</SpeciesGroupKey>"
+                            "<SpeciesGroupName>Tall</SpeciesGroupName></SpeciesGroupDefinition>\n")
+                 .arg(k);
+    for (const QString& k : f.productKeys)
+        s += QStringLiteral("<ProductDefinition><ProductKey>%1</ProductKey><ClassifiedProductDefinition>"
+                            "<ProductName>P%1-%2</ProductName></ClassifiedProductDefinition></ProductDefinition>\n")
+                 .arg(k, f.tag);
+    for (const QString& k : f.objectKeys) {
+        s += QStringLiteral("<ObjectDefinition><ObjectKey>%1</ObjectKey>").arg(k);
+        if (f.hasObjectUserID)
+            s += QStringLiteral("<ObjectUserID agency=\"Other\">%1</ObjectUserID>").arg(f.objectUserID);
+        s += QStringLiteral("<ObjectName>O%1-%2</ObjectName></ObjectDefinition>\n").arg(k, f.tag);
+    }
+    for (const TFixtureStem& st : f.stems) {
+        s += QStringLiteral("<Stem><StemKey>%1</StemKey><ObjectKey>100</ObjectKey><SpeciesGroupKey>1</SpeciesGroupKey>"
+                            "<ProcessingCategory>%2</ProcessingCategory><Extension>%3</Extension></Stem>\n")
+                 .arg(QString::number(st.key), st.felled ? QStringLiteral("SingleTreeFelling")
+                                                         : QStringLiteral("SingleTreeProcessing"),
+                      st.extra);
+    }
+    s += f.machineTail;
+    s += QStringLiteral("</Machine>\n");
+    s += f.secondMachine;
+    s += f.rootTail;
+    s += QStringLiteral("</HarvestedProduction>\n");
+    return s;
+}
+
+inline QString WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile o(path);
+    if (!o.open(QIODevice::WriteOnly))
+        return QString();
+    o.write(bytes);
+    return path;
+}
+
+inline QString WriteFixture(const QTemporaryDir& dir, const QString& name, const TFixtureFile& f)
+{
+    return WriteFile(dir.filePath(name), FixtureText(f).toUtf8());
+}
+
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Local names of the element children of the first Machine, with the text
+// of their key (or name) element: "Stem:5", "ProductDefinition:10".
+inline QStringList MachineLayout(const QString& path, int machine = 0)
+{
+    pugi::xml_document d;
+    d.load_file(path.toStdString().c_str());
+    pugi::xml_node m = d.document_element().child("Machine");
+    for (int k = 0; k < machine; ++k)
+        m = m.next_sibling("Machine");
+    QStringList out;
+    for (pugi::xml_node c : m.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        QString name = QString::fromUtf8(c.name());
+        const char* keyTag = name == QLatin1String("Stem")                     ? "StemKey"
+                             : name == QLatin1String("ProductDefinition")      ? "ProductKey"
+                             : name == QLatin1String("ObjectDefinition")       ? "ObjectKey"
+                             : name == QLatin1String("SpeciesGroupDefinition") ? "SpeciesGroupKey"
+                                                                               : nullptr;
+        if (keyTag)
+            name += u':' + QString::fromUtf8(c.child(keyTag).text().get());
+        out << name;
+    }
+    return out;
+}
+
+// xmllint's messages on a file (--noout --nonet): empty when it is clean.
+inline QString XmllintErrors(const QString& path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (tool.isEmpty())
+        return QStringLiteral("xmllint is not installed");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, {QStringLiteral("--noout"), QStringLiteral("--nonet"), path});
+    p.waitForFinished(60000);
+    QString out = QString::fromUtf8(p.readAll());
+    if (p.exitCode() != 0 && out.isEmpty())
+        out = QStringLiteral("exit code %1").arg(p.exitCode());
+    return out;
+}
+
+} // namespace stemlyx::test
