@@ -1,6 +1,6 @@
 // Painting a map of many stems, and the delimiting tab of a large aggregate:
-// drawing its points (PrepAggrSplit), a rubber band, and the confirmation
-// that copies the selection and refreshes every tab.
+// drawing its points (PrepAggrSplit), a rubber band with the copy of the
+// selection, and the whole confirmation (copy and refresh of every tab).
 //
 // The aggregate repeats the stems of a real harvester file with fresh keys
 // and positions spread over the object; the argument is the stem count.
@@ -133,7 +133,9 @@ void BM_Confirm(benchmark::State& state)
 BENCHMARK(BM_PaintMap)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrepAggrSplit)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RubberBandAndCopy)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Confirm)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// The confirmation includes the refresh of every tab; its cost beyond the
+// copy lies in the other tabs' fillers.
+BENCHMARK(BM_Confirm)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
