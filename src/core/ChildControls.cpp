@@ -681,11 +681,21 @@ void TChildForm::createControls()
     const char* shapeNames[] = {"Shape5", "Shape2", "Shape3", "Shape1"};
     QLabel** legendLabels[] = {&lblColorSpecies1, &lblColorSpecies2, &lblColorSpecies3, &Label33};
     const char* legendNames[] = {"lblColorSpecies1", "lblColorSpecies2", "lblColorSpecies3", "Label33"};
-    for (int k = 0; k < 4; ++k) {
-        *shapes[k] = b.small(Panel1, new QFrame, shapeNames[k]);
-        (*shapes[k])->setFrameShape(QFrame::Box);
-        (*shapes[k])->setFixedSize(12, 12);
-        *legendLabels[k] = b.small(Panel1, new QLabel, legendNames[k]);
+    {
+        auto* legend = b.small(Panel1, new QWidget, "PanelLegend");
+        auto* row = new QHBoxLayout(legend);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (int k = 0; k < 4; ++k) {
+            *shapes[k] = new QFrame;
+            (*shapes[k])->setObjectName(QLatin1String(shapeNames[k]));
+            (*shapes[k])->setFrameShape(QFrame::Box);
+            (*shapes[k])->setFixedSize(12, 12);
+            *legendLabels[k] = new QLabel;
+            (*legendLabels[k])->setObjectName(QLatin1String(legendNames[k]));
+            row->addWidget(*shapes[k]);
+            row->addWidget(*legendLabels[k]);
+            row->addSpacing(16);
+        }
     }
     Label31 = b.small(Panel1, new QLabel, "Label31");
     rdgrpPolygons = b.small(Panel1, new TRadioGroup, "rdgrpPolygons");
