@@ -263,4 +263,18 @@ struct TTreeHeights {
 
 TTreeHeights ComputeTreeHeights(const TMachine& machine, const TForestDataKeys& keys, bool swedish);
 
+// ---- what the window shows ---------------------------------------------------------
+
+// The results last put on the forest-data tabs of a window
+// (TChildForm::forestData); exports read these, never the widgets.
+struct TForestDataResults {
+    TM3skResult m3sk;
+    TRemovalSummary removalSummary;   // sgUttSum rows 0..9
+    TRemovalCharts removalCharts;     // chartUttag, ChartSammanslagna, sgSammanslagna
+    TPrognosisResult prognosis;       // sgKvar, sgKvarTrsl, Memo5, prognosis charts
+    TThinningGuide thinningGuide;     // chartGyEfter
+    THeightCurve heightCurve;         // chartHojdkurva, sgHojdkurva
+    TTreeHeights treeHeights;         // ChartHeightCurve, sgTreeHeight
+};
+
 } // namespace stemlyx
