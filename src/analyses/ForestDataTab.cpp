@@ -19,6 +19,7 @@
 #include <QRegularExpressionValidator>
 #include <QScatterSeries>
 #include <QScrollArea>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -77,7 +78,8 @@ QAreaSeries* MakeBars(TChart* chart, const QString& name, const QString& title, 
     auto* lower = new QLineSeries;
     auto* area = new QAreaSeries(upper, lower);
     area->setColor(color);
-    area->setBorderColor(color.darker(130));
+    // The edges run along the bar bases between the bars: no outline.
+    area->setPen(QPen(Qt::NoPen));
     chart->addNamedSeries(area, name, title);
     return area;
 }
@@ -149,6 +151,18 @@ const char* const kUttSeries[] = {"serUttHojd", "serUttAntal", "serUttm3fub", "s
 QList<TChart*> PrognosisCharts(const TChildForm& f)
 {
     return {f.chartKvarSt, f.chartKvarG, f.chartKvarVol, f.chartKvarH, f.chartKlassUtt};
+}
+
+// Left axis from 0 to max (at least 1) with whole-number ticks.
+void SetLeftMax(TChart* chart, int max)
+{
+    const int m = std::max(max, 1);
+    QValueAxis* a = chart->leftAxis();
+    a->setRange(0, m);
+    a->setTickType(QValueAxis::TicksDynamic);
+    a->setTickAnchor(0);
+    a->setTickInterval(std::max(1, (m + 9) / 10));
+    a->setLabelFormat(QStringLiteral("%g"));
 }
 
 int EditInt(const QString& text) { return StrToInt(text.trimmed()); }
@@ -244,6 +258,26 @@ void TChildForm::WireForestDataTabs()
     PageControl7->onChange = [this] { PageControl7Change(); };
     PageControl9->onChange = [this] { PageControl9Change(); };
     cbAutoGallringskvot->hide();
+    CategoryPanel2->setTitle(U("Formel för grundyta efter"));
+    ScrollBox4->setMinimumSize(320, 140);
+    ScrollBox4->setMaximumHeight(160);
+    GroupBox12->setMaximumHeight(70);
+    // The summary grid beside the removal chart.
+    if (auto* body = qobject_cast<QVBoxLayout*>(TabSheet39->layout())) {
+        const int at = body->indexOf(sgUttSum);
+        if (at >= 0) {
+            body->removeWidget(sgUttSum);
+            body->removeWidget(chartUttag);
+            auto* row = new QWidget(TabSheet39);
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(sgUttSum, 0, Qt::AlignTop);
+            h->addWidget(chartUttag, 1);
+            body->insertWidget(at, row, 1);
+        }
+    }
+    for (TChart* c : {chartUttag, ChartSammanslagna})
+        c->leftAxis()->setLabelFormat(QStringLiteral("%g"));
 
     // Fixed chart set-up.
     for (int i = 0; i < 7; ++i)
@@ -454,14 +488,19 @@ void TChildForm::FillRemovalSummary()
     sgUttSum->setFixedCols(1);
     sgUttSum->setDefaultColWidth(60);
     PutCells(sgUttSum, r.cells);
-    sgUttSum->setColWidths(0, 100);
+    // The label column is widened to show its texts whole.
+    int labelWidth = 100;
+    for (int row = 1; row < r.cells.rows; ++row)
+        labelWidth = std::max(labelWidth, sgUttSum->fontMetrics().horizontalAdvance(r.cells.cell(0, row)) + 12);
+    sgUttSum->setColWidths(0, labelWidth);
     for (int c = 1; c < sgUttSum->colCount() && c - 1 < row10.size(); ++c) {
         if (!row10[c - 1].isEmpty())
             sgUttSum->setCell(c, 10, row10[c - 1]);
         if (!row11[c - 1].isEmpty())
             sgUttSum->setCell(c, 11, row11[c - 1]);
     }
-    sgUttSum->setFixedWidth((sgUttSum->colCount() - 1) * 60 + 122 + 40);
+    sgUttSum->setFixedWidth((sgUttSum->colCount() - 1) * 60 + labelWidth + 22);
+    sgUttSum->setFixedHeight(sgUttSum->rowCount() * (sgUttSum->defaultRowHeight() + 1) + 6);
     Results(*this).removalSummary = std::move(r);
 }
 
@@ -479,6 +518,8 @@ void TChildForm::ShowRemovalCharts()
     g->setRowCount(static_cast<int>(r.joinedRows.size()));
     for (int row = 0; row < static_cast<int>(r.joinedRows.size()); ++row)
         g->setRowTexts(row, r.joinedRows[static_cast<size_t>(row)]);
+    for (int c = 0; c < 9; ++c)
+        g->setColWidths(c, std::max(70, g->fontMetrics().horizontalAdvance(r.joinedRows[0][c]) + 12));
 
     for (int i = 0; i < 7; ++i)
         SetBars(chartUttag->namedSeries(QLatin1String(kUttSeries[i])), r.series(i), {}, 0.8);
@@ -501,15 +542,13 @@ void TChildForm::ResetUttagCharts()
         FixAxis(c->bottomAxis(), 0, 60, 2);
         c->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
         c->setLeftAxisTitle(QStringLiteral("Antal (st)"));
-        c->leftAxis()->setRange(0, std::max(chartUttYmax[1], 1));
+        SetLeftMax(c, chartUttYmax[1]);
         for (QAbstractSeries* s : c->chart()->series())
             s->setVisible(false);
     }
     for (QAbstractSeries* s : chartUttag->chart()->series())
-        if (auto* a = qobject_cast<QAreaSeries*>(s)) {
+        if (auto* a = qobject_cast<QAreaSeries*>(s))
             a->setColor(Rgb(98, 157, 255));
-            a->setBorderColor(Rgb(98, 157, 255).darker(130));
-        }
     chartUttag->namedSeries(QStringLiteral("serUttAntal"))->setVisible(true);
     ChartSammanslagna->namedSeries(QStringLiteral("serMerged"))->setVisible(true);
     ChartSammanslagna->namedSeries(QStringLiteral("serNonMerged"))->setVisible(true);
@@ -558,7 +597,7 @@ void TChildForm::ComboUttFigChange()
     }
     chartUttag->namedSeries(QLatin1String(series))->setVisible(true);
     chartUttag->setLeftAxisTitle(title);
-    chartUttag->leftAxis()->setRange(0, std::max(max, 1));
+    SetLeftMax(chartUttag, max);
 }
 
 void TChildForm::ComboUttTrslChange() { ShowRemovalCharts(); }
@@ -704,7 +743,7 @@ int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
         }
         if (auto* line = qobject_cast<QLineSeries*>(all.last()))
             line->replace(Stairs(r.removedLine[ci]));
-        double ymax = 1;
+        double ymax = 0;
         for (const QPointF& p : r.removedLine[ci])
             ymax = std::max(ymax, p.y());
         if (ci < 3)
@@ -715,8 +754,13 @@ int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
                         sum += sp[i].y();
                 ymax = std::max(ymax, sum);
             }
-        if (ci < 4)
-            charts[ci]->leftAxis()->setRange(0, ymax * 1.05);
+        if (ci < 4) {
+            QValueAxis* left = charts[ci]->leftAxis();
+            left->setTickType(QValueAxis::TicksFixed);
+            left->setRange(0, ymax > 0 ? ymax * 1.05 : 1.0);
+            left->applyNiceNumbers();
+            left->setLabelFormat(QStringLiteral("%g"));
+        }
     }
     chartKvarVol->setLeftAxisTitle((ChildSwedish ? QStringLiteral("Volym") : QStringLiteral("Volume")) + " (" +
                                    ComboKvarEnhet->text() + ")");
@@ -928,12 +972,13 @@ void TChildForm::FillTreeHeights()
         for (QLegendMarker* m : markers)
             m->setVisible(!empty);
     }
-    ChartHeightCurve->bottomAxis()->setRange(0, std::ceil(xmax / 50.0) * 50);
-    ChartHeightCurve->leftAxis()->setRange(0, std::ceil(ymax / 5.0) * 5);
+    FixAxis(ChartHeightCurve->bottomAxis(), 0, std::ceil(xmax / 50.0) * 50, 50);
+    FixAxis(ChartHeightCurve->leftAxis(), 0, std::ceil(ymax / 5.0) * 5, 5);
     sgTreeHeight->setFixedRows(1);
     sgTreeHeight->setFixedCols(0);
     sgTreeHeight->setDefaultRowHeight(18);
     PutCells(sgTreeHeight, t.cells);
+    sgTreeHeight->setColWidths(0, std::max(90, sgTreeHeight->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 12));
     Results(*this).treeHeights = std::move(t);
 }
 
