@@ -183,6 +183,36 @@ TEST_F(ForestDataTab, HandlersRecompute)
     EXPECT_FALSE(form->rbEgenOH->isChecked());
 }
 
+TEST_F(ForestDataTab, FileWithoutTopVolumesLosesTheM3skUnit)
+{
+    for (const char* name : kFiles) {
+        SCOPED_TRACE(name);
+        auto form = Open(DataFile(name));
+        bool top = false;
+        for (const TStem& s : form->machine.stem)
+            top = top || (s.m3sob != 0 && s.forestFuel.toppvolym > 0);
+        const TM3skResult& r = ForestDataResults(*form).m3sk;
+        EXPECT_EQ(r.hasTopVolume, top);
+        for (TComboBox* c : {form->ComboUttEnhet, form->ComboKvarEnhet, form->ComboShpStamPktEnhet,
+                             form->ComboShpStamKvEnhet}) {
+            EXPECT_EQ(c->count(), top ? 3 : 2);
+            EXPECT_EQ(c->itemIndex(), 0);
+        }
+        if (!top) {
+            EXPECT_TRUE(form->Memo6->text().contains(QString::fromUtf8("Volym m3sk har inte beräknats")));
+            for (const TStem& s : form->machine.stem)
+                EXPECT_EQ(s.m3sk, s.m3sob);
+        }
+        // A second refresh (as after a delimiting confirmation) removes nothing more.
+        form->RefreshForestData();
+        EXPECT_EQ(form->ComboUttEnhet->count(), top ? 3 : 2);
+        EXPECT_EQ(form->FlowPanelUtt->findChildren<TCheckBox*>().size(),
+                  static_cast<qsizetype>(form->machine.prodDef.size()));
+        EXPECT_EQ(form->chartKvarSt->chart()->series().size(),
+                  static_cast<qsizetype>(form->machine.spGrDef.size()) + 1);
+    }
+}
+
 TEST_F(ForestDataTab, EnglishTexts)
 {
     SetLanguage(false);
