@@ -58,6 +58,7 @@ void BM_RefreshForestData(benchmark::State& state)
     form.machine.stem.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
     form.machine.trslArr.clear();
     form.machine.areal.areal = 25.0;  // with an area the prognosis is computed and shown
+    form.RefreshForestData();          // warm-up: series and boxes of this stem count exist
     for (auto _ : state)
         form.RefreshForestData();
     state.SetComplexityN(static_cast<benchmark::IterationCount>(n));
@@ -87,7 +88,7 @@ BENCHMARK(BM_RefreshForestData)
     ->Unit(benchmark::kMillisecond)
     ->RangeMultiplier(2)
     ->Range(5500, 44000)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_ThinningPrognosis)->Unit(benchmark::kMillisecond)->Iterations(3);
 

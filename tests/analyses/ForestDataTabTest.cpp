@@ -109,6 +109,8 @@ TEST_F(ForestDataTab, PrognosisWithAnAreaAndTheHarvestTypeSwitch)
     form->rbSlutavv->setChecked(true);
     EXPECT_EQ(form->ComboUttProc->count(), 4);
     EXPECT_TRUE(form->lblEdGyEfterMin->isHidden());
+    EXPECT_TRUE(form->chartGyEfter->isHidden());
+    EXPECT_FALSE(form->cbAutoGallringskvot->isChecked());
 
     form->machine.areal.areal = 0;  // no area: everything emptied
     form->UpdatePrognosis();
