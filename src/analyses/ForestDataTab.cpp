@@ -971,7 +971,6 @@ void TChildForm::FillTreeHeights()
 {
     TTreeHeights t = ComputeTreeHeights(machine, ForestDataKeys(*this), ChildSwedish);
     ChartHeightCurve->setTitle(t.title);
-    ChartHeightCurve->setBottomAxisTitle(QStringLiteral("DBH (mm)"));
     ChartHeightCurve->setLeftAxisTitle(ChildSwedish ? U("Trädhöjd (m)") : U("Tree height (m)"));
     double xmax = 1, ymax = 1;
     for (int i = 0; i < 4; ++i) {
