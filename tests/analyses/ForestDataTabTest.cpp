@@ -215,6 +215,32 @@ TEST_F(ForestDataTab, FileWithoutTopVolumesLosesTheM3skUnit)
     }
 }
 
+TEST_F(ForestDataTab, UpperHeightRowsSurviveTheSummaryAndSteerThePresets)
+{
+    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    // Rows 10 and 11 belong to the site-index map.
+    form->sgUttSum->setCell(1, 10, "T24");
+    form->sgUttSum->setCell(1, 11, "20");
+    form->cbUttHa->setChecked(true);
+    EXPECT_EQ(form->sgUttSum->cell(1, 10), "T24");
+    EXPECT_EQ(form->sgUttSum->cell(1, 11), "20");
+    form->lblEdGyEfterMin->setText("15");
+    form->rbTallOH->setChecked(true);
+    EXPECT_EQ(form->GyEfterMin, 18);
+    EXPECT_EQ(form->GyEfterMax, 23);
+    EXPECT_EQ(form->lblEdGyEfterMax->text(), "23");
+    form->sgUttSum->setCell(1, 11, "24");
+    form->rbGranOH->setChecked(true);
+    EXPECT_EQ(form->GyEfterMin, 25);
+    EXPECT_EQ(form->GyEfterMax, 30);
+    EXPECT_EQ(form->lblEdGym->text(), "0.93604");
+    // An upper height that is no number leaves the limits.
+    form->sgUttSum->setCell(1, 11, "x");
+    form->rbTallOH->setChecked(true);
+    EXPECT_EQ(form->GyEfterMax, 30);
+    EXPECT_DOUBLE_EQ(form->Gym, 4.60431);
+}
+
 TEST_F(ForestDataTab, EnglishTexts)
 {
     SetLanguage(false);
