@@ -1,0 +1,32 @@
+// Where an export's files go: a folder named after the export's base name
+// inside the folder of the opened file.
+#pragma once
+
+#include <QString>
+
+namespace stemlyx {
+
+// Base name of an export name: "gpx" names shortened, "å", "ä" -> "a" and
+// "ö" -> "o" in either case, "." and " " -> "_", and every character that
+// is not an ASCII letter, digit, "-" or "_" -> "_". The result never leaves
+// the folder it is used in.
+QString MakeExportBaseName(const QString& exportName);
+
+struct ExportFolder {
+    bool ok = false;
+    QString exportName;  // the name used ("test" when the edit was empty)
+    QString baseName;    // MakeExportBaseName(exportName)
+    QString folder;      // absolute path of the export folder
+    QString error;       // message when !ok
+
+    // Absolute path of a file of this export: folder / baseName + suffix.
+    QString FilePath(const QString& suffix) const;
+};
+
+// The export folder rule: an empty name becomes "test" (write exportName
+// back into the name edit); the folder openedFolder/baseName is created
+// when missing. Paths are absolute; the current directory is left alone.
+// When the folder cannot be made ok is false and error says why.
+ExportFolder ExportFolderRule(const QString& openedFolder, const QString& nameEditText, bool swedish);
+
+} // namespace stemlyx
