@@ -160,6 +160,25 @@ public:
     void PageControl7Change();
     void PageControl9Change();
 
+    // ---- fuel tab: residue and stump forecasts (analyses/FuelTab.cpp) ---------
+    void FillGrotForecast();
+    void ShowStumpForecast();
+    void UpdateFuel();
+    void UpdateStumps();
+    void clbTrslClick();
+    void clbTrslClickCheck();
+    void edStubbdiam1KeyPress(TEdit* sender, QChar& key);
+    void WireFuelTab();
+    bool fuelTabWired = false;
+
+    // ---- export tab: options, text and shapefile exports (export/) -------------
+    void btnExporteraClick();
+    void btnKryssaSamtligaClick();
+    void cbInklBioClick();
+    void cbInklStockdataClick();
+    void WireExportTab();
+    bool exportTabWired = false;
+
     // ---- map set-up: extent, bubble size, colour legends (analyses/) -----------
     void SetMapAxes(const TMachine& m, TMapCanvas* chart);
     // Sizes chart from machine's extent; the raster size in 10 m cells.
