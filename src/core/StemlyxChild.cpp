@@ -77,6 +77,7 @@ QString VerticalTabCaption(const QString& caption)
 TChildForm::TChildForm(QWidget* parent) : TMdiChild(parent)
 {
     createControls();
+    WireClassicAndGmlExports();
 }
 
 TChildForm::~TChildForm() = default;

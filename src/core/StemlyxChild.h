@@ -254,6 +254,19 @@ public:
     void ComboTrsl3Change();
     void ComboProd2Change();
 
+    // ---- INV, GML and tracking exports, companion files (export/) -------------
+    void BtnExporteraInvClick();
+    void btnExporteraGmlClick();
+    void ExportGml(const QString& fName);
+    void BtnExportTrackingClick();
+    // Companion files of a shapefile set (export/CompanionFiles.h); folder
+    // empty: the current directory.
+    void WritePrjFile(const QString& setName, const QString& folder = QString());
+    void WriteAplFile(const QString& setName, const QString& kind, const QString& folder = QString());
+    void WriteGhdOaiFiles(const QString& setName, const QString& kind, const QString& folder = QString());
+    // Connects the INV, GML and tracking buttons; runs once, from the creation.
+    void WireClassicAndGmlExports();
+
     // ---- frame handlers ---------------------------------------------------------
     // "Kopiera tabell": the grid the popup was opened on, with decimal commas.
     void miKopieraTabellClick();
