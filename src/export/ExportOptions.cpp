@@ -80,7 +80,7 @@ void TChildForm::btnKryssaSamtligaClick()
 {
     const int tag = btnKryssaSamtliga->property("Tag").toInt() == 0 ? 1 : 0;
     btnKryssaSamtliga->setProperty("Tag", tag);
-    for (TCheckBox* b : GroupBox17->findChildren<TCheckBox*>(QString(), Qt::FindDirectChildrenOnly))
+    for (TCheckBox* b : GroupBox17->findChildren<TCheckBox*>())
         if (b->isEnabled())
             b->setChecked(tag == 1);
 }
