@@ -43,6 +43,7 @@ void TChildForm::WireExportTab()
     connect(btnKryssaSamtliga, &QPushButton::clicked, this, [this] { btnKryssaSamtligaClick(); });
     connect(btnExportera, &QPushButton::clicked, this, [this] { btnExporteraClick(); });
     new HideOnPress(TabSheet34, Label17);
+    new HideOnPress(TabSheet38, Label16);
     Label17->hide();
 }
 

@@ -101,4 +101,7 @@ TEST_F(ExportOptions, LogFieldGroupFollowsTheLogBoxAndAPressHidesDone)
                       Qt::NoModifier);
     QCoreApplication::sendEvent(form->TabSheet34, &press);
     EXPECT_TRUE(form->Label17->isHidden());
+    form->Label16->show();
+    QCoreApplication::sendEvent(form->TabSheet38, &press);
+    EXPECT_TRUE(form->Label16->isHidden());
 }

@@ -5,6 +5,8 @@
 #include "export/TextExport.h"
 #include "widgets/Controls.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -220,7 +222,22 @@ TEST_F(TextExportButton, DefaultExportNamesHeaderBytesAndDone)
     form->lblEdShpName->setText(U("Skog å.1"));
     form->chkbxCopyToClipboard->setChecked(true);
     form->btnExportera->click();
-    EXPECT_FALSE(Read(QStringLiteral("Skog_a_1/Skog_a_1_Stemlyx.txt")).isEmpty());
+    const QByteArray skog = Read(QStringLiteral("Skog_a_1/Skog_a_1_Stemlyx.txt"));
+    EXPECT_FALSE(skog.isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), FromWindows1252(skog));
+
+    // A file that cannot be written: the message, no "Klar!", the old export kept.
+    messages.clear();
+    form->lblEdShpName->setText(U("test"));
+    QFile::remove(dir.filePath(U("test/test_Stemlyx.txt")));
+    QDir(dir.path()).mkpath(U("test/test_Stemlyx.txt"));  // a folder in the file's place
+    form->chkbxCopyToClipboard->setChecked(false);
+    form->btnExportera->click();
+    EXPECT_FALSE(form->exportOk);
+    EXPECT_TRUE(form->Label17->isHidden());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(U("Kunde inte generera textfil. Prova att korta filnamnet.")));
+    EXPECT_EQ(Read(QStringLiteral("Skog_a_1/Skog_a_1_Stemlyx.txt")), skog);
 }
 
 TEST_F(TextExportButton, DiameterVectorSettingAndInvalidStumpDiameter)
