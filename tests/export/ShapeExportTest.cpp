@@ -331,3 +331,21 @@ TEST_F(ShapeButton, RealFilesInEveryGridReadBackWithinAMillimetre)
     }
     EXPECT_GT(n, 0);
 }
+
+TEST_F(ShapeButton, LayerAndCompanionFilesFollowTheirBoxes)
+{
+    SetLanguage(true);
+    auto form = OpenCopy(DataFile("HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"));
+    form->rbShape->setChecked(true);
+    form->cbInklBio->setChecked(true);
+    form->cbApl->setChecked(true);
+    form->cbInklStamvolKv->setChecked(true);
+    form->lblEdShpName->setText(U("c"));
+    form->btnExportera->click();
+    EXPECT_TRUE(form->exportOk);
+    EXPECT_EQ(Files(U("c")), (QStringList{U("c_point.apl"), U("c_point.dbf"), U("c_point.prj"), U("c_point.shp"),
+                                          U("c_point.shx"), U("c_polygon.dbf"), U("c_polygon.prj"),
+                                          U("c_polygon.shp"), U("c_polygon.shx")}));
+    if (const auto s = Tool(U("ogrinfo"), {U("-ro"), U("-so"), U("-al"), dir.filePath(U("c/c_point.shp"))}))
+        EXPECT_TRUE(s->contains(U("BIOANPASSN: String (1.0)"))) << s->toStdString();
+}
