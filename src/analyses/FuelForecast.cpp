@@ -100,7 +100,7 @@ double ResidueFactor(const TMachine& m, int spIndex)
     return m.inhamtArr[std::size_t(spIndex)];
 }
 
-void TGridCells::Resize(int c, int r)
+void TFuelGrid::Resize(int c, int r)
 {
     cols = c;
     rows = r;
@@ -193,7 +193,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
     static const char* const labelsEn[] = {"Dry weight (ton)", "Moisture content", "Raw wieght (ton)",
                                            "Vol (m3 loose)", "Vol (m3sub)", "Energy, dry (MWh)",
                                            "Energy, raw (MWh)"};
-    TGridCells& u = f.uttag;
+    TFuelGrid& u = f.uttag;
     u.Resize(nsp + 2, 8);
     u.at(1, 0) = S("Totalt");
     for (int k = 0; k < nsp; ++k)
@@ -231,7 +231,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
         }
     }
 
-    TGridCells& t = f.trslStamredov;
+    TFuelGrid& t = f.trslStamredov;
     t.Resize(nsp + 2, 4);
     t.at(0, 1) = o.swedish ? S("Antal stammar (st)") : S("No of stems");
     t.at(0, 2) = o.swedish ? S("Volym (m3fub)") : S("Vol (m3sub)");
@@ -382,7 +382,7 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
                                            "Energi, fuktig (MWh)"};
     static const char* const labelsEn[] = {"No stumps", "Dry weight (ton)", "Moisture content", "Raw wieght (ton)",
                                            "Vol (m3 loose)", "Vol (m3sub)", "Energy, dry (MWh)", "Energy, raw (MWh)"};
-    TGridCells& g = f.stubbe;
+    TFuelGrid& g = f.stubbe;
     g.Resize(2, 9);
     g.at(1, 0) = o.swedish ? S("Totalt") : S("Total");
     for (int r = 0; r < 8; ++r)

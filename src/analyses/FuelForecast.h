@@ -30,7 +30,7 @@ TFuelRaster FuelRaster(const TMachine& m);
 double ResidueFactor(const TMachine& m, int spIndex);
 
 // Cells of a grid, [col][row].
-struct TGridCells {
+struct TFuelGrid {
     int cols = 0, rows = 0;
     std::vector<QString> cells;
     void Resize(int c, int r);
@@ -52,8 +52,8 @@ struct TGrotOptions {
 };
 
 struct TGrotForecast {
-    TGridCells uttag;        // sgUttag
-    TGridCells trslStamredov; // sgTrslStamredov
+    TFuelGrid uttag;        // sgUttag
+    TFuelGrid trslStamredov; // sgTrslStamredov
     TMapBubbleSeries serGrot, serGrotAreal;
     bool arealKnown = false; // false: lblGrotAreal keeps its text
     double grotAreal = 0;    // hectares, for machine.areal.grotAreal
@@ -79,7 +79,7 @@ struct TStumpForecast {
     bool ok = false;
     QString error; // the minimum diameter is not a whole number
     int minDbh = 0;
-    TGridCells stubbe; // sgStubbe
+    TFuelGrid stubbe; // sgStubbe
     TMapBubbleSeries serStubbe, serStubbAreal;
     std::vector<std::pair<double, double>> antal, vikt; // bars (x cm, count / tonnes)
     double markX = 0, antalMax = 0, viktMax = 0;

@@ -16,7 +16,7 @@ namespace stemlyx {
 
 namespace {
 
-void ShowCells(TStringGrid* grid, const TGridCells& cells)
+void ShowCells(TStringGrid* grid, const TFuelGrid& cells)
 {
     grid->clearAll();
     grid->setColCount(cells.cols);
