@@ -28,7 +28,14 @@
 //                      stems of a sample file repeated with new keys) and stop
 //   --parse            first time a bare pugixml parse of each file and print
 //                      file=NAME parse_ms=T
+//   --export KIND DIR  export every file as KIND (inv, gml, tracking, text,
+//                      diam, shape) into
+//                      DIR/<base name>/ and print  export=KIND files=N ms=T
+//                      (N files written, T ms of exporting) or
+//                      export=KIND error="MESSAGE"
 #include "BigHprFile.h"
+#include "ExportBench.h"
+#include "StemExportBench.h"
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
 #include "core/MachineJson.h"
@@ -41,6 +48,8 @@
 #include "widgets/RecordingFakes.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
@@ -58,6 +67,7 @@ using namespace stemlyx;
 namespace {
 
 struct TOptions {
+    QString exportKind, exportDir;
     bool aggregate = false;
     bool dump = false;
     bool parse = false;
@@ -351,6 +361,58 @@ int MergeAggregate(const TOptions& opt, TRecordingMessages& messages)
     return 0;
 }
 
+QString EscapedMessage(QString m)
+{
+    return m.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+int CountFiles(const QString& dir)
+{
+    int n = 0;
+    for (QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+// --export: every file in a window of its own, exported into the folder.
+int RunExports(const TOptions& opt, TRecordingMessages& messages)
+{
+    const QString kind = opt.exportKind;
+    stemlyx::bench::PrepareStemExport(kind);
+    QDir().mkpath(opt.exportDir);
+    const QString dir = QDir(opt.exportDir).absolutePath();
+    const int before = CountFiles(dir);
+    qint64 ms = 0;
+    for (const QString& path : opt.files) {
+        try {
+            LoadDocument(path);
+        } catch (...) {
+            Print(QStringLiteral("export=%1 error=\"%2\"").arg(kind, EscapedMessage(ExceptionText(std::current_exception()))));
+            return 1;
+        }
+        CurrentFileText = path;
+        AggregateReading = false;
+        std::unique_ptr<TChildForm> form(CreateChildWindow());
+        messages.clear();
+        form->machine.filePath = dir + QLatin1Char('/');
+        QElapsedTimer timer;
+        timer.start();
+        const bool known =
+            stemlyx::bench::RunClassicExport(kind, *form) || stemlyx::bench::RunStemExport(kind, *form);
+        ms += timer.elapsed();
+        if (!known) {
+            Print(QStringLiteral("export=%1 error=\"unknown kind\"").arg(kind));
+            return 2;
+        }
+        if (!messages.texts().isEmpty()) {
+            Print(QStringLiteral("export=%1 error=\"%2\"").arg(kind, EscapedMessage(messages.texts().join(QStringLiteral("; ")))));
+            return 1;
+        }
+    }
+    Print(QStringLiteral("export=%1 files=%2 ms=%3").arg(kind).arg(CountFiles(dir) - before).arg(ms));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -374,7 +436,10 @@ int main(int argc, char** argv)
             opt.grab = args[++i];
         else if (a == QLatin1String("--merge") && i + 1 < args.size())
             opt.mergeOut = args[++i];
-        else if (a == QLatin1String("--make-big") && i + 2 < args.size())
+        else if (a == QLatin1String("--export") && i + 2 < args.size()) {
+            opt.exportKind = args[++i];
+            opt.exportDir = args[++i];
+        } else if (a == QLatin1String("--make-big") && i + 2 < args.size())
             return stemlyx::bench::WriteBigHprFile(args[i + 1], args[i + 2].toInt()) ? 0 : 1;
         else if (a.startsWith(QLatin1String("--"))) {
             std::cerr << "unknown option " << a.toStdString() << "\n";
@@ -385,7 +450,8 @@ int main(int argc, char** argv)
     if (opt.files.isEmpty()) {
         std::cerr << "usage: stemlyx-bench [--aggregate] [--dump] [--grab PNG] FILE.hpr...\n"
                      "       stemlyx-bench --merge OUT.hpr FILE.hpr...\n"
-                     "       stemlyx-bench --make-big OUT.hpr MB\n";
+                     "       stemlyx-bench --make-big OUT.hpr MB\n"
+                     "       stemlyx-bench --export KIND DIR FILE.hpr...\n";
         return 2;
     }
 
@@ -394,6 +460,11 @@ int main(int argc, char** argv)
     RegisterChildWindow();
     if (!opt.mergeOut.isEmpty()) {
         const int rc = MergeAggregate(opt, messages);
+        ReleaseHprDocuments();
+        return rc;
+    }
+    if (!opt.exportKind.isEmpty()) {
+        const int rc = RunExports(opt, messages);
         ReleaseHprDocuments();
         return rc;
     }

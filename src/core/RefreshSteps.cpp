@@ -10,8 +10,6 @@ void TChildForm::RefreshMaps() {}
 void TChildForm::DrawArealMellan() {}
 void TChildForm::DrawArealImage() {}
 void TChildForm::CalcArealFromImage() {}
-void TChildForm::RefreshFuelForecasts() {}
-void TChildForm::rbTextfilClick(QObject*) {}
 
 
 } // namespace stemlyx

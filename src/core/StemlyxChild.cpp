@@ -79,6 +79,7 @@ TChildForm::TChildForm(QWidget* parent) : TMdiChild(parent)
     createControls();
     connect(btnSaveExtractedHpr, &QPushButton::clicked, this,
             [this] { InvokeHandler([this] { btnSaveExtractedHprClick(); }); });
+    WireClassicAndGmlExports();
 }
 
 TChildForm::~TChildForm() = default;

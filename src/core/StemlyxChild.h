@@ -172,6 +172,25 @@ public:
     void PageControl7Change();
     void PageControl9Change();
 
+    // ---- fuel tab: residue and stump forecasts (analyses/FuelTab.cpp) ---------
+    void FillGrotForecast();
+    void ShowStumpForecast();
+    void UpdateFuel();
+    void UpdateStumps();
+    void clbTrslClick();
+    void clbTrslClickCheck();
+    void edStubbdiam1KeyPress(TEdit* sender, QChar& key);
+    void WireFuelTab();
+    bool fuelTabWired = false;
+
+    // ---- export tab: options, text and shapefile exports (export/) -------------
+    void btnExporteraClick();
+    void btnKryssaSamtligaClick();
+    void cbInklBioClick();
+    void cbInklStockdataClick();
+    void WireExportTab();
+    bool exportTabWired = false;
+
     // ---- map set-up: extent, bubble size, colour legends (analyses/) -----------
     void SetMapAxes(const TMachine& m, TMapCanvas* chart);
     // Sizes chart from machine's extent; the raster size in 10 m cells.
@@ -318,6 +337,19 @@ public:
     bool forestDataWired = false;
     // What the forest-data tabs show, as last computed (analyses/ForestData.h).
     std::shared_ptr<struct TForestDataResults> forestData;
+
+    // ---- INV, GML and tracking exports, companion files (export/) -------------
+    void BtnExporteraInvClick();
+    void btnExporteraGmlClick();
+    void ExportGml(const QString& fName);
+    void BtnExportTrackingClick();
+    // Companion files of a shapefile set (export/CompanionFiles.h); folder
+    // empty: the current directory.
+    void WritePrjFile(const QString& setName, const QString& folder = QString());
+    void WriteAplFile(const QString& setName, const QString& kind, const QString& folder = QString());
+    void WriteGhdOaiFiles(const QString& setName, const QString& kind, const QString& folder = QString());
+    // Connects the INV, GML and tracking buttons; runs once, from the creation.
+    void WireClassicAndGmlExports();
 
     // ---- frame handlers ---------------------------------------------------------
     // "Kopiera tabell": the grid the popup was opened on, with decimal commas.
