@@ -44,6 +44,34 @@ void FillHarvest(const TChildForm& form, TGmlInput& in)
         in.harvestHgv = d2h / d2;
 }
 
+// Loose volume (m3s) of the residues the forecast selects: every considered
+// stem (felled ones with cbInklFalldasGrot), only fuel-adapted ones
+// (bioAdapt above 1) for "Bränsleanpassat", weighted by the species'
+// forwarding share for "Att skota".
+double ResidueVolume(const TChildForm& form)
+{
+    const TMachine& m = form.machine;
+    const int choice = form.ComboGrotUrval ? std::max(0, form.ComboGrotUrval->itemIndex()) : 0;
+    const bool felled = form.cbInklFalldasGrot && form.cbInklFalldasGrot->isChecked();
+    double total = 0;
+    auto add = [&](const TStem& s) {
+        if (choice != 0 && s.bioAdapt <= 1)
+            return;
+        double v = s.forestFuel.grotm3s;
+        if (choice == 2) {
+            const int k = form.spGrIndexDict.value(s.spGrKey, -1);
+            v *= k >= 0 && k < static_cast<int>(m.inhamtArr.size()) ? m.inhamtArr[static_cast<size_t>(k)] : 0.0;
+        }
+        total += v;
+    };
+    for (const TStem& s : m.stem)
+        add(s);
+    if (felled)
+        for (const TStem& s : m.felledStem)
+            add(s);
+    return total;
+}
+
 } // namespace
 
 TGmlInput GmlInputOf(TChildForm& form)
@@ -70,6 +98,8 @@ TGmlInput GmlInputOf(TChildForm& form)
     in.stemCount = static_cast<int>(m.stem.size());
     in.SI = m.SI;
     in.xylocalc = m.Xylocalc;
+    if (in.xylocalc)
+        in.residueVolume = ResidueVolume(form);
     FillHarvest(form, in);
     return in;
 }
