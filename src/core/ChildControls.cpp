@@ -2,6 +2,7 @@
 // (Swedish) captions and starting states.
 #include "core/ChildCaptions.h"
 #include "core/ChildChart.h"
+#include "maps/MapCanvas.h"
 #include "core/StemlyxChild.h"
 #include "core/StrGrdFunctions.h"
 
@@ -92,6 +93,7 @@ struct TBuilder {
         return small(c, g, name);
     }
     TChart* chart(QWidget* c, const char* name) { return big(c, new TChart, name, 3); }
+    TMapCanvas* map(QWidget* c, const char* name) { return big(c, new TMapCanvas, name, 3); }
     TStringGrid* grid(QWidget* c, const char* name, int stretch = 2) { return big(c, new TStringGrid, name, stretch); }
     QLabel* picture(QWidget* c, const char* name)
     {
@@ -274,9 +276,9 @@ void TChildForm::createControls()
     PageControl11->setTabPosition(QTabWidget::West);
     TabSheet40 = b.sheet(PageControl11, "TabSheet40", S("Karta              "));
     TabSheet45 = b.sheet(PageControl11, "TabSheet45", S("Skotningsstöd                                  "));
-    chartGrot = b.chart(TabSheet40, "chartGrot");
+    chartGrot = b.map(TabSheet40, "chartGrot");
     imGrotInt = b.picture(TabSheet45, "imGrotInt");
-    chartGrotInt = b.chart(TabSheet45, "chartGrotInt");
+    chartGrotInt = b.map(TabSheet45, "chartGrotInt");
 
     ComboStubbUrval = b.small(TabSheetStubbe, new TComboBox, "ComboStubbUrval");
     GroupBox9 = b.group(TabSheetStubbe, "GroupBox9", S("Min. DBH för brytning"));
@@ -297,7 +299,7 @@ void TChildForm::createControls()
     PageControl12->setTabPosition(QTabWidget::West);
     TabSheet43 = b.sheet(PageControl12, "TabSheet43", S("Karta              "));
     TabSheet44 = b.sheet(PageControl12, "TabSheet44", S("Fördelning                           "));
-    chartStubbe = b.chart(TabSheet43, "chartStubbe");
+    chartStubbe = b.map(TabSheet43, "chartStubbe");
     chartStubbeAntal = b.chart(TabSheet44, "chartStubbeAntal");
     chartStubbeVikt = b.chart(TabSheet44, "chartStubbeVikt");
     for (TPageControl* pc : {PageControl11, PageControl12})
@@ -434,26 +436,26 @@ void TChildForm::createControls()
         c->setCheckedSilently(true);
     ScrollBox23 = b.big(TabSheet51, new QScrollArea, "ScrollBox23", 3);
     ScrollBox23->setWidgetResizable(true);
-    chartAreal = new TChart;
+    chartAreal = new TMapCanvas;
     chartAreal->setObjectName("chartAreal");
     ScrollBox23->setWidget(chartAreal);
     imTrsl = b.picture(TabSheet23, "imTrsl");
-    chartTrsl = b.chart(TabSheet23, "chartTrsl");
+    chartTrsl = b.map(TabSheet23, "chartTrsl");
     imVolInt = b.picture(TabSheet31, "imVolInt");
-    chartVolInt = b.chart(TabSheet31, "chartVolInt");
+    chartVolInt = b.map(TabSheet31, "chartVolInt");
     imMedelInt = b.picture(TabSheet32, "imMedelInt");
-    chartMedelInt = b.chart(TabSheet32, "chartMedelInt");
+    chartMedelInt = b.map(TabSheet32, "chartMedelInt");
     GroupBox16 = b.group(TabSheet25, "GroupBox16", S("Ålder"));
     ComboAlderSI = b.small(GroupBox16, new TComboBox, "ComboAlderSI");
     imSIInt = b.picture(TabSheet25, "imSIInt");
-    chartSIInt = b.chart(TabSheet25, "chartSIInt");
+    chartSIInt = b.map(TabSheet25, "chartSIInt");
     lblRot = b.big(TabSheet29, new QLabel, "lblRot", 0);
     lblRot->setText(S("lblRot"));
     lblRot->setWordWrap(true);
     FlowPanelRot = b.big(TabSheet29, new QWidget, "FlowPanelRot", 0);
     Label13 = b.small(TabSheet29, new QLabel, "Label13");
     imRot = b.picture(TabSheet29, "imRot");
-    chartRot = b.chart(TabSheet29, "chartRot");
+    chartRot = b.map(TabSheet29, "chartRot");
     chkbxAddStemsToTracking = b.small(TabSheet58, new TCheckBox, "chkbxAddStemsToTracking", S("Lägg till stammar (gula)"));
     lblXMin = b.small(TabSheet58, new QLabel, "lblXMin", S("X min"));
     SpinEdt_XMin = b.small(TabSheet58, new TSpinEdit, "SpinEdt_XMin");
@@ -463,11 +465,11 @@ void TChildForm::createControls()
     SpinEdt_YMin = b.small(TabSheet58, new TSpinEdit, "SpinEdt_YMin");
     lblYMax = b.small(TabSheet58, new QLabel, "lblYMax", S("Y max"));
     SpinEdt_YMax = b.small(TabSheet58, new TSpinEdit, "SpinEdt_YMax");
-    chartTrack = b.chart(TabSheet58, "chartTrack");
+    chartTrack = b.map(TabSheet58, "chartTrack");
     sgTracking = b.grid(TabSheet58, "sgTracking");
     sgTracking->setColCount(8);
     IMStumptreatm = b.picture(TabSheet60, "IMStumptreatm");
-    ChartStumpTreatm = b.chart(TabSheet60, "ChartStumpTreatm");
+    ChartStumpTreatm = b.map(TabSheet60, "ChartStumpTreatm");
     sgStumpTreatment = b.grid(TabSheet60, "sgStumpTreatment", 1);
 
     // "Filinformation"
@@ -675,7 +677,7 @@ void TChildForm::createControls()
     }
     ScrollBox22 = b.big(TabSheet42, new QScrollArea, "ScrollBox22", 4);
     ScrollBox22->setWidgetResizable(true);
-    chartAvgr = new TChart;
+    chartAvgr = new TMapCanvas;
     chartAvgr->setObjectName("chartAvgr");
     ScrollBox22->setWidget(chartAvgr);
     {

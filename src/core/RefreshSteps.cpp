@@ -11,9 +11,7 @@ void TChildForm::RefreshMaps() {}
 void TChildForm::DrawArealMellan() {}
 void TChildForm::DrawArealImage() {}
 void TChildForm::CalcArealFromImage() {}
-void TChildForm::RefreshFuelForecasts() {}
 void TChildForm::RefreshForestData() {}
-void TChildForm::rbTextfilClick(QObject*) {}
 void TChildForm::PageControl7Change() {}
 void TChildForm::PageControl9Change() {}
 

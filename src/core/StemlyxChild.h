@@ -38,6 +38,8 @@ class QTreeWidgetItem;
 namespace stemlyx {
 
 class TChart;
+class TMapCanvas;
+struct TMapBubbleSeries;
 class TCheckBox;
 class TCheckListBox;
 class TComboBox;
@@ -157,6 +159,36 @@ public:
     void rbTextfilClick(QObject* sender);
     void PageControl7Change();
     void PageControl9Change();
+
+    // ---- fuel tab: residue and stump forecasts (analyses/FuelTab.cpp) ---------
+    void FillGrotForecast();
+    void ShowStumpForecast();
+    void UpdateFuel();
+    void UpdateStumps();
+    void clbTrslClick();
+    void clbTrslClickCheck();
+    void edStubbdiam1KeyPress(TEdit* sender, QChar& key);
+    void WireFuelTab();
+    bool fuelTabWired = false;
+
+    // ---- export tab: options, text and shapefile exports (export/) -------------
+    void btnExporteraClick();
+    void btnKryssaSamtligaClick();
+    void cbInklBioClick();
+    void cbInklStockdataClick();
+    void WireExportTab();
+    bool exportTabWired = false;
+
+    // ---- map set-up: extent, bubble size, colour legends (analyses/) -----------
+    void SetMapAxes(const TMachine& m, TMapCanvas* chart);
+    // Sizes chart from machine's extent; the raster size in 10 m cells.
+    void FitChartToExtent(TMapCanvas* chart, int& columns, int& rows);
+    void FitDelimitChartToExtent();
+    void MarkSizeFromStems(const TMachine& m, bool doubled);
+    void MarkSizeFromTrack(const TMachine& m);
+    void StyleBubbleSeries(TMapBubbleSeries& series);
+    void DrawColorLegend(QLabel* picture, const QString& title, const QString& bottom, const QString& top,
+                         int scheme);
 
     // ---- file information, felled stems, multi-tree control, stem report,
     //      stem profile, top diameters, bark share (reports/) ------------------
@@ -391,8 +423,8 @@ public:
     TPageControl* PageControl11 = nullptr; // owner-drawn, tabs on the left
     QWidget* TabSheet40 = nullptr;         // "Karta"
     QWidget* TabSheet45 = nullptr;         // "Skotningsstöd"
-    TChart* chartGrot = nullptr;
-    TChart* chartGrotInt = nullptr;
+    TMapCanvas* chartGrot = nullptr;
+    TMapCanvas* chartGrotInt = nullptr;
     QLabel* imGrotInt = nullptr;
     // "Stubbprognos"
     TComboBox* ComboStubbUrval = nullptr;
@@ -407,7 +439,7 @@ public:
     TPageControl* PageControl12 = nullptr; // owner-drawn, tabs on the left
     QWidget* TabSheet43 = nullptr;         // "Karta"
     QWidget* TabSheet44 = nullptr;         // "Fördelning"
-    TChart* chartStubbe = nullptr;
+    TMapCanvas* chartStubbe = nullptr;
     TChart* chartStubbeAntal = nullptr;
     TChart* chartStubbeVikt = nullptr;
 
@@ -523,7 +555,7 @@ public:
     QWidget* TabSheet60 = nullptr; // "Stubb-behandling"
     // "Avverkningsordning"
     QScrollArea* ScrollBox23 = nullptr;
-    TChart* chartAreal = nullptr;
+    TMapCanvas* chartAreal = nullptr;
     QSlider* TrackBar3 = nullptr; // felling-order slider
     TCheckBox* CheckBox1 = nullptr;
     TCheckBox* CheckBox2 = nullptr;
@@ -532,24 +564,24 @@ public:
     QLabel* lblRepeatedCoord = nullptr;
     QLabel* lblZoomTips = nullptr;
     // "Trädslag", "Volym", "Medelstam", "Ståndortsindex"
-    TChart* chartTrsl = nullptr;
+    TMapCanvas* chartTrsl = nullptr;
     QLabel* imTrsl = nullptr;
-    TChart* chartVolInt = nullptr;
+    TMapCanvas* chartVolInt = nullptr;
     QLabel* imVolInt = nullptr;
-    TChart* chartMedelInt = nullptr;
+    TMapCanvas* chartMedelInt = nullptr;
     QLabel* imMedelInt = nullptr;
     QGroupBox* GroupBox16 = nullptr;
     TComboBox* ComboAlderSI = nullptr;
-    TChart* chartSIInt = nullptr;
+    TMapCanvas* chartSIInt = nullptr;
     QLabel* imSIInt = nullptr;
     // "Rötskadad gran"
     QLabel* lblRot = nullptr;
     QWidget* FlowPanelRot = nullptr;
     QLabel* Label13 = nullptr;
-    TChart* chartRot = nullptr;
+    TMapCanvas* chartRot = nullptr;
     QLabel* imRot = nullptr;
     // "Tracking"
-    TChart* chartTrack = nullptr;
+    TMapCanvas* chartTrack = nullptr;
     TStringGrid* sgTracking = nullptr;
     TCheckBox* chkbxAddStemsToTracking = nullptr;
     TSpinEdit* SpinEdt_XMin = nullptr;
@@ -561,7 +593,7 @@ public:
     QLabel* lblYMin = nullptr;
     QLabel* lblYMax = nullptr;
     // "Stubb-behandling"
-    TChart* ChartStumpTreatm = nullptr;
+    TMapCanvas* ChartStumpTreatm = nullptr;
     QLabel* IMStumptreatm = nullptr;
     TStringGrid* sgStumpTreatment = nullptr;
 
@@ -696,7 +728,7 @@ public:
     // ---- "Geografisk avgränsning" ---------------------------------------------------------
     QWidget* Panel1 = nullptr;
     QScrollArea* ScrollBox22 = nullptr;
-    TChart* chartAvgr = nullptr;
+    TMapCanvas* chartAvgr = nullptr;
     QPushButton* btnBekrAvgr = nullptr;
     QPushButton* btnAvbrAvgr = nullptr;
     QPushButton* btnAterstallVal = nullptr;

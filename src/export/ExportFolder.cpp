@@ -1,37 +1,60 @@
 #include "export/ExportFolder.h"
 
-#include "core/StemlyxChild.h"
-#include "widgets/Controls.h"
+#include "widgets/AppState.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace stemlyx {
 
-QString SafeExportName(const QString& baseName)
+QString MakeExportBaseName(const QString& exportName)
 {
-    QString name = baseName;
+    static const char16_t* const replacements[][2] = {
+        {u"å", u"a"}, {u"ä", u"a"}, {u"ö", u"o"}, {u".", u"_"}, {u" ", u"_"},
+    };
+    QString name = ShortenSDCTag(exportName);
+    for (const auto& r : replacements)
+        name.replace(QString::fromUtf16(r[0]), QString::fromUtf16(r[1]), Qt::CaseInsensitive);
     for (QChar& c : name) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                        u == u'-' || u == u'_';
-        if (!ok)
-            c = u'_';
+        const bool keep = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
+                          u == '_';
+        if (!keep)
+            c = QLatin1Char('_');
     }
-    return name.isEmpty() ? QStringLiteral("test") : name;
+    return name;
 }
 
-TExportFolder ExportFolderRule(TChildForm& form, TLabeledEdit& nameEdit)
+QString ExportFolder::FilePath(const QString& suffix) const
 {
-    QDir base = form.machine.filePath.isEmpty() ? QDir::current() : QDir(form.machine.filePath);
-    QDir::setCurrent(base.absolutePath());
-    if (nameEdit.text().isEmpty())
-        nameEdit.setText(QStringLiteral("test"));
-    TExportFolder result;
-    result.baseName = SafeExportName(form.MakeExportBaseName(nameEdit.text()));
-    result.folder = base.absoluteFilePath(result.baseName);
-    base.mkpath(result.baseName);
-    QDir::setCurrent(result.folder);
-    return result;
+    return folder + QLatin1Char('/') + baseName + suffix;
+}
+
+ExportFolder ExportFolderRule(const QString& openedFolder, const QString& nameEditText, bool swedish)
+{
+    ExportFolder f;
+    f.exportName = nameEditText.isEmpty() ? QStringLiteral("test") : nameEditText;
+    f.baseName = MakeExportBaseName(f.exportName);
+    if (openedFolder.isEmpty()) {
+        f.error = SelLang(swedish, QStringLiteral("Den öppna filens katalog är okänd; inget exporterades."),
+                          QStringLiteral("The folder of the opened file is unknown; nothing was exported."));
+        return f;
+    }
+    QString parent = openedFolder;
+    parent.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    parent = QDir::cleanPath(QFileInfo(parent).absoluteFilePath());
+    f.folder = parent + QLatin1Char('/') + f.baseName;
+    QDir dir(parent);
+    const QFileInfo target(f.folder);
+    if (!(target.isDir() || dir.mkdir(f.baseName)) || !QFileInfo(f.folder).isDir() ||
+        !QFileInfo(f.folder).isWritable()) {
+        f.error = SelLang(swedish, QStringLiteral("Kunde inte skapa exportkatalogen %1; inget exporterades."),
+                          QStringLiteral("Could not create the export folder %1; nothing was exported."))
+                      .arg(QDir::toNativeSeparators(f.folder));
+        return f;
+    }
+    f.ok = true;
+    return f;
 }
 
 } // namespace stemlyx

@@ -1,27 +1,32 @@
+// Where an export's files go: a folder named after the export's base name
+// inside the folder of the opened file.
 #pragma once
-// The export folder rule every export of the analysis window follows: the
-// files of one export go into a folder named after the export name, inside
-// the folder of the opened file.
+
 #include <QString>
 
 namespace stemlyx {
 
-class TChildForm;
-class TLabeledEdit;
+// Base name of an export name: "gpx" names shortened, "å", "ä" -> "a" and
+// "ö" -> "o" in either case, "." and " " -> "_", and every character that
+// is not an ASCII letter, digit, "-" or "_" -> "_". The result never leaves
+// the folder it is used in.
+QString MakeExportBaseName(const QString& exportName);
 
-struct TExportFolder {
-    QString folder;   // absolute path of the export folder, no trailing "/"
-    QString baseName; // the safe base name: the folder's and the files' name
+struct ExportFolder {
+    bool ok = false;
+    QString exportName;  // the name used ("test" when the edit was empty)
+    QString baseName;    // MakeExportBaseName(exportName)
+    QString folder;      // absolute path of the export folder
+    QString error;       // message when !ok
+
+    // Absolute path of a file of this export: folder / baseName + suffix.
+    QString FilePath(const QString& suffix) const;
 };
 
-// The base name made safe as one folder or file name: every character but
-// ASCII letters, digits, "-" and "_" becomes "_"; empty gives "test".
-QString SafeExportName(const QString& baseName);
-
-// Makes the opened file's folder current, writes "test" into an empty name
-// edit, turns its text into the base name (MakeExportBaseName, then
-// SafeExportName), creates the folder (an existing one is no error) and
-// makes it the current directory.
-TExportFolder ExportFolderRule(TChildForm& form, TLabeledEdit& nameEdit);
+// The export folder rule: an empty name becomes "test" (write exportName
+// back into the name edit); the folder openedFolder/baseName is created
+// when missing. Paths are absolute; the current directory is left alone.
+// When the folder cannot be made ok is false and error says why.
+ExportFolder ExportFolderRule(const QString& openedFolder, const QString& nameEditText, bool swedish);
 
 } // namespace stemlyx

@@ -2,7 +2,7 @@
 
 #include "core/StemlyxChild.h"
 #include "export/ExportFiles.h"
-#include "export/ExportFolder.h"
+#include "export/WindowExportFolder.h"
 #include "widgets/AppState.h"
 #include "widgets/Controls.h"
 #include "widgets/UserSettings.h"
@@ -114,8 +114,10 @@ void TChildForm::ExportGml(const QString& fName)
 
 void TChildForm::btnExporteraGmlClick()
 {
-    const TExportFolder out = ExportFolderRule(*this, *lblEdGmlName);
-    ExportGml(QDir(out.folder).filePath(out.baseName + QStringLiteral(".xml")));
+    const auto out = OpenExportFolder(*this, *lblEdGmlName);
+    if (!out)
+        return;
+    ExportGml(out->FilePath(QStringLiteral(".xml")));
     Label16->setVisible(true);
 }
 

@@ -1,0 +1,168 @@
+#include "analyses/MapSetup.h"
+
+#include "common/Numbers.h"
+#include "core/StemlyxChild.h"
+#include "core/TypeDefs.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+#include <cmath>
+
+namespace stemlyx {
+
+namespace {
+
+int down10(int v) { return v - v % 10; }
+
+QColor qcolor(TMapColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+TMapColor rgb(int r, int g, int b) { return TMapColor(r) | (TMapColor(g) << 8) | (TMapColor(b) << 16); }
+
+} // namespace
+
+TMapExtent MapExtent(int minX, int maxX, int minY, int maxY)
+{
+    TMapExtent e;
+    if (maxX <= 0)
+        return e;
+    e.valid = true;
+    e.leftMin = down10(minX) - 10;
+    e.leftMax = down10(maxX) + 20;
+    e.bottomMin = down10(minY) - 10;
+    e.bottomMax = down10(maxY) + 20;
+    e.columns = ((down10(maxY) + 20) - (down10(minY) - 10)) / 10;
+    e.rows = ((down10(maxX) + 20) - (down10(minX) - 10)) / 10;
+    if (e.columns > 0 && e.rows > 0) {
+        if (e.columns > e.rows)
+            e.chartSize = QSize(kMapSide, int(Round(double(kMapSide) * e.rows / e.columns)));
+        else
+            e.chartSize = QSize(int(Round(double(kMapSide) * e.columns / e.rows)), kMapSide);
+    }
+    return e;
+}
+
+TMapExtent MapExtent(const TMachine& m) { return MapExtent(m.minX, m.maxX, m.minY, m.maxY); }
+
+double MarkSizeForExtent(int dx, int dy)
+{
+    const int e = std::max(dx / 10, dy / 10);
+    return e <= 10 ? 0.5 : e / 20.0;
+}
+
+TMapColor ColorRamp(double x, int scheme)
+{
+    const int a = int(Round(255 - 510 * x));
+    const int b = int(Round(255 - 255 * (x - 0.5)));
+    const bool low = x < 0.5;
+    switch (scheme) {
+    case 2:
+        return low ? rgb(a, 255, a) : rgb(0, b, 0);
+    case 3:
+        return low ? rgb(a, a, 255) : rgb(0, 0, b);
+    default:
+        return low ? rgb(255, a, a) : rgb(b, 0, 0);
+    }
+}
+
+void DrawColorLegend(QImage& picture, const QString& title, const QString& bottom, const QString& top, int scheme)
+{
+    if (picture.isNull())
+        return;
+    const int o = 115 * (scheme - 1);
+    QPainter p(&picture);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(QPoint(10, o + 35), QPoint(89, o + 129)));
+    p.setBrush(Qt::white);
+    const QFontMetrics fm(p.font());
+    auto text = [&](int x, int y, const QString& t) {
+        if (t.isEmpty())
+            return;
+        p.fillRect(QRect(x, y, fm.horizontalAdvance(t), fm.height()), Qt::white);
+        p.drawText(QPoint(x, y + fm.ascent()), t);
+    };
+    text(30, o + 45, title);
+    for (int i = 0; i <= 60; ++i) {
+        p.setPen(qcolor(ColorRamp(i / 60.0, scheme)));
+        p.drawLine(30, o + 125 - i, 45, o + 125 - i);
+    }
+    p.setPen(Qt::black);
+    text(50, o + 63, top);
+    text(50, o + 113, bottom);
+}
+
+// ---- the window's side ----------------------------------------------------------
+
+void TChildForm::SetMapAxes(const TMachine& m, TMapCanvas* chart)
+{
+    const TMapExtent e = MapExtent(m);
+    if (!e.valid || !chart)
+        return;
+    chart->setAxes(e.bottomMin, e.bottomMax, e.leftMin, e.leftMax, 10);
+    chart->setBottomAxisTitle(QStringLiteral("Y (m)"));
+    chart->setLeftAxisTitle(QStringLiteral("X (m)"));
+}
+
+static void sizeCanvas(TMapCanvas* chart, const TMapExtent& e)
+{
+    if (!chart || !e.chartSize.isValid())
+        return;
+    const QMargins mg = chart->plotMargins();
+    chart->setFixedSize(e.chartSize.width() + mg.left() + mg.right(), e.chartSize.height() + mg.top() + mg.bottom());
+}
+
+void TChildForm::FitChartToExtent(TMapCanvas* chart, int& columns, int& rows)
+{
+    const TMapExtent e = MapExtent(machine);
+    columns = e.columns;
+    rows = e.rows;
+    sizeCanvas(chart, e);
+}
+
+void TChildForm::FitDelimitChartToExtent() { sizeCanvas(chartAvgr, MapExtent(aggrMachine)); }
+
+void TChildForm::MarkSizeFromStems(const TMachine& m, bool doubled)
+{
+    if (m.maxX <= 0)
+        return;
+    markSize = MarkSizeForExtent(m.maxX - m.minX, m.maxY - m.minY);
+    if (doubled)
+        markSize *= 2;
+}
+
+void TChildForm::MarkSizeFromTrack(const TMachine& m)
+{
+    if (m.TrackMaxX <= 0)
+        return;
+    markSize = MarkSizeForExtent(int(m.TrackMaxX - m.TrackMinX), int(m.TrackMaxY - m.TrackMinY));
+}
+
+void TChildForm::StyleBubbleSeries(TMapBubbleSeries& series)
+{
+    if (machine.maxX <= 0)
+        return;
+    series.shape = TMapShape::Square;
+    const int e = std::max((machine.maxX - machine.minX) / 10, (machine.maxY - machine.minY) / 10);
+    if (e > 10) {
+        series.pen = false;
+        series.shadow = true;
+    }
+}
+
+void TChildForm::DrawColorLegend(QLabel* picture, const QString& title, const QString& bottom, const QString& top,
+                                 int scheme)
+{
+    if (!picture)
+        return;
+    QImage img = picture->pixmap().toImage();
+    if (img.isNull()) {
+        img = QImage(std::max(100, picture->width()), std::max(250, picture->height()), QImage::Format_RGB32);
+        img.fill(Qt::white);
+    }
+    stemlyx::DrawColorLegend(img, title, bottom, top, scheme);
+    picture->setPixmap(QPixmap::fromImage(img));
+}
+
+} // namespace stemlyx

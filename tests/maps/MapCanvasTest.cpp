@@ -1,0 +1,82 @@
+#include "maps/MapCanvas.h"
+
+#include <QObject>
+#include <gtest/gtest.h>
+
+using namespace stemlyx;
+
+TEST(MapCanvasTest, EqualScaleTransformNorthUp)
+{
+    TMapCanvas c;
+    const QMargins m = c.plotMargins();
+    c.resize(800 + m.left() + m.right(), 400 + m.top() + m.bottom());
+    c.setAxes(1000, 1200, 5000, 5100);
+    const QRect r = c.plotRect();
+    ASSERT_EQ(r.size(), QSize(800, 400));
+    const QPointF sw = c.worldToPixel(1000, 5000);
+    const QPointF ne = c.worldToPixel(1200, 5100);
+    EXPECT_DOUBLE_EQ(sw.x(), r.left());
+    EXPECT_DOUBLE_EQ(sw.y(), r.top() + 400);
+    EXPECT_DOUBLE_EQ(ne.x(), r.left() + 800);
+    EXPECT_DOUBLE_EQ(ne.y(), r.top());
+    const QPointF back = c.pixelToWorld(c.worldToPixel(1050, 5025));
+    EXPECT_NEAR(back.x(), 1050, 1e-9);
+    EXPECT_NEAR(back.y(), 5025, 1e-9);
+}
+
+TEST(MapCanvasTest, PerPointVectorsOnlyWhenPointsDiffer)
+{
+    TMapCanvas c;
+    TMapBubbleSeries& s = c.bubbles("serTest");
+    s.radius = 2;
+    s.color = 0x0000FF;
+    s.add(1, 1, 2, 0x0000FF);
+    s.add(2, 2, 2, 0x0000FF);
+    EXPECT_TRUE(s.colors.empty());
+    s.add(3, 3, 5, 0x00FF00, "c");
+    ASSERT_EQ(s.count(), 3);
+    EXPECT_EQ(s.colorAt(0), 0x0000FFu);
+    EXPECT_EQ(s.colorAt(2), 0x00FF00u);
+    EXPECT_DOUBLE_EQ(s.radiusAt(1), 2);
+    EXPECT_DOUBLE_EQ(s.radiusAt(2), 5);
+    ASSERT_EQ(s.labels.size(), 3u);
+    EXPECT_EQ(s.labels[2], "c");
+    EXPECT_EQ(&c.bubbles("serTest"), &s);
+}
+
+TEST(MapCanvasTest, ZoomAndUndoRestoreTheAxes)
+{
+    TMapCanvas c;
+    c.resize(400, 400);
+    c.setAxes(0, 100, 0, 100);
+    int zoomed = 0, undone = 0;
+    QObject::connect(&c, &TMapCanvas::zoomed, [&] { ++zoomed; });
+    QObject::connect(&c, &TMapCanvas::undoZoomed, [&] { ++undone; });
+    c.zoomTo(QRectF(QPointF(10, 10), QPointF(30, 40)));
+    EXPECT_TRUE(c.isZoomed());
+    EXPECT_DOUBLE_EQ(c.bottomAxis().minimum, 10);
+    EXPECT_DOUBLE_EQ(c.leftAxis().maximum, 40);
+    c.undoZoom();
+    EXPECT_FALSE(c.isZoomed());
+    EXPECT_DOUBLE_EQ(c.bottomAxis().maximum, 100);
+    EXPECT_DOUBLE_EQ(c.leftAxis().minimum, 0);
+    EXPECT_EQ(zoomed, 1);
+    EXPECT_EQ(undone, 1);
+}
+
+TEST(MapCanvasTest, PaintsBubblesInTheirColours)
+{
+    TMapCanvas c;
+    const QMargins m = c.plotMargins();
+    c.resize(200 + m.left() + m.right(), 200 + m.top() + m.bottom());
+    c.setAxes(0, 100, 0, 100);
+    TMapBubbleSeries& s = c.bubbles("serTest");
+    s.pen = false;
+    s.add(25, 25, 5, 0x0000FF);  // red
+    s.add(75, 75, 5, 0xFF0000);  // blue
+    c.changed();
+    const QImage img = c.render();
+    EXPECT_EQ(img.pixelColor(c.worldToPixel(25, 25).toPoint()), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(c.worldToPixel(75, 75).toPoint()), QColor(0, 0, 255));
+    EXPECT_EQ(img.pixelColor(c.worldToPixel(52, 13).toPoint()), QColor(255, 255, 255));
+}
