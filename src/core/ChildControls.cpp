@@ -606,7 +606,7 @@ void TChildForm::createControls()
         {&cbMittPb, "cbMittPb", "MittDiaPb", false}, {&cbTvangskap, "cbTvangskap", "Tvångskap", true},
         {&cbM3fpb, "cbM3fpb", "m3fpb", true},       {&cbM3fub, "cbM3fub", "m3fub", true},
         {&cbProdInfo, "cbProdInfo", "ProdInfo", true}, {&cbProdNamn, "cbProdNamn", "ProdNamn", true},
-        {&cbStemDef, "cbStemDef", "Stamfelsved", false}, {&CBUpprepaStamdata, "CBUpprepaStamdata", "Upprepa stamdata för varje stock", false},
+        {&cbStemDef, "cbStemDef", "Stamfelsved", true}, {&CBUpprepaStamdata, "CBUpprepaStamdata", "Upprepa stamdata för varje stock", true},
         {&cbLogCoord, "cbLogCoord", "Stock koord.", false},
     };
     for (const Box& x : logBoxes) {

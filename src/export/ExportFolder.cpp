@@ -1,6 +1,8 @@
 #include "export/ExportFolder.h"
 
+#include "core/StemlyxChild.h"
 #include "widgets/AppState.h"
+#include "widgets/Controls.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +17,12 @@ QString MakeExportBaseName(const QString& exportName)
     QString name = ShortenSDCTag(exportName);
     for (const auto& r : replacements)
         name.replace(QString::fromUtf16(r[0]), QString::fromUtf16(r[1]), Qt::CaseInsensitive);
+    return SafeExportName(name);
+}
+
+QString SafeExportName(const QString& baseName)
+{
+    QString name = baseName;
     for (QChar& c : name) {
         const char16_t u = c.unicode();
         const bool keep = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
@@ -22,7 +30,7 @@ QString MakeExportBaseName(const QString& exportName)
         if (!keep)
             c = QLatin1Char('_');
     }
-    return name;
+    return name.isEmpty() ? QStringLiteral("test") : name;
 }
 
 QString ExportFolder::FilePath(const QString& suffix) const
@@ -55,6 +63,13 @@ ExportFolder ExportFolderRule(const QString& openedFolder, const QString& nameEd
     }
     f.ok = true;
     return f;
+}
+
+ExportFolder ExportFolderRule(TChildForm& form, TLabeledEdit& nameEdit)
+{
+    if (nameEdit.text().isEmpty())
+        nameEdit.setText(QStringLiteral("test"));
+    return ExportFolderRule(form.machine.filePath, nameEdit.text(), form.ChildSwedish);
 }
 
 } // namespace stemlyx

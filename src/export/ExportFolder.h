@@ -11,6 +11,9 @@ namespace stemlyx {
 // is not an ASCII letter, digit, "-" or "_" -> "_". The result never leaves
 // the folder it is used in.
 QString MakeExportBaseName(const QString& exportName);
+// The last step of it: every character but ASCII letters, digits, "-" and
+// "_" becomes "_"; empty gives "test".
+QString SafeExportName(const QString& baseName);
 
 struct ExportFolder {
     bool ok = false;
@@ -28,5 +31,12 @@ struct ExportFolder {
 // when missing. Paths are absolute; the current directory is left alone.
 // When the folder cannot be made ok is false and error says why.
 ExportFolder ExportFolderRule(const QString& openedFolder, const QString& nameEditText, bool swedish);
+
+class TChildForm;
+class TLabeledEdit;
+using TExportFolder = ExportFolder;
+// The rule for a window's export: machine.filePath, the window's language,
+// and "test" written into an empty name edit.
+ExportFolder ExportFolderRule(TChildForm& form, TLabeledEdit& nameEdit);
 
 } // namespace stemlyx

@@ -1,0 +1,71 @@
+#pragma once
+// The point, square and residue shapefile sets, written with shapelib into
+// the export folder through temporary files renamed into place.
+#include "analyses/FuelForecast.h"
+#include "export/TextExport.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace stemlyx {
+
+struct TMachine;
+class TChildForm;
+
+struct TShapeExportOptions {
+    bool swedish = true;
+    TExportGrid grid = TExportGrid::Sweref99;
+    // point set
+    bool trsl = true, dbh = true, stamvol = true;
+    int stamvolUnit = 0;
+    bool bio = false, grot = false;
+    int grotUnit = 0;
+    bool bioStubbe = false;
+    TStumpOptions stump;
+    bool stubbe = false;
+    int stubbeUnit = 0;
+    bool rota = false, mth = true, tradhojd = true, topplos = true, sammanslagen = true;
+    bool toppDiam = false, toppHojd = false, harvDate = false, refDiam = false, boomPos = false;
+    bool stemCode = false, stumpTreatment = false;
+    // square set
+    bool stamvolKv = false;
+    int stamvolKvUnit = 0;
+    bool medelstam = false, grotKv = false;
+    int grotKvUnit = 0;
+    int grotUrval = 0; // ComboGrotUrval of the residue forecast
+    bool ovreHojd = false, si = false;
+    // residue set
+    int grotskotningUnit = 0;
+    // which sets
+    bool point = false, square = false, residue = false;
+    bool apl = false, ghd = false;
+};
+
+// The options as the sheet shows them (the sets it requests included); a
+// unit list without a selection gets its first item.
+TShapeExportOptions ShapeExportOptionsOf(TChildForm& form);
+
+// Empty when the options can be exported, else the message.
+QString CheckShapeExportOptions(const TMachine& m, const TShapeExportOptions& o);
+
+struct TShapeSetResult {
+    bool ok = false;
+    QString error;
+    QString setName;    // base name + "_point", "_polygon" or "_grot"
+    int records = 0;
+};
+
+// Each writes folder/setName.shp, .shx and .dbf, replacing earlier files
+// only when the whole set is written.
+TShapeSetResult ExportPointShape(const TMachine& m, const QHash<int, int>& spGrIndexDict,
+                                 const TShapeExportOptions& o, const QString& folder, const QString& baseName);
+TShapeSetResult ExportSquareShape(const TMachine& m, const QHash<int, int>& spGrIndexDict,
+                                  const TShapeExportOptions& o, const QString& folder, const QString& baseName);
+TShapeSetResult ExportGrotShape(const TMachine& m, const QHash<int, int>& spGrIndexDict,
+                                const TShapeExportOptions& o, const QString& folder, const QString& baseName);
+
+// Origin (easting, northing) of the square and residue grids in the chosen grid.
+void ShapeGridOrigin(const TMachine& m, const TFuelRaster& r, TExportGrid grid, double& x0, double& y0);
+
+} // namespace stemlyx
