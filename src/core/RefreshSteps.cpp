@@ -11,9 +11,6 @@ void TChildForm::RefreshMaps() {}
 void TChildForm::DrawArealMellan() {}
 void TChildForm::DrawArealImage() {}
 void TChildForm::CalcArealFromImage() {}
-void TChildForm::RefreshForestData() {}
-void TChildForm::PageControl7Change() {}
-void TChildForm::PageControl9Change() {}
 
 
 } // namespace stemlyx

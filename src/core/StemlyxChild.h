@@ -267,6 +267,40 @@ public:
     // Connects the INV, GML and tracking buttons; runs once, from the creation.
     void WireClassicAndGmlExports();
 
+    // ---- forest data: removal, stem-defect wood, prognosis, thinning guide,
+    //      height curve, tree heights (analyses/) ------------------------------
+    void CreateDefectWoodBoxes();
+    void ComputeM3sk();
+    void ShowRemovalCharts();
+    void ResetUttagCharts();
+    void FillRemovalSummary();
+    void InitPrognosisSettings();
+    void SetupPrognosisCharts();
+    void UpdatePrognosis();
+    int CalcRemainingForestPrognosis(bool autoCorrect);
+    void FillHeightCurve();
+    void FillTreeHeights();
+    void ComboUttEnhetChange();
+    void ComboUttFigChange();
+    void ComboUttTrslChange();
+    void LayoutStemDefectPanel();
+    void cbStamfelClick(TCheckBox* box);
+    void edStamfelKeyPress(QChar& key);
+    void rbSlutavvClick(QObject* sender);
+    void rbTallOHClick(QObject* sender);
+    void UpdateThinningLimits();
+    void DrawThinningGuideChart(double basalAreaAfter);
+    void lblEdGyEfterMaxKeyPress(TLabeledEdit* sender, QChar& key);
+    void lblEdGymKeyPress(TLabeledEdit* sender, QChar& key);
+    void ComboUttKvotChange();
+    void ComboAlderChange();
+    void ComboAlderSIChange();
+    void ComboTrsl4Change();
+    void WireForestDataTabs();
+    bool forestDataWired = false;
+    // What the forest-data tabs show, as last computed (analyses/ForestData.h).
+    std::shared_ptr<struct TForestDataResults> forestData;
+
     // ---- frame handlers ---------------------------------------------------------
     // "Kopiera tabell": the grid the popup was opened on, with decimal commas.
     void miKopieraTabellClick();

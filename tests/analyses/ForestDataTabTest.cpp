@@ -1,0 +1,196 @@
+// The forest-data tab on real files: what it shows is what the computations
+// return, and its handlers recompute.
+#include "analyses/ForestDataTab.h"
+#include "core/ChildChart.h"
+#include "core/ChildTestSupport.h"
+#include "widgets/Controls.h"
+#include "widgets/StringGrid.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QLineSeries>
+#include <QScatterSeries>
+
+#include <gtest/gtest.h>
+
+using namespace stemlyx;
+
+namespace {
+
+class ForestDataTab : public stemlyx::testing::ChildFixture {};
+
+QStringList GridRow(const TStringGrid* g, int row)
+{
+    QStringList r;
+    for (int c = 0; c < g->colCount(); ++c)
+        r << g->cell(c, row);
+    return r;
+}
+
+// Bar tops of a numeric-x bar series (four points per bar).
+QList<QPointF> BarTops(QAbstractSeries* s)
+{
+    QList<QPointF> out;
+    auto* a = qobject_cast<QAreaSeries*>(s);
+    if (!a)
+        return out;
+    const QList<QPointF> up = a->upperSeries()->points();
+    const QList<QPointF> low = a->lowerSeries()->points();
+    for (qsizetype i = 0; i + 3 < up.size(); i += 4)
+        out << QPointF((up[i].x() + up[i + 2].x()) / 2, up[i + 1].y() - low[i + 1].y());
+    return out;
+}
+
+const char* const kFiles[] = {"HPR_V0201_MaxiXplorer_0310_20170309.hpr", "HPR_V0300_TimberMaticH_020125_20210211.hpr",
+                              "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"};
+
+} // namespace
+
+TEST_F(ForestDataTab, ShowsTheComputedResultsOnRealFiles)
+{
+    for (const char* name : kFiles) {
+        SCOPED_TRACE(name);
+        auto form = Open(DataFile(name));
+        ASSERT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
+        const TForestDataResults& r = ForestDataResults(*form);
+        const TRemovalSummary again =
+            ComputeRemovalSummary(form->machine, ForestDataKeys(*form), RemovalOptions(*form));
+        for (int row = 0; row < 10; ++row)
+            EXPECT_EQ(GridRow(form->sgUttSum, row), again.cells.rowTexts(row));
+        EXPECT_EQ(form->sgUttSum->cell(1, 1), QString::number(form->machine.stem.size()));
+        const QList<QPointF> counts = BarTops(form->chartUttag->namedSeries("serUttAntal"));
+        ASSERT_EQ(counts.size(), 31);
+        EXPECT_EQ(counts.back().x(), 61);
+        double n = 0;
+        for (const QPointF& p : counts)
+            n += p.y();
+        EXPECT_EQ(n, form->machine.stem.size());
+        EXPECT_TRUE(form->chartUttag->namedSeries("serUttAntal")->isVisible());
+        EXPECT_EQ(form->sgSammanslagna->rowCount(), static_cast<int>(r.removalCharts.joinedRows.size()));
+        EXPECT_EQ(form->sgTreeHeight->rowCount(), static_cast<int>(form->machine.stem.size()) + 1);
+        EXPECT_EQ(form->FlowPanelUtt->findChildren<TCheckBox*>().size(), static_cast<qsizetype>(form->machine.prodDef.size()));
+        EXPECT_TRUE(form->rbSlutavv->isChecked());
+        EXPECT_EQ(form->ComboUttProc->items(), QStringList({"100", "90", "80", "70"}));
+        EXPECT_EQ(form->ComboAlder->itemIndex(), 10);
+        EXPECT_EQ(form->ComboAlder->text(), "100");
+        // The prognosis shows only with an area.
+        EXPECT_EQ(r.prognosis.shown, form->machine.areal.areal > 0);
+        if (!r.prognosis.shown) {
+            EXPECT_TRUE(form->sgKvar->cell(1, 1).isEmpty());
+            EXPECT_TRUE(form->Memo5->text().isEmpty());
+        }
+    }
+}
+
+TEST_F(ForestDataTab, PrognosisWithAnAreaAndTheHarvestTypeSwitch)
+{
+    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    form->machine.areal.areal = 2.0;
+    form->UpdatePrognosis();
+    const TForestDataResults& r = ForestDataResults(*form);
+    ASSERT_TRUE(r.prognosis.shown);
+    EXPECT_EQ(GridRow(form->sgKvar, 1), r.prognosis.kvar.rowTexts(1));
+    EXPECT_EQ(form->Memo5->lines(), r.prognosis.memo);
+    EXPECT_FALSE(form->sgHojdkurva->cell(1, 3).isEmpty());
+    EXPECT_EQ(form->sgHojdkurva->cell(1, 3), QString::number(r.heightCurve.pairs));
+    auto* guide = qobject_cast<QScatterSeries*>(form->chartGyEfter->namedSeries("serGyEfter"));
+    ASSERT_EQ(guide->count(), 1);
+    EXPECT_DOUBLE_EQ(guide->at(0).y(), r.prognosis.gha);
+
+    form->rbGallring->setChecked(true);  // thinning
+    EXPECT_EQ(form->ComboUttProc->count(), 9);
+    EXPECT_EQ(form->ComboUttKvot->text(), "0.8");
+    EXPECT_TRUE(form->ComboUttKvot->isEnabled());
+    EXPECT_FALSE(form->lblEdGyEfterMin->isHidden());
+    ASSERT_TRUE(r.prognosis.shown);
+    for (const QPointF& p : r.prognosis.removedLine[4])
+        EXPECT_TRUE(p.y() == 0 || (p.y() >= 10 - 1e-9 && p.y() <= 90 + 1e-9));
+
+    form->rbSlutavv->setChecked(true);
+    EXPECT_EQ(form->ComboUttProc->count(), 4);
+    EXPECT_TRUE(form->lblEdGyEfterMin->isHidden());
+
+    form->machine.areal.areal = 0;  // no area: everything emptied
+    form->UpdatePrognosis();
+    EXPECT_TRUE(form->sgKvar->cell(1, 1).isEmpty());
+    EXPECT_TRUE(form->sgHojdkurva->cell(1, 3).isEmpty());
+    EXPECT_TRUE(form->Memo5->text().isEmpty());
+    auto* line = qobject_cast<QLineSeries*>(form->chartKvarSt->chart()->series().last());
+    EXPECT_EQ(line->count(), 0);
+}
+
+TEST_F(ForestDataTab, HandlersRecompute)
+{
+    auto form = Open(DataFile("HPR_V0201_MaxiXplorer_0310_20170309.hpr"));
+    // Percent mode keeps the total and writes whole percentages.
+    form->cbUttProcent->setChecked(true);
+    EXPECT_EQ(form->sgUttSum->cell(1, 1), QString::number(form->machine.stem.size()));
+    int sum = 0;
+    for (int c = 2; c < form->sgUttSum->colCount(); ++c)
+        sum += form->sgUttSum->cell(c, 1).toInt();
+    EXPECT_NEAR(sum, 100, form->sgUttSum->colCount());
+    form->cbUttProcent->setChecked(false);
+
+    // Figure selection shows one series with its title.
+    form->ComboUttFig->setItemIndex(0);
+    form->ComboUttFigChange();
+    EXPECT_TRUE(form->chartUttag->namedSeries("serUttHojd")->isVisible());
+    EXPECT_FALSE(form->chartUttag->namedSeries("serUttAntal")->isVisible());
+    EXPECT_EQ(form->chartUttag->leftAxisTitle(), QString::fromUtf8("Höjd (m)"));
+
+    // Unchecking every defect box empties the defect rows.
+    for (TCheckBox* b : form->FlowPanelUtt->findChildren<TCheckBox*>())
+        b->setChecked(false);
+    EXPECT_TRUE(form->machine.faultyKeys.empty());
+    EXPECT_EQ(form->sgUttSum->cell(1, 6), "0");
+    for (const TStem& s : form->machine.stem)
+        for (const TLog& l : s.log)
+            EXPECT_FALSE(l.stemdef);
+
+    // An emptied top limit is restored on Enter.
+    form->edStamfel->setText(QString());
+    QChar enter(u'\r');
+    form->edStamfelKeyPress(enter);
+    EXPECT_EQ(form->edStamfel->text(), "150");
+    EXPECT_TRUE(enter.isNull());
+
+    // Formula edits: a comma is accepted and selects the own formula.
+    form->rbTallOH->setChecked(true);
+    EXPECT_DOUBLE_EQ(form->Gym, 4.60431);
+    form->lblEdGyIntervall->setText("3,5");
+    enter = QChar(u'\r');
+    form->lblEdGymKeyPress(form->lblEdGyIntervall, enter);
+    EXPECT_DOUBLE_EQ(form->GyIntervall, 3.5);
+    EXPECT_TRUE(form->rbEgenOH->isChecked());
+    EXPECT_EQ(form->lblEdGyIntervall->text(), "3.5");
+    form->lblEdGym->setText("abc");
+    enter = QChar(u'\r');
+    form->lblEdGymKeyPress(form->lblEdGym, enter);
+    EXPECT_EQ(form->lblEdGym->text(), "4.60431");
+
+    // A manual maximum not above the minimum is refused.
+    form->GyEfterMin = 15;
+    form->GyEfterMax = 25;
+    form->lblEdGyEfterMax->setText("15");
+    enter = QChar(u'\r');
+    form->lblEdGyEfterMaxKeyPress(form->lblEdGyEfterMax, enter);
+    EXPECT_EQ(form->GyEfterMax, 25);
+    EXPECT_EQ(form->lblEdGyEfterMax->text(), "25");
+    form->lblEdGyEfterMax->setText("28");
+    enter = QChar(u'\r');
+    form->lblEdGyEfterMaxKeyPress(form->lblEdGyEfterMax, enter);
+    EXPECT_EQ(form->GyEfterMax, 28);
+    EXPECT_FALSE(form->rbEgenOH->isChecked());
+}
+
+TEST_F(ForestDataTab, EnglishTexts)
+{
+    SetLanguage(false);
+    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    EXPECT_EQ(form->sgUttSum->cell(1, 0), "Total");
+    EXPECT_EQ(form->sgUttSum->cell(0, 1), "No of stems");
+    EXPECT_EQ(form->sgTreeHeight->cell(2, 0), "Height");
+    form->machine.areal.areal = 1;
+    form->UpdatePrognosis();
+    EXPECT_EQ(form->sgKvar->cell(1, 0), "Prognosis before harvesting");
+}
