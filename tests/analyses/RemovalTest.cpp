@@ -1,0 +1,265 @@
+#include "ForestFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace stemlyx;
+using stemlyx::testing::ForestFixture;
+
+namespace {
+
+QStringList Row(const TGridCells& g, int row, int first = 1)
+{
+    QStringList r;
+    for (int c = first; c < g.cols; ++c)
+        r << g.cell(c, row);
+    return r;
+}
+
+TLog Log(int prodKey, int top, double sub, double sob)
+{
+    TLog l;
+    l.prodKey = prodKey;
+    l.diamTopUb = top;
+    l.m3sub = sub;
+    l.m3sob = sob;
+    return l;
+}
+
+} // namespace
+
+TEST(RemovalSummary, FixtureValuesPerSpecies)
+{
+    ForestFixture f;
+    const TRemovalSummary r = ComputeRemovalSummary(f.m, f.keys, f.Options());
+    const TGridCells& g = r.cells;
+    ASSERT_EQ(g.cols, 4);
+    ASSERT_EQ(g.rows, 12);
+    EXPECT_EQ(Row(g, 0), QStringList({"Totalt", "A", "B"}));
+    EXPECT_EQ(Row(g, 1), QStringList({"3", "2", "1"}));
+    EXPECT_EQ(Row(g, 2), QStringList({"1.2", "0.8", "0.3"}));
+    EXPECT_EQ(Row(g, 3), QStringList({"0.39", "0.42", "0.33"}));
+    // Residues weighted by the species factors 1.0 and 0.5; the total is the weighted sum.
+    EXPECT_EQ(Row(g, 4), QStringList({"0.5", "0.3", "0.2"}));
+    // Stumps only above the 250 mm limit.
+    EXPECT_EQ(Row(g, 5), QStringList({"0.1", "0.1", "0"}));
+    EXPECT_EQ(Row(g, 8), QStringList({"263", "269", "250"}));
+    EXPECT_EQ(Row(g, 9), QStringList({"20.5", "20.8", "20"}));
+    EXPECT_EQ(g.cell(0, 2), "Stamvolym (m3fub)");
+    EXPECT_EQ(g.cell(0, 10), "SI");
+    EXPECT_TRUE(g.cell(1, 10).isEmpty());
+}
+
+TEST(RemovalSummary, PercentAndPerHectare)
+{
+    ForestFixture f;
+    TRemovalOptions o = f.Options();
+    o.percent = true;
+    TGridCells g = ComputeRemovalSummary(f.m, f.keys, o).cells;
+    EXPECT_EQ(Row(g, 1), QStringList({"3", "67", "33"}));
+    EXPECT_EQ(Row(g, 2), QStringList({"1.2", "72", "28"}));
+    // No defect wood: the base is 0, the species cells are empty, never "nan".
+    EXPECT_EQ(Row(g, 6), QStringList({"0", "", ""}));
+
+    o.percent = false;
+    o.perHectare = true;
+    f.m.areal.areal = 2;
+    g = ComputeRemovalSummary(f.m, f.keys, o).cells;
+    EXPECT_EQ(g.cell(1, 1), "2");      // 1.5 stems per ha, half to even
+    EXPECT_EQ(g.cell(1, 2), "0.6");    // 1.17 / 2
+    EXPECT_EQ(g.cell(1, 3), "0.39");   // mean stem not divided
+    EXPECT_EQ(g.cell(1, 8), "263");
+
+    f.m.areal.areal = 0;  // no area: nothing divided
+    g = ComputeRemovalSummary(f.m, f.keys, o).cells;
+    EXPECT_EQ(g.cell(1, 1), "3");
+}
+
+TEST(RemovalSummary, ResidueFactorOutsideTheListOrNegativeCountsAsNone)
+{
+    ForestFixture f;
+    f.m.inhamtArr = {-1.0};  // A: no factor named; B: beyond the list
+    const TGridCells g = ComputeRemovalSummary(f.m, f.keys, f.Options()).cells;
+    EXPECT_EQ(Row(g, 4), QStringList({"0.7", "0.3", "0.4"}));
+}
+
+TEST(RemovalSummary, EmptySpeciesAndUnknownKeys)
+{
+    ForestFixture f;
+    TSpGrDef c;
+    c.spGrName = "C";
+    f.m.spGrDef.push_back(c);
+    f.m.stem.push_back(ForestFixture::Stem(99, 400, 25, 1, 1.2, 0, 0));  // key not in the dictionary
+    TRemovalOptions o = f.Options();
+    o.percent = true;
+    const TGridCells g = ComputeRemovalSummary(f.m, f.keys, o).cells;
+    EXPECT_EQ(g.cell(1, 1), "4");      // counted in the total only
+    EXPECT_EQ(g.cell(4, 1), "0");      // C has no stems
+    EXPECT_EQ(g.cell(4, 3), "");       // its mean-stem base is 0
+    for (const QString& t : g.text) {
+        EXPECT_FALSE(t.contains("nan", Qt::CaseInsensitive));
+        EXPECT_FALSE(t.contains("inf", Qt::CaseInsensitive));
+    }
+}
+
+TEST(RemovalSummary, DefectWoodByTopLimitAndProductSet)
+{
+    ForestFixture f;
+    f.m.faultyKeys.include(0);  // product key 7
+    f.m.stem[0].log = {Log(7, 151, 0.10, 0.12), Log(7, 150, 0.05, 0.06), Log(8, 200, 0.04, 0.05)};
+    f.m.stem[2].log = {Log(8, 300, 0.2, 0.25), Log(7, 180, 0.03, 0.04)};
+    TRemovalOptions o = f.Options();
+    TGridCells g = ComputeRemovalSummary(f.m, f.keys, o).cells;
+    // Only the 151 mm log of product 7 (butt log of stem 1) and the 180 mm log of stem 3.
+    EXPECT_EQ(Row(g, 6), QStringList({"0.1", "0.1", "0"}));
+    EXPECT_EQ(Row(g, 7), QStringList({"0.1", "0.1", "0"}));
+    o.defectTopLimit = 0;
+    o.unitIndex = 2;  // m3sk sums the over-bark volume and names m3fpb
+    g = ComputeRemovalSummary(f.m, f.keys, o).cells;
+    EXPECT_EQ(g.cell(1, 6), "0.2");  // 0.12 + 0.06 + 0.04
+    EXPECT_EQ(g.cell(0, 6), "Stamfelsved (m3fpb)");
+    EXPECT_EQ(g.cell(0, 2), "Stamvolym (m3sk)");
+
+    const TRemovalCharts c = ComputeRemovalCharts(f.m, f.keys, f.Options());
+    int flagged = 0;
+    for (const auto& fl : c.logFlags)
+        flagged += fl.stemdef ? 1 : 0;
+    EXPECT_EQ(flagged, 2);
+    EXPECT_DOUBLE_EQ(c.classes[10].defectSub, 0.10);
+    EXPECT_DOUBLE_EQ(c.classes[12].defectSob, 0.04);
+}
+
+TEST(RemovalSummary, EnglishLabels)
+{
+    ForestFixture f;
+    TRemovalOptions o = f.Options();
+    o.swedish = false;
+    o.unitItems = {"m3sub", "m3sob", "m3sob tree"};
+    const TGridCells g = ComputeRemovalSummary(f.m, f.keys, o).cells;
+    EXPECT_EQ(g.cell(1, 0), "Total");
+    EXPECT_EQ(g.cell(0, 2), "Stem vol (m3sub)");
+    EXPECT_EQ(g.cell(0, 11), "Dom H");
+}
+
+TEST(M3sk, TopVolumeAddedAndNotes)
+{
+    ForestFixture f;
+    f.m.stamInfoIndex[6][0] = 3;
+    f.m.stem[0].forestFuel.toppvolym = 0.0124;
+    TM3skResult r = ComputeM3sk(f.m);
+    EXPECT_TRUE(r.hasTopVolume);
+    EXPECT_DOUBLE_EQ(r.m3sk[0], 0.262);
+    EXPECT_DOUBLE_EQ(r.m3sk[1], 0.74);
+    EXPECT_TRUE(r.note.isEmpty());
+
+    f.m.stem[0].forestFuel.toppvolym = 0;
+    f.m.stem[1].m3sob = 0;
+    f.m.stem[2].m3sob = 0;
+    f.m.stem[2].mth = true;
+    r = ComputeM3sk(f.m);
+    EXPECT_FALSE(r.hasTopVolume);
+    EXPECT_EQ(r.m3sk[1], 0.0);
+    EXPECT_EQ(r.note, QString::fromUtf8(
+                          "Volym m3sk har inte beräknats då toppvolym inte har lagts ut av Xylocalc på stamnivå.\r\n"
+                          "1 enkelträdsupparbetade stammar saknar stamvolym fast på bark (påverkar även summeringar av m3sk).\r\n"
+                          "1 flerträdsupparbetade stammar saknar stamvolym fast på bark (påverkar även summeringar av m3sk)."));
+    f.m.stamInfoIndex[6][0] = -1;
+    EXPECT_TRUE(ComputeM3sk(f.m).note.startsWith(
+        QString::fromUtf8("Volym m3sk har inte beräknats då toppvolym inte har beställts från Xylocalc.")));
+}
+
+TEST(RemovalCharts, ClassesFiltersAndMaxima)
+{
+    ForestFixture f;
+    f.m.stem.push_back(ForestFixture::Stem(12, 650, 31.2, 1.5, 1.8, 0, 0));
+    f.m.stem.back().mth = true;
+    TRemovalOptions o = f.Options();
+    TRemovalCharts c = ComputeRemovalCharts(f.m, f.keys, o);
+    const QList<QPointF> counts = c.series(1);
+    ASSERT_EQ(counts.size(), 31);
+    EXPECT_EQ(counts.front().x(), 1);
+    EXPECT_EQ(counts.back().x(), 61);
+    EXPECT_EQ(counts.back().y(), 1);  // 650 mm in the last class
+    EXPECT_EQ(counts[10].y(), 1);
+    EXPECT_EQ(counts[15].y(), 1);
+    EXPECT_EQ(counts[12].y(), 1);
+    EXPECT_EQ(counts[0].y(), 0);
+    EXPECT_DOUBLE_EQ(c.series(0)[15].y(), 22.0);
+    EXPECT_EQ(c.yMax(), (std::array<int, 3>{32, 1, 2}));
+
+    o.speciesFilter = 1;  // A
+    c = ComputeRemovalCharts(f.m, f.keys, o);
+    EXPECT_EQ(c.series(1).back().y(), 0);
+    EXPECT_EQ(c.series(1)[10].y(), 1);
+    o.speciesFilter = 0;
+    o.processCat = 1;  // single-tree only
+    EXPECT_EQ(ComputeRemovalCharts(f.m, f.keys, o).series(1).back().y(), 0);
+    o.processCat = 2;
+    EXPECT_EQ(ComputeRemovalCharts(f.m, f.keys, o).series(1).back().y(), 1);
+}
+
+TEST(RemovalCharts, JoinedStemsTimingLeavesMissingNeighboursEmpty)
+{
+    ForestFixture f;
+    const char* times[] = {"2020-03-20T10:00:00", "2020-03-20T10:01:00", "2020-03-20T10:01:30"};
+    for (int i = 0; i < 3; ++i) {
+        f.m.stem[static_cast<size_t>(i)].harvDate = times[i];
+        f.m.stem[static_cast<size_t>(i)].stemCoord.lat = 60.0 + i * 0.0001;
+        f.m.stem[static_cast<size_t>(i)].stemCoord.long_ = 15.0;
+    }
+    f.m.stem[0].joinHeight = 500;
+    f.m.stem[1].joinHeight = 400;
+    f.m.stem[1].LastLogStartTime = "2020-03-20T10:01:10";
+    f.m.stem[2].joinHeight = 300;
+    f.m.MachAppl = "MaxiXplorer";
+    TRemovalCharts c = ComputeRemovalCharts(f.m, f.keys, f.Options());
+    ASSERT_EQ(c.joinedRows.size(), 4u);
+    EXPECT_EQ(c.joinedRows[0][8], "Time between stems (MaxiX)");
+    // Forward timing: this -> next, next -> after next.
+    EXPECT_EQ(c.joinedRows[1].mid(5, 3), QStringList({"60", "30", "90"}));
+    EXPECT_EQ(c.joinedRows[1][4], "11.1");  // 0.0001 degree of latitude
+    EXPECT_EQ(c.joinedRows[2].mid(5, 4), QStringList({"30", "", "", "20"}));
+    EXPECT_EQ(c.joinedRows[3].mid(4, 5), QStringList({"", "", "", "", ""}));
+
+    f.m.MachAppl = "Timbermatic";  // previous -> this, this -> next
+    c = ComputeRemovalCharts(f.m, f.keys, f.Options());
+    EXPECT_EQ(c.joinedRows[1].mid(5, 3), QStringList({"", "60", ""}));
+    EXPECT_EQ(c.joinedRows[2].mid(5, 3), QStringList({"60", "30", "90"}));
+    EXPECT_EQ(c.joinedRows[3].mid(5, 3), QStringList({"30", "", ""}));
+    EXPECT_EQ(c.classes[10].joined, 1);
+}
+
+TEST(DefectWoodSettings, DefaultBoxesAndCaptions)
+{
+    ForestFixture f;
+    TProdDef p1, p2, p3, p4;
+    p1.prodInfo = "5";
+    p1.prodName = "Massa";
+    p1.spGrIndex = 1;
+    p2.prodInfo = "2";
+    p2.prodName = "Timmer";
+    p2.spGrIndex = 2;
+    p3.prodInfo = "2";
+    p3.prodName = "Oklassat";
+    p3.spGrIndex = 0;
+    p4.prodInfo = "1x";
+    p4.prodName = "Ved";
+    p4.spGrIndex = 2;
+    f.m.prodDef = {p1, p2, p3, p4};
+    TDefectWoodSettings s = DefaultDefectWoodSettings(f.m, true);
+    ASSERT_EQ(s.boxes.size(), 4u);
+    EXPECT_EQ(s.boxes[0].caption, "5 (Massa) A");
+    EXPECT_EQ(s.boxes[1].caption, "2 (Timmer) B");
+    EXPECT_EQ(s.boxes[2].caption, "Oklass");
+    EXPECT_TRUE(s.boxes[0].checked);
+    EXPECT_FALSE(s.boxes[1].checked);
+    EXPECT_TRUE(s.boxes[2].checked);
+    EXPECT_TRUE(s.boxes[3].checked);
+    EXPECT_EQ(s.faultyKeys.bits, 0b1101u);
+    EXPECT_EQ(DefaultDefectWoodSettings(f.m, false).boxes[2].caption, "Unclassified");
+
+    f.m.prodDef.resize(70, p1);  // boxes past 63 exist but set no bit
+    s = DefaultDefectWoodSettings(f.m, true);
+    EXPECT_EQ(s.boxes.size(), 70u);
+    EXPECT_TRUE(s.boxes[69].checked);
+    EXPECT_FALSE(s.faultyKeys.contains(69));
+}
