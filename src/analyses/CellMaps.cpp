@@ -65,6 +65,21 @@ QPointF TCellRaster::centre(int column, int row) const
     return {xMin + (column + 0.5) * kCellSize, yMin + (row + 0.5) * kCellSize};
 }
 
+void AddPoint(TMapBubbleSeries& series, double x, double y, double radius, TMapColor color, const QString& label)
+{
+    const size_t n = series.x.size();
+    series.radii.resize(n, series.radius);
+    series.colors.resize(n, series.color);
+    series.radii.push_back(radius);
+    series.colors.push_back(color);
+    if (!label.isEmpty() || !series.labels.empty()) {
+        series.labels.resize(n);
+        series.labels.push_back(label);
+    }
+    series.x.push_back(x);
+    series.y.push_back(y);
+}
+
 void CellsToSeries(const TCellRaster& raster, const std::vector<TMapCell>& cells, TMapBubbleSeries& series)
 {
     series.clear();

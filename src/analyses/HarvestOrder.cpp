@@ -42,7 +42,7 @@ THarvestOrderSeries HarvestOrderSeries(const TMachine& m, int coordCategory)
     r.serBioFuel.marksVisible = true;
     r.serAreal.reserve(m.stemNumArr.size());
     auto order = [&](const TStemCoord& c, int entry, TMapColor color) {
-        r.serAreal.add(c.SW99Y, c.SW99X, 1, color, IntToStr(entry));
+        AddPoint(r.serAreal, c.SW99Y, c.SW99X, 1, color, IntToStr(entry));
         r.entries.push_back(entry);
     };
     for (int entry : m.stemNumArr) {
@@ -58,7 +58,7 @@ THarvestOrderSeries HarvestOrderSeries(const TMachine& m, int coordCategory)
         if (!hasPosition(s.stemCoord))
             continue;
         if (s.bioAdapt != 0)
-            r.serBioFuel.add(s.stemCoord.SW99Y, s.stemCoord.SW99X, 2, 0x0000FF, QStringLiteral("Bio"));
+            AddPoint(r.serBioFuel, s.stemCoord.SW99Y, s.stemCoord.SW99X, 2, 0x0000FF, QStringLiteral("Bio"));
         if (coordCategory == 2) {
             for (const TLog& l : s.log)
                 if (hasPosition(l.logCoord))
@@ -69,7 +69,7 @@ THarvestOrderSeries HarvestOrderSeries(const TMachine& m, int coordCategory)
         if (!hasPosition(c))
             continue;
         if (!s.stemcode.isEmpty())
-            r.serAreal2.add(c.SW99Y, c.SW99X, 2, 0xFF0000, s.stemcode);
+            AddPoint(r.serAreal2, c.SW99Y, c.SW99X, 2, 0xFF0000, s.stemcode);
         order(c, entry, kProcessedYellow);
     }
     return r;
@@ -210,7 +210,7 @@ void TChildForm::TrackBar3Change()
     label.marksVisible = true;
     label.radius = 0;
     if (r.hasStemLabel)
-        label.add(r.stemLabelAt.x(), r.stemLabelAt.y(), 0, 0x0000FF, r.stemLabel);
+        AddPoint(label, r.stemLabelAt.x(), r.stemLabelAt.y(), 0, 0x0000FF, r.stemLabel);
     if (lblRepeatedCoord)
         lblRepeatedCoord->setVisible(r.repeatedCoord);
     chartAreal->changed();

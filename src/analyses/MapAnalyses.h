@@ -49,6 +49,11 @@ struct TMapCell {
     QString label;
 };
 
+// Appends a point with its own radius and colour (every per-point vector
+// kept as long as the points).
+void AddPoint(TMapBubbleSeries& series, double x, double y, double radius, TMapColor color,
+              const QString& label = QString());
+
 // Puts cells on a series as square bubbles of half the cell size.
 void CellsToSeries(const TCellRaster& raster, const std::vector<TMapCell>& cells, TMapBubbleSeries& series);
 

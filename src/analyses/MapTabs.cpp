@@ -128,6 +128,14 @@ void TChildForm::WireMapTabs()
         cmbbxCoordCategory->setItemIndex(0);
         cmbbxCoordCategory->onChange = [this] { cmbbxCoordCategoryChange(); };
     }
+    if (ComboAlderSI && ComboAlderSI->count() == 0) {
+        // Ages 150 down to 20, 100 chosen.
+        QStringList ages;
+        for (int a = 150; a >= 20; a -= 5)
+            ages << QString::number(a);
+        ComboAlderSI->setItems(ages);
+        ComboAlderSI->setItemIndex(10);
+    }
     for (TCheckBox* c : {chkbxShowTracking, CheckBox1, CheckBox2})
         if (c)
             c->onClick = [this] { HarvestOrderVisibility(); };
