@@ -7,10 +7,6 @@
 namespace stemlyx {
 
 void TChildForm::SetupMapCharts() {}
-void TChildForm::RefreshMaps() {}
-void TChildForm::DrawArealMellan() {}
-void TChildForm::DrawArealImage() {}
-void TChildForm::CalcArealFromImage() {}
 
 
 } // namespace stemlyx

@@ -40,6 +40,9 @@ namespace stemlyx {
 class TChart;
 class TMapCanvas;
 struct TMapBubbleSeries;
+struct TAreaGeometry;
+struct TAreaOptions;
+struct TAreaResult;
 class TCheckBox;
 class TCheckListBox;
 class TComboBox;
@@ -189,6 +192,42 @@ public:
     void StyleBubbleSeries(TMapBubbleSeries& series);
     void DrawColorLegend(QLabel* picture, const QString& title, const QString& bottom, const QString& top,
                          int scheme);
+
+    // ---- map tabs: cell maps, site index, species, stump treatment, rot,
+    //      harvested area, harvest order (analyses/) ----------------------------
+    void WireMapTabs();
+    bool mapTabsWired = false;
+    void ShowCellMaps();
+    void ShowSiteIndexMap();
+    void ShowStumpTreatment();
+    void ShowRotSpruce(bool rebuild);
+    void cbRotClick(TCheckBox* box);
+    std::vector<TCheckBox*> rotBoxes; // product boxes of the rot page
+    // The area picture (RGB32) and what its last count showed.
+    QImage areaPicture;
+    std::shared_ptr<const TAreaResult> lastAreaResult;
+    TAreaGeometry AreaGeometry() const;
+    TAreaOptions AreaOptions() const;
+    void ShowAreaPicture();
+    void RedrawArea();
+    void UncheckTreatmentAndRedraw();
+    void MarkEnclosedAreas();
+    void RefreshAfterAreaChange();
+    void btnBerArealClick();
+    void TrackBar1Change();
+    void cbInklFalldasArealClick();
+    void cbImpedimentClick();
+    void lblEdAvstKeyPress(QChar& key);
+    void cbAnvBerArealClick();
+    void lblEdErsBerArealKeyPress(QChar& key);
+    void cbArealMellanClick();
+    void imArealMouseUp(QPoint pixel);
+    void FillHarvestOrderSeries();
+    void TrackBar3Change();
+    void DrawCraneDirection(const TStem& s);
+    void cmbbxCoordCategoryChange();
+    void HarvestOrderVisibility();
+    void DrawFellingMapBackground();
 
     // ---- file information, felled stems, multi-tree control, stem report,
     //      stem profile, top diameters, bark share (reports/) ------------------
@@ -576,6 +615,7 @@ public:
     QLabel* Label12 = nullptr;
     QLabel* lblArealNyckeltal = nullptr;
     QLabel* lblPrognosAreal = nullptr;
+    QLabel* PaintBox1 = nullptr; // legend of the area colours
 
     // ---- "Kartor" ---------------------------------------------------------------------
     TPageControl* PageControl4 = nullptr;
@@ -597,6 +637,7 @@ public:
     QPushButton* btnLaddaKarta = nullptr;
     QLabel* lblRepeatedCoord = nullptr;
     QLabel* lblZoomTips = nullptr;
+    TComboBox* cmbbxCoordCategory = nullptr;
     // "Trädslag", "Volym", "Medelstam", "Ståndortsindex"
     TMapCanvas* chartTrsl = nullptr;
     QLabel* imTrsl = nullptr;
