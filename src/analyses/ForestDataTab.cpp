@@ -60,6 +60,18 @@ void PutCells(TStringGrid* grid, const TGridCells& cells)
         }
 }
 
+// Every column at least minWidth and as wide as its widest text.
+void FitColumns(TStringGrid* grid, const TGridCells& cells, int minWidth)
+{
+    const QFontMetrics fm = grid->fontMetrics();
+    for (int c = 0; c < cells.cols; ++c) {
+        int w = minWidth;
+        for (int r = 0; r < cells.rows; ++r)
+            w = std::max(w, fm.horizontalAdvance(cells.cell(c, r)) + 12);
+        grid->setColWidths(c, w);
+    }
+}
+
 void FixAxis(QValueAxis* a, double min, double max, double step)
 {
     a->setRange(min, max > min ? max : min + 1);
@@ -624,7 +636,8 @@ void TChildForm::InitPrognosisSettings()
     rbSlutavv->setChecked(true);
     rbSlutavv->onClick = slutavv;
     for (QWidget* w : std::initializer_list<QWidget*>{cbAutoGallringskvot, lblGyEfterMin, lblEdGyEfterMin,
-                                                      lblGyEfterMax, lblEdGyEfterMax, CategoryPanelGroup2, Panel8})
+                                                      lblGyEfterMax, lblEdGyEfterMax, CategoryPanelGroup2, Panel8,
+                                                      chartGyEfter})
         w->setVisible(false);
     cbAutoGallringskvot->setCheckedSilently(false);
     CategoryPanelGroup2->setEnabled(true);
@@ -717,12 +730,13 @@ int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
     sgKvar->setFixedCols(1);
     sgKvar->setDefaultColWidth(140);
     PutCells(sgKvar, r.kvar);
-    sgKvar->setColWidths(0, 220);
+    FitColumns(sgKvar, r.kvar, 140);
+    sgKvar->setFixedHeight(sgKvar->rowCount() * (sgKvar->defaultRowHeight() + 1) + 6);
     sgKvarTrsl->setFixedRows(1);
     sgKvarTrsl->setFixedCols(1);
     sgKvarTrsl->setDefaultColWidth(100);
     PutCells(sgKvarTrsl, r.kvarTrsl);
-    sgKvarTrsl->setColWidths(0, 140);
+    FitColumns(sgKvarTrsl, r.kvarTrsl, 100);
     sgKvarTrsl->setFixedHeight((sgKvarTrsl->defaultRowHeight() + 3) * sgKvarTrsl->rowCount());
 
     for (int ci = 0; ci < charts.size(); ++ci) {
@@ -800,7 +814,8 @@ void TChildForm::rbSlutavvClick(QObject* sender)
     const bool thinning = sender == rbGallring;
     ComboUttKvot->setEnabled(thinning);
     for (QWidget* w : std::initializer_list<QWidget*>{cbAutoGallringskvot, lblGyEfterMin, lblEdGyEfterMin,
-                                                      lblGyEfterMax, lblEdGyEfterMax, CategoryPanelGroup2, Panel8})
+                                                      lblGyEfterMax, lblEdGyEfterMax, CategoryPanelGroup2, Panel8,
+                                                      chartGyEfter})
         w->setVisible(thinning);
     ComboUttProc->clearItems();
     if (thinning) {
@@ -956,7 +971,6 @@ void TChildForm::FillTreeHeights()
 {
     TTreeHeights t = ComputeTreeHeights(machine, ForestDataKeys(*this), ChildSwedish);
     ChartHeightCurve->setTitle(t.title);
-    ChartHeightCurve->setBottomAxisTitle(QStringLiteral("DBH (mm)"));
     ChartHeightCurve->setLeftAxisTitle(ChildSwedish ? U("Trädhöjd (m)") : U("Tree height (m)"));
     double xmax = 1, ymax = 1;
     for (int i = 0; i < 4; ++i) {

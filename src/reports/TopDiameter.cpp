@@ -159,7 +159,7 @@ void TChildForm::FillTopDiameter()
     }
     for (int g = 0; g <= G; ++g)
         if (QXYSeries* ser = series(g, 2))
-            ser->append(points[static_cast<size_t>(g)]);
+            ser->replace(points[static_cast<size_t>(g)]);
 
     TStringGrid& grid = *sgToppdia;
     grid.setRowCount(6);
@@ -195,7 +195,7 @@ void TChildForm::FillTopDiameter()
                 medians.append(QPointF(2 * c + 1, static_cast<double>(median)));
         }
         if (QXYSeries* ser = series(g, 3))
-            ser->append(medians);
+            ser->replace(medians);
         const double v = vol[static_cast<size_t>(g)], vt = volTop[static_cast<size_t>(g)];
         grid.setCell(g + 1, 3, Dec1(v));
         grid.setCell(g + 1, 4, Dec1(vt));

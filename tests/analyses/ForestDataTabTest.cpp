@@ -109,6 +109,8 @@ TEST_F(ForestDataTab, PrognosisWithAnAreaAndTheHarvestTypeSwitch)
     form->rbSlutavv->setChecked(true);
     EXPECT_EQ(form->ComboUttProc->count(), 4);
     EXPECT_TRUE(form->lblEdGyEfterMin->isHidden());
+    EXPECT_TRUE(form->chartGyEfter->isHidden());
+    EXPECT_FALSE(form->cbAutoGallringskvot->isChecked());
 
     form->machine.areal.areal = 0;  // no area: everything emptied
     form->UpdatePrognosis();
@@ -181,6 +183,62 @@ TEST_F(ForestDataTab, HandlersRecompute)
     form->lblEdGyEfterMaxKeyPress(form->lblEdGyEfterMax, enter);
     EXPECT_EQ(form->GyEfterMax, 28);
     EXPECT_FALSE(form->rbEgenOH->isChecked());
+}
+
+TEST_F(ForestDataTab, FileWithoutTopVolumesLosesTheM3skUnit)
+{
+    for (const char* name : kFiles) {
+        SCOPED_TRACE(name);
+        auto form = Open(DataFile(name));
+        bool top = false;
+        for (const TStem& s : form->machine.stem)
+            top = top || (s.m3sob != 0 && s.forestFuel.toppvolym > 0);
+        const TM3skResult& r = ForestDataResults(*form).m3sk;
+        EXPECT_EQ(r.hasTopVolume, top);
+        for (TComboBox* c : {form->ComboUttEnhet, form->ComboKvarEnhet, form->ComboShpStamPktEnhet,
+                             form->ComboShpStamKvEnhet}) {
+            EXPECT_EQ(c->count(), top ? 3 : 2);
+            EXPECT_EQ(c->itemIndex(), 0);
+        }
+        if (!top) {
+            EXPECT_TRUE(form->Memo6->text().contains(QString::fromUtf8("Volym m3sk har inte beräknats")));
+            for (const TStem& s : form->machine.stem)
+                EXPECT_EQ(s.m3sk, s.m3sob);
+        }
+        // A second refresh (as after a delimiting confirmation) removes nothing more.
+        form->RefreshForestData();
+        EXPECT_EQ(form->ComboUttEnhet->count(), top ? 3 : 2);
+        EXPECT_EQ(form->FlowPanelUtt->findChildren<TCheckBox*>().size(),
+                  static_cast<qsizetype>(form->machine.prodDef.size()));
+        EXPECT_EQ(form->chartKvarSt->chart()->series().size(),
+                  static_cast<qsizetype>(form->machine.spGrDef.size()) + 1);
+    }
+}
+
+TEST_F(ForestDataTab, UpperHeightRowsSurviveTheSummaryAndSteerThePresets)
+{
+    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    // Rows 10 and 11 belong to the site-index map.
+    form->sgUttSum->setCell(1, 10, "T24");
+    form->sgUttSum->setCell(1, 11, "20");
+    form->cbUttHa->setChecked(true);
+    EXPECT_EQ(form->sgUttSum->cell(1, 10), "T24");
+    EXPECT_EQ(form->sgUttSum->cell(1, 11), "20");
+    form->lblEdGyEfterMin->setText("15");
+    form->rbTallOH->setChecked(true);
+    EXPECT_EQ(form->GyEfterMin, 18);
+    EXPECT_EQ(form->GyEfterMax, 23);
+    EXPECT_EQ(form->lblEdGyEfterMax->text(), "23");
+    form->sgUttSum->setCell(1, 11, "24");
+    form->rbGranOH->setChecked(true);
+    EXPECT_EQ(form->GyEfterMin, 25);
+    EXPECT_EQ(form->GyEfterMax, 30);
+    EXPECT_EQ(form->lblEdGym->text(), "0.93604");
+    // An upper height that is no number leaves the limits.
+    form->sgUttSum->setCell(1, 11, "x");
+    form->rbTallOH->setChecked(true);
+    EXPECT_EQ(form->GyEfterMax, 30);
+    EXPECT_DOUBLE_EQ(form->Gym, 4.60431);
 }
 
 TEST_F(ForestDataTab, EnglishTexts)

@@ -47,13 +47,18 @@ TEST_F(ChildLanguage, EnglishWindowStartsEveryBoxOnItsDefault)
     for (TComboBox* box : form->findChildren<TComboBox*>()) {
         // The removal chart's process filter starts with nothing chosen.
         if (box->count() == 0 || box == form->ComboUttProcessCat || box == form->ComboStubbUrval ||
-            box == form->ComboUttFig)
+            box == form->ComboUttFig || box == form->ComboAlder || box == form->ComboAlderSI ||
+            box == form->ComboUttKvot)
             continue;
         EXPECT_EQ(box->itemIndex(), 0) << box->objectName().toStdString();
         ++filled;
     }
     EXPECT_GE(filled, 25);
     EXPECT_EQ(form->ComboUttProcessCat->itemIndex(), -1);
+    // The prognosis starts at age 100 and quotient 1.
+    EXPECT_EQ(form->ComboAlder->text(), "100");
+    EXPECT_EQ(form->ComboAlderSI->text(), "100");
+    EXPECT_EQ(form->ComboUttKvot->text(), "1");
 }
 
 TEST_F(ChildLanguage, BoxItemsInBothLanguages)
