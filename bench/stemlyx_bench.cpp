@@ -16,6 +16,8 @@
 //   --dump             write each window's machine as JSON to standard output
 //   --grab PNG         save a picture of the first window, 1600 x 1000 (and
 //                      of the aggregate window as PNG with "-aggregate")
+//   --grab-maps DIR    save a picture of every map tab and of the area tab
+//                      of each window into DIR (NAME-TAB.png)
 //   --make-big OUT MB  write a generated file of about MB megabytes (the
 //                      stems of a sample file repeated with new keys) and stop
 //   --export KIND DIR  export every file as KIND (inv, gml, tracking) into
@@ -24,6 +26,7 @@
 //                      export=KIND error="MESSAGE"
 #include "BigHprFile.h"
 #include "ExportBench.h"
+#include "MapBenchSetup.h"
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
 #include "core/MachineJson.h"
@@ -55,6 +58,7 @@ struct TOptions {
     bool aggregate = false;
     bool dump = false;
     QString grab;
+    QString grabMaps;
     QStringList files;
 };
 
@@ -103,6 +107,32 @@ void Grab(TChildForm& form, const QString& png)
         std::cerr << "could not write " << png.toStdString() << "\n";
 }
 
+void GrabMaps(TChildForm& form, const QString& dir, const QString& name)
+{
+    stemlyx::bench::EnsureMapSetup(form);
+    stemlyx::bench::RunMapSteps(form);
+    form.resize(1600, 1000);
+    form.show();
+    const std::pair<QWidget*, QWidget*> pages[] = {
+        {form.TabSheet36, nullptr},        {form.TabSheet22, form.TabSheet51}, {form.TabSheet22, form.TabSheet23},
+        {form.TabSheet22, form.TabSheet31}, {form.TabSheet22, form.TabSheet32}, {form.TabSheet22, form.TabSheet25},
+        {form.TabSheet22, form.TabSheet29}, {form.TabSheet22, form.TabSheet60}, {form.TabSheet8, form.TabSheet7}};
+    for (const auto& [outer, inner] : pages) {
+        form.PageControl1->setActivePageIndex(form.PageControl1->indexOf(outer));
+        if (inner == form.TabSheet7) {
+            form.PageControl10->setActivePageIndex(form.PageControl10->indexOf(inner));
+            form.PageControl11->setActivePageIndex(form.PageControl11->indexOf(form.TabSheet45));
+        } else if (inner) {
+            form.PageControl4->setActivePageIndex(form.PageControl4->indexOf(inner));
+        }
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+        QWidget* shown = inner == form.TabSheet7 ? form.TabSheet45 : (inner ? inner : outer);
+        const QString png = dir + "/" + name + "-" + shown->objectName() + ".png";
+        if (!form.grab().save(png))
+            std::cerr << "could not write " << png.toStdString() << "\n";
+    }
+}
 
 void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, bool& grabbed)
 {
@@ -154,6 +184,8 @@ void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, b
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
         std::fflush(stdout);
     }
+    if (!opt.grabMaps.isEmpty())
+        GrabMaps(*form, opt.grabMaps, name);
     if (!opt.grab.isEmpty() && !grabbed) {
         Grab(*form, opt.grab);
         grabbed = true;
@@ -257,6 +289,8 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
         const QByteArray json = MachineToJson(form->machine);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     }
+    if (!opt.grabMaps.isEmpty())
+        GrabMaps(*form, opt.grabMaps, QStringLiteral("aggregate"));
     if (!opt.grab.isEmpty()) {
         QString png = opt.grab;
         if (grabbed)
@@ -335,6 +369,8 @@ int main(int argc, char** argv)
             opt.dump = true;
         else if (a == QLatin1String("--grab") && i + 1 < args.size())
             opt.grab = args[++i];
+        else if (a == QLatin1String("--grab-maps") && i + 1 < args.size())
+            opt.grabMaps = args[++i];
         else if (a == QLatin1String("--export") && i + 2 < args.size()) {
             opt.exportKind = args[++i];
             opt.exportDir = args[++i];

@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace stemlyx {
 
@@ -82,6 +83,7 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     if (rows <= 0 || cols <= 0)
         return;
     std::vector<std::vector<QPoint>> cells(size_t(rows) * size_t(cols));
+    std::unordered_set<std::int64_t> seen;
     auto place = [&](const TStem& s) {
         if (!hasPosition(s.stemCoord))
             return;
@@ -92,7 +94,11 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
         const int r = (e - m.minY) / d, c = (n - m.minX) / d;
         if (r >= rows || c >= cols)
             return;
-        cells[size_t(r) * size_t(cols) + size_t(c)].push_back(QPoint(e, n));
+        // Equal positions draw the same strips: each is kept once.
+        auto& cell = cells[size_t(r) * size_t(cols) + size_t(c)];
+        const QPoint p(e, n);
+        if (seen.insert(std::int64_t(e) * 100000000 + n).second)
+            cell.push_back(p);
     };
     for (const TStem& s : m.stem)
         place(s);
