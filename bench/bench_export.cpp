@@ -1,96 +1,112 @@
-// The INV, tracking and GML writers over a window-sized machine of 44 000
-// stems (about a 100 MB file) and 44 000 tracking points: time per export.
-#include "export/GmlExport.h"
-#include "export/InvExport.h"
-#include "export/TrackingExport.h"
+// The stem text export and the point shapefile of a large .hpr (about 100 MB,
+// STEMLYX_BENCH_MB to change it), on a quarter, half and all of its stems:
+// the time per stem stays the same.
+#include "core/HprDocuments.h"
+#include "core/StemlyxChild.h"
+#include "export/ShapeExport.h"
+#include "export/TextExport.h"
+#include "hprmodel/v21/HarvestedProduction_V2p1_Int64.h"
+#include "widgets/AppState.h"
+#include "widgets/RecordingFakes.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "BigHprFile.h"
 
 #include <benchmark/benchmark.h>
 
-#include <random>
-
-using namespace stemlyx;
+#include <memory>
 
 namespace {
 
-constexpr int kStems = 44000;
+using namespace stemlyx;
+using namespace stemlyx::hpr::v21;
 
-struct TBig {
+struct Loaded {
     TMachine machine;
-    QHash<int, int> dict;
-    TGmlInput gml;
-    TBig()
-    {
-        std::mt19937 rng(3);
-        std::uniform_int_distribution<int> mm(60, 600);
-        std::uniform_real_distribution<double> h(0.0, 30.0);
-        for (int k = 0; k < 3; ++k) {
-            TSpGrDef g;
-            g.spGrName = k == 0 ? QStringLiteral("Tall") : k == 1 ? QStringLiteral("Gran") : QStringLiteral("Löv");
-            machine.spGrDef.push_back(g);
-            dict.insert(k + 1, k);
-        }
-        gml.harvestDistribution.assign(31, 0);
-        for (int i = 0; i < kStems; ++i) {
-            TStem s;
-            s.spGrKey = 1 + i % 3;
-            s.dbh = mm(rng);
-            s.forestFuel.tradhojd = i % 5 ? h(rng) : 0;
-            machine.stem.push_back(s);
-            gml.harvestDistribution[static_cast<size_t>(std::min(30, s.dbh / 20))] += 1;
-            TTrackData t;
-            t.TrackingKey = i % 7 ? i : -1;
-            t.X = 6700000 + h(rng);
-            t.Y = 500000 + h(rng);
-            t.Latitude = 60 + h(rng) / 1000;
-            t.Longitude = 15 + h(rng) / 1000;
-            t.CoordinateDateStr = QStringLiteral("2020-03-20T10:00:00");
-            machine.TrackData.push_back(t);
-        }
-        machine.areal.berAreal = 12.5;
-        gml.stemCount = kStems;
-        gml.harvestStems = kStems;
-        gml.harvestVolume = 12345.6;
-        gml.harvestSpecies = {{QStringLiteral("Tall"), 14667, 4000}, {QStringLiteral("Gran"), 14667, 5000}};
-        gml.hasExtent = true;
-        gml.maxX = 6701000;
-        gml.minX = 6700000;
-        gml.maxY = 501000;
-        gml.minY = 500000;
-        gml.today = QDate(2024, 1, 2);
-    }
+    QHash<int, int> species, products;
 };
 
-const TBig& Big()
+const Loaded& BigMachine()
 {
-    static const TBig big;
-    return big;
+    static const Loaded loaded = [] {
+        TRecordingMessages messages;
+        TScopedMessages scoped(messages);
+        HprDocV2 = LoadHarvestedProduction(stemlyx::bench::BigHprFile());
+        auto form = std::make_unique<TChildForm>();
+        IXMLMachineHarvestedProductionType m = HprDocV2.Get_Machine()[0];
+        IXMLSpeciesGroupDefinitionMachineTypeList groups = m.Get_SpeciesGroupDefinition();
+        form->machine.spGrDef.resize(static_cast<size_t>(groups.Count()));
+        for (int i = 0; i < groups.Count(); ++i)
+            form->spGrIndexDict.insert(static_cast<int>(groups[i].Get_SpeciesGroupKey()), i);
+        IXMLProductDefinitionMachineMachineHarvestedProductionTypeList products = m.Get_ProductDefinition();
+        form->machine.prodDef.resize(static_cast<size_t>(products.Count()));
+        for (int i = 0; i < products.Count(); ++i)
+            form->prodIndexDict.insert(static_cast<int>(products[i].Get_ProductKey()), i);
+        form->ReadStems(form->machine, 0, m.Get_Stem().Count() - 1);
+        Loaded l{form->machine, form->spGrIndexDict, form->prodIndexDict};
+        ReleaseHprDocuments();
+        return l;
+    }();
+    return loaded;
 }
 
-void BM_InvExport(benchmark::State& state)
+// The first range(0) quarters of the stems.
+TMachine Part(const benchmark::State& state)
 {
-    const TBig& b = Big();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(InvFileBytes(b.machine, b.dict, QStringLiteral("big"), QDateTime::currentDateTime()));
+    TMachine m = BigMachine().machine;
+    m.stem.resize(m.stem.size() * std::size_t(state.range(0)) / 4);
+    return m;
 }
-BENCHMARK(BM_InvExport)->Unit(benchmark::kMillisecond);
 
-void BM_TrackingExport(benchmark::State& state)
+void BM_TextExport(benchmark::State& state)
 {
-    const TBig& b = Big();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TrackingFileBytes(b.machine.TrackData));
+    const TMachine m = Part(state);
+    const Loaded& l = BigMachine();
+    TTextExportOptions o;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray b = TextFileBytes(StemTextLines(m, l.species, l.products, o));
+        bytes = b.size();
+        benchmark::DoNotOptimize(b.constData());
+    }
+    state.counters["stems"] = double(m.stem.size());
+    state.counters["MB"] = double(bytes) / (1024 * 1024);
+    state.counters["s/stem"] = benchmark::Counter(double(m.stem.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                                           benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TrackingExport)->Unit(benchmark::kMillisecond);
 
-void BM_GmlExport(benchmark::State& state)
+void BM_PointShape(benchmark::State& state)
 {
-    const TBig& b = Big();
-    QStringList memo;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(GmlDocumentBytes(b.gml, memo));
+    const TMachine m = Part(state);
+    const Loaded& l = BigMachine();
+    QTemporaryDir dir;
+    TShapeExportOptions o;
+    int records = 0;
+    for (auto _ : state) {
+        const TShapeSetResult r = ExportPointShape(m, l.species, o, dir.path(), QStringLiteral("big"));
+        if (!r.ok)
+            state.SkipWithError(r.error.toStdString().c_str());
+        records = r.records;
+    }
+    state.counters["stems"] = double(m.stem.size());
+    state.counters["records"] = records;
+    state.counters["s/stem"] = benchmark::Counter(double(m.stem.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                                           benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GmlExport)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_TextExport)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PointShape)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

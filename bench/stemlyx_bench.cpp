@@ -20,13 +20,15 @@
 //                      of each window into DIR (NAME-TAB.png)
 //   --make-big OUT MB  write a generated file of about MB megabytes (the
 //                      stems of a sample file repeated with new keys) and stop
-//   --export KIND DIR  export every file as KIND (inv, gml, tracking) into
+//   --export KIND DIR  export every file as KIND (inv, gml, tracking, text,
+//                      diam, shape) into
 //                      DIR/<base name>/ and print  export=KIND files=N ms=T
 //                      (N files written, T ms of exporting) or
 //                      export=KIND error="MESSAGE"
 #include "BigHprFile.h"
 #include "ExportBench.h"
 #include "MapBenchSetup.h"
+#include "StemExportBench.h"
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
 #include "core/MachineJson.h"
@@ -317,6 +319,7 @@ int CountFiles(const QString& dir)
 int RunExports(const TOptions& opt, TRecordingMessages& messages)
 {
     const QString kind = opt.exportKind;
+    stemlyx::bench::PrepareStemExport(kind);
     QDir().mkpath(opt.exportDir);
     const QString dir = QDir(opt.exportDir).absolutePath();
     const int before = CountFiles(dir);
@@ -335,7 +338,8 @@ int RunExports(const TOptions& opt, TRecordingMessages& messages)
         form->machine.filePath = dir + QLatin1Char('/');
         QElapsedTimer timer;
         timer.start();
-        const bool known = stemlyx::bench::RunClassicExport(kind, *form);
+        const bool known =
+            stemlyx::bench::RunClassicExport(kind, *form) || stemlyx::bench::RunStemExport(kind, *form);
         ms += timer.elapsed();
         if (!known) {
             Print(QStringLiteral("export=%1 error=\"unknown kind\"").arg(kind));

@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(cmake g++ make qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
       libpugixml-dev libshp-dev libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev locales
-      libxml2-utils gdal-bin)
+      libxml2-utils gdal-bin shapelib)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -25,6 +25,15 @@ int SpeciesIndex(const QHash<int, int>& dict, const TMachine& m, int spGrKey)
     return *it;
 }
 
+// Every point with its own radius and colour.
+void AddPoint(TMapBubbleSeries& series, double x, double y, double r, TMapColor c)
+{
+    series.x.push_back(x);
+    series.y.push_back(y);
+    series.radii.push_back(r);
+    series.colors.push_back(c);
+}
+
 bool HasPosition(const TStem& s) { return s.stemCoord.SW99X > 0 && s.stemCoord.SW99Y > 0; }
 
 // Cell states: -1 empty, 0 only excluded stems, 1 at least one included.
@@ -49,7 +58,7 @@ struct CellStates {
                 const int st = state[std::size_t(r.Index(c, w))];
                 if (st < 0)
                     continue;
-                series.add(r.xMin + c * 20 + 10, r.yMin + w * 20 + 10, 10,
+                AddPoint(series, r.xMin + c * 20 + 10, r.yMin + w * 20 + 10, 10,
                            st == 0 ? kFuelExcluded : kFuelCellIncluded);
                 (st == 0 ? excluded : included)++;
             }
@@ -127,7 +136,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
         const bool selected = o.urval == 0 || s.bioAdapt > 1;
         if (!selected) {
             if (pos)
-                f.serGrot.add(s.stemCoord.SW99Y, s.stemCoord.SW99X, o.markSize, kFuelExcluded);
+                AddPoint(f.serGrot, s.stemCoord.SW99Y, s.stemCoord.SW99X, o.markSize, kFuelExcluded);
             continue;
         }
         const int k = SpeciesIndex(dict, m, s.spGrKey);
@@ -142,7 +151,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
         if (k >= 0)
             add(k + 1);
         if (pos) {
-            f.serGrot.add(s.stemCoord.SW99Y, s.stemCoord.SW99X, o.markSize, kFuelIncluded);
+            AddPoint(f.serGrot, s.stemCoord.SW99Y, s.stemCoord.SW99X, o.markSize, kFuelIncluded);
             cells.Mark(s, 1);
         }
     }
@@ -199,7 +208,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
             const double d = perHa ? area : 1.0;
             const double dry = v[0] / d, raw = v[2] / d;
             u.at(col, 1) = Tonnes(dry);
-            if (idx == 0 && R > 0 && !perHa)
+            if (idx == 0 && R > 0 && !o.perHa)
                 u.at(col, 1) += S(" (") + Pct(dry, R) + S("%)");
             if (raw > 0)
                 u.at(col, 2) = Num(Round((1 - dry / raw) * 1000) / 10.0);
@@ -241,7 +250,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
                 vol /= area;
             }
             t.at(col, 1) = IntToStr(Round(cnt));
-            if (idx == 0 && !perHa && N > 0)
+            if (idx == 0 && !o.perHa && N > 0)
                 t.at(col, 1) += S(" (") + Pct(double(Round(cnt)), N) + S("%)");
             t.at(col, 2) = Tenth(vol);
         } else {
@@ -320,7 +329,7 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
         const bool included = passed && !(o.urval != 0 && s.dbh <= f.minDbh);
         if (!included) {
             if (pos)
-                f.serStubbe.add(s.stemCoord.SW99Y, s.stemCoord.SW99X, o.markSize, kFuelExcluded);
+                AddPoint(f.serStubbe, s.stemCoord.SW99Y, s.stemCoord.SW99X, o.markSize, kFuelExcluded);
             continue;
         }
         tot[0] += 1;
@@ -331,7 +340,7 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
         tot[6] += ff.stubbekWhTorr;
         tot[7] += ff.stubbekWhFuktig;
         if (pos) {
-            f.serStubbe.add(s.stemCoord.SW99Y, s.stemCoord.SW99X, o.markSize, kFuelIncluded);
+            AddPoint(f.serStubbe, s.stemCoord.SW99Y, s.stemCoord.SW99X, o.markSize, kFuelIncluded);
             cells.Mark(s, 1);
         }
     }

@@ -98,9 +98,12 @@ void TChildForm::RefreshFuelForecasts()
     FillGrotForecast();
     ShowStumpForecast();
     for (TChart* c : {chartStubbeAntal, chartStubbeVikt}) {
-        c->bottomAxis()->setRange(0, 60);
-        c->bottomAxis()->setTickInterval(2);
-        c->bottomAxis()->setTickCount(31);
+        QValueAxis* x = c->bottomAxis();
+        x->setRange(0, 60);
+        x->setTickType(QValueAxis::TicksDynamic);
+        x->setTickAnchor(0);
+        x->setTickInterval(2);
+        x->setLabelFormat(QStringLiteral("%d"));
     }
 }
 

@@ -43,6 +43,7 @@ void TChildForm::WireExportTab()
     connect(btnKryssaSamtliga, &QPushButton::clicked, this, [this] { btnKryssaSamtligaClick(); });
     connect(btnExportera, &QPushButton::clicked, this, [this] { btnExporteraClick(); });
     new HideOnPress(TabSheet34, Label17);
+    new HideOnPress(TabSheet38, Label16);
     Label17->hide();
 }
 
@@ -80,7 +81,7 @@ void TChildForm::btnKryssaSamtligaClick()
 {
     const int tag = btnKryssaSamtliga->property("Tag").toInt() == 0 ? 1 : 0;
     btnKryssaSamtliga->setProperty("Tag", tag);
-    for (TCheckBox* b : GroupBox17->findChildren<TCheckBox*>(QString(), Qt::FindDirectChildrenOnly))
+    for (TCheckBox* b : GroupBox17->findChildren<TCheckBox*>())
         if (b->isEnabled())
             b->setChecked(tag == 1);
 }

@@ -46,7 +46,7 @@ public:
     ShapeSet(const QString& folder, const QString& setName, int type, bool swedish)
         : folder_(folder), setName_(setName), swedish_(swedish)
     {
-        tmp_ = folder + S("/.~") + setName;
+        tmp_ = folder + S("/~tmp_") + setName;
         const QByteArray name = QFile::encodeName(tmp_);
         shp_ = SHPCreate(name.constData(), type);
         dbf_ = DBFCreateEx(name.constData(), "LDID/87");

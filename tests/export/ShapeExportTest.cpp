@@ -1,0 +1,351 @@
+// The point, square and residue shapefile sets, read back by shapelib's
+// own tools and by GDAL where they are installed.
+#include "core/ChildTestSupport.h"
+#include "export/ShapeExport.h"
+#include "widgets/Controls.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <optional>
+
+using namespace stemlyx;
+using namespace stemlyx::testing;
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+std::optional<QString> Tool(const QString& tool, const QStringList& args)
+{
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+// The "NAME: Type (W.D)" lines of ogrinfo's summary, in order.
+QStringList OgrFields(const QString& summary)
+{
+    QStringList out;
+    static const QRegularExpression re(QStringLiteral("^(\\w+): (\\w+) \\((\\d+)\\.(\\d+)\\)$"),
+                                       QRegularExpression::MultilineOption);
+    for (auto it = re.globalMatch(summary); it.hasNext();) {
+        const auto m = it.next();
+        out << m.captured(1) + U(" ") + m.captured(2) + U(" ") + m.captured(3) + U(".") + m.captured(4);
+    }
+    return out;
+}
+
+TMachine Machine()
+{
+    TMachine m;
+    m.machineKey = U("Harv-1");
+    m.spGrDef.resize(2);
+    m.spGrDef[0].spGrName = U("Tall");
+    m.spGrDef[1].spGrName = U("Gran");
+    m.granSpGrIndex = 1;
+    m.minX = 6500000;
+    m.maxX = 6500100;
+    m.minY = 500000;
+    m.maxY = 500100;
+    return m;
+}
+
+TStem Stem(std::int64_t key, double north, double east, int bio = 0, double grotKg = 0)
+{
+    TStem s;
+    s.stemKey = key;
+    s.objKey = 5;
+    s.spGrKey = 1;
+    s.dbh = 250;
+    s.m3sub = 0.3;
+    s.bioAdapt = std::uint8_t(bio);
+    s.forestFuel.grotKgTS = grotKg;
+    s.stemCoord.SW99X = north;
+    s.stemCoord.SW99Y = east;
+    s.stemCoord.RT90X = int(north) + 1000;
+    s.stemCoord.RT90Y = int(east) + 2000;
+    s.stemCoord.lat = 58.5;
+    s.stemCoord.long_ = 15.25;
+    return s;
+}
+
+const QHash<int, int> kSpecies{{1, 0}, {2, 1}};
+
+class ShapeSets : public ::testing::Test {
+protected:
+    QString Shp(const QString& set, const char* ext = ".shp") const { return dir.filePath(U("b_") + set + U(ext)); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ShapeSets, PointSetFieldsInOrderOneFeaturePerPlacedStemXIsEasting)
+{
+    TMachine m = Machine();
+    m.stem = {Stem(5000000000123LL, 6500010, 500020), Stem(2, 0, 500030), Stem(3, 6500050.25, 500060.75)};
+    m.stem[0].spGrKey = 2;
+    m.stem[0].rota = true;
+    TShapeExportOptions o;
+    o.bio = o.grot = o.bioStubbe = o.stubbe = o.rota = o.toppDiam = o.toppHojd = o.harvDate = o.refDiam = true;
+    o.boomPos = o.stemCode = o.stumpTreatment = true;
+    o.stump.species = {true, true, true};
+    const TShapeSetResult r = ExportPointShape(m, kSpecies, o, dir.path(), U("b"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.records, 2);
+    EXPECT_TRUE(QFile::exists(Shp(U("point"), ".shx")));
+    EXPECT_TRUE(QFile::exists(Shp(U("point"), ".dbf")));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(U("~tmp_")).isEmpty());
+
+    if (const auto s = Tool(U("ogrinfo"), {U("-ro"), U("-so"), U("-al"), Shp(U("point"))})) {
+        EXPECT_TRUE(s->contains(U("Feature Count: 2"))) << s->toStdString();
+        const QStringList f = OgrFields(*s);
+        const QStringList expected{
+            U("STEMKEY Real 20.0"),   U("OBJECTKEY Integer 4.0"), U("MACHINEKEY String 50.0"),
+            U("TRSL String 15.0"),    U("DBH Integer 4.0"),       U("STAMVOL Real 7.3"),
+            U("BIOANPASSN String 1.0"), U("GROTKVANT Real 6.3"),  U("STUBBUTTAG Integer 1.0"),
+            U("STUBBKVANT Real 6.3"), U("ROTA Integer 2.0"),      U("ANTSTAMFEL Integer 3.0"),
+            U("MTH Integer 1.0"),     U("TRADHOJD Integer 7.0"),  U("TOPPLOS Integer 1.0"),
+            U("SAMMANSLAG Integer 1.0"), U("TOPPDIAM Integer 3.0"), U("TOPPHOJD Integer 4.0"),
+            U("TIDPUNKT String 30.0"), U("REFDIAM Integer 3.0"),  U("KRANVINKEL Integer 4.0"),
+            U("MASKINRIKT Integer 4.0"), U("STAMKOD String 30.0"), U("STUMPTREAT String 30.0")};
+        ASSERT_EQ(f.size(), expected.size()) << f.join(U(", ")).toStdString();
+        for (int i = 0; i < f.size(); ++i) {
+            // GDAL may read the 20-digit key as Integer64 or Real; the width is what counts.
+            if (i == 0)
+                EXPECT_TRUE(f[i].endsWith(U(" 20.0"))) << f[i].toStdString();
+            else
+                EXPECT_EQ(f[i], expected[i]);
+        }
+    }
+    if (const auto d = Tool(U("dbfdump"), {Shp(U("point"), ".dbf")})) {
+        EXPECT_TRUE(d->contains(U("5000000000123"))) << d->toStdString();  // the full 64-bit key
+        EXPECT_TRUE(d->contains(U("Gran")));
+    }
+    if (const auto p = Tool(U("shpdump"), {Shp(U("point"))})) {
+        EXPECT_TRUE(p->contains(U("500020"))) << p->toStdString();
+        EXPECT_LT(p->indexOf(U("500020")), p->indexOf(U("6500010")));  // X easting, then Y northing
+        EXPECT_TRUE(p->contains(U("500060.75")));
+    }
+}
+
+TEST_F(ShapeSets, ValueThatDoesNotFitIsReportedAndThePreviousSetKept)
+{
+    TMachine m = Machine();
+    m.stem = {Stem(1, 6500010, 500020)};
+    TShapeExportOptions o;
+    ASSERT_TRUE(ExportPointShape(m, kSpecies, o, dir.path(), U("b")).ok);
+    const QByteArray before = [&] {
+        QFile f(Shp(U("point"), ".dbf"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    m.stem[0].m3sub = 12345.5;  // STAMVOL N(7,3) holds at most 999.999
+    const TShapeSetResult r = ExportPointShape(m, kSpecies, o, dir.path(), U("b"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(U("STAMVOL"))) << r.error.toStdString();
+    QFile f(Shp(U("point"), ".dbf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(U("~tmp_")).isEmpty());
+
+    m.stem[0].m3sub = 1;
+    m.stem[0].dbh = 1000;  // fits the widened DBH N(4,0)
+    EXPECT_TRUE(ExportPointShape(m, kSpecies, o, dir.path(), U("b")).ok);
+    const TShapeSetResult bad = ExportPointShape(m, kSpecies, o, dir.path() + U("/missing"), U("b"));
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.error, U("Kunde inte generera shapefil. Prova att korta filnamnet."));
+}
+
+TEST_F(ShapeSets, SquareVerticesClockwiseFromTheCellCorner)
+{
+    TMachine m = Machine();
+    m.stem = {Stem(1, 6500010, 500030), Stem(2, 6500012, 500032), Stem(3, 6500070, 500070)};
+    m.stem[0].forestFuel.ovrehojd = U("T24");
+    m.stem[2].m3sub = 0;  // a cell of no volume gives no square
+    TShapeExportOptions o;
+    o.stamvolKv = o.medelstam = o.ovreHojd = o.si = true;
+    const TShapeSetResult r = ExportSquareShape(m, kSpecies, o, dir.path(), U("b"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.records, 1);
+    // Raster origin (499990, 6499990): the stems lie in column 2, row 1.
+    if (const auto p = Tool(U("shpdump"), {Shp(U("polygon"))})) {
+        static const QRegularExpression re(QStringLiteral("\\(\\s*([0-9.]+),\\s*([0-9.]+)"));
+        QStringList v;
+        for (auto it = re.globalMatch(p->section(U("Shape:0"), 1)); it.hasNext();) {
+            const auto mm = it.next();
+            v << QString::number(mm.captured(1).toDouble(), 'f', 0) + U(",") +
+                     QString::number(mm.captured(2).toDouble(), 'f', 0);
+        }
+        v = v.mid(v.size() - 5);  // after the bounds
+        EXPECT_EQ(v, (QStringList{U("500030,6500010"), U("500030,6500030"), U("500050,6500030"),
+                                  U("500050,6500010"), U("500030,6500010")}))
+            << p->toStdString();
+    }
+    if (const auto d = Tool(U("ogrinfo"), {U("-ro"), U("-al"), Shp(U("polygon"))})) {
+        EXPECT_TRUE(d->contains(U("OVREHOJD (Integer) = 12"))) << d->toStdString();  // Round(24 / 2)
+        EXPECT_TRUE(d->contains(U("MEDELSTAM (Real) = 0.3")));
+        EXPECT_TRUE(d->contains(U("STAMVOL (Real) = 0.6")));
+    }
+    m.stem[1].forestFuel.ovrehojd = U("T2x");
+    EXPECT_FALSE(CheckShapeExportOptions(m, [&] {
+                     TShapeExportOptions q = o;
+                     q.square = true;
+                     return q;
+                 }())
+                     .isEmpty());
+}
+
+TEST_F(ShapeSets, ResidueFormatClasses)
+{
+    TMachine m = Machine();
+    m.inhamtArr = {0.5, -1};
+    m.stem = {Stem(1, 6500010, 500010, 2, 10000), // adapted 5 t after the factor: class 5
+              Stem(2, 6500010, 500050, 3, 2000),  // 1 t: one fifth, class 1
+              Stem(3, 6500010, 500090, 0, 4000)}; // not adapted: 0
+    TShapeExportOptions o;
+    const TShapeSetResult r = ExportGrotShape(m, kSpecies, o, dir.path(), U("b"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.records, 3);
+    if (const auto d = Tool(U("ogrinfo"), {U("-ro"), U("-al"), Shp(U("grot"))})) {
+        static const QRegularExpression re(QStringLiteral("FORMAT \\(String\\) = (\\d)"));
+        QStringList classes;
+        for (auto it = re.globalMatch(*d); it.hasNext();)
+            classes << it.next().captured(1);
+        EXPECT_EQ(classes, (QStringList{U("5"), U("1"), U("0")})) << d->toStdString();
+        EXPECT_TRUE(d->contains(U("GROTKVANT (String) = 5")));
+        EXPECT_TRUE(d->contains(U("POINT (500020 6500020)")));  // centre of cell (1, 1)
+        const QStringList f = OgrFields(*Tool(U("ogrinfo"), {U("-ro"), U("-so"), U("-al"), Shp(U("grot"))}));
+        EXPECT_EQ(f, (QStringList{U("GROT Real 4.1"), U("FORMAT String 1.0"), U("GROTKVANT String 5.0")}));
+    }
+}
+
+namespace {
+
+class ShapeButton : public ChildFixture {
+protected:
+    std::unique_ptr<TChildForm> OpenCopy(const QString& src)
+    {
+        const QString copy = dir.filePath(QFileInfo(src).fileName());
+        QFile::copy(src, copy);
+        return Open(copy);
+    }
+    QStringList Files(const QString& sub) const
+    {
+        return QDir(dir.filePath(sub)).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+} // namespace
+
+TEST_F(ShapeButton, WgsModeWritesOnlyThePointSetWithLongitudeAsX)
+{
+    SetLanguage(true);
+    auto form = OpenCopy(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    form->rbShape->setChecked(true);
+    form->cbInklStamvolKv->setChecked(true);
+    form->cbInklGrotskotning->setChecked(true);
+    form->rbWGS84->setChecked(true);
+    form->lblEdShpName->setText(U("w"));
+    form->btnExportera->click();
+    EXPECT_TRUE(form->exportOk) << messages.texts().join(U("; ")).toStdString();
+    EXPECT_EQ(Files(U("w")), (QStringList{U("w_point.dbf"), U("w_point.prj"), U("w_point.shp"), U("w_point.shx")}));
+    const TStem* first = nullptr;
+    for (const TStem& s : form->machine.stem)
+        if (s.stemCoord.SW99X > 0 && s.stemCoord.SW99Y > 0) {
+            first = &s;
+            break;
+        }
+    ASSERT_NE(first, nullptr);
+    if (const auto d = Tool(U("ogrinfo"), {U("-ro"), U("-al"), U("-fid"), U("0"), dir.filePath(U("w/w_point.shp"))})) {
+        static const QRegularExpression re(QStringLiteral("POINT \\(([-0-9.]+) ([-0-9.]+)\\)"));
+        const auto mm = re.match(*d);
+        ASSERT_TRUE(mm.hasMatch()) << d->toStdString();
+        EXPECT_NEAR(mm.captured(1).toDouble(), first->stemCoord.long_, 1e-7);
+        EXPECT_NEAR(mm.captured(2).toDouble(), first->stemCoord.lat, 1e-7);
+    }
+}
+
+TEST_F(ShapeButton, RealFilesInEveryGridReadBackWithinAMillimetre)
+{
+    const QString fixtures = QStringLiteral("/work/shared/fixtures/hpr");
+    QStringList files = QDir(fixtures).entryList({U("*.hpr")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        for (const char* f : {"HPR_V0201_MaxiXplorer_0310_20170309.hpr", "HPR_V0300_TimberMaticH_020125_20210211.hpr",
+                              "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"})
+            files << DataFile(f);
+    } else {
+        for (QString& f : files)
+            f = fixtures + U("/") + f;
+    }
+    if (QStandardPaths::findExecutable(U("ogrinfo")).isEmpty())
+        GTEST_SKIP() << "ogrinfo not installed";
+    SetLanguage(true);
+    int n = 0;
+    for (const QString& path : files) {
+        auto form = OpenCopy(path);
+        if (form->machine.maxX <= 0)
+            continue;
+        form->rbShape->setChecked(true);
+        form->cbInklStamvolKv->setChecked(true);
+        form->cbInklGrotskotning->setChecked(true);
+        for (TRadioButton* grid : {form->rbSWEREF99, form->rbRT90, form->rbWGS84}) {
+            messages.clear();
+            grid->setChecked(true);
+            const QString name = U("r") + QString::number(n++);
+            form->lblEdShpName->setText(name);
+            form->btnExportera->click();
+            ASSERT_TRUE(form->exportOk) << path.toStdString() << messages.texts().join(U("; ")).toStdString();
+            const QStringList sets = Files(name).filter(U(".shp"));
+            EXPECT_EQ(sets.size(), grid == form->rbWGS84 ? 1 : 3) << sets.join(U(",")).toStdString();
+            if (grid != form->rbSWEREF99)
+                continue;
+            // Every placed stem in order, X easting and Y northing, within 1 mm.
+            const QString out = *Tool(U("ogrinfo"), {U("-ro"), U("-al"), U("-q"), dir.filePath(name + U("/") + name + U("_point.shp"))});
+            static const QRegularExpression re(QStringLiteral("POINT \\(([-0-9.e+]+) ([-0-9.e+]+)\\)"));
+            std::vector<std::pair<double, double>> pts;
+            for (auto it = re.globalMatch(out); it.hasNext();) {
+                const auto mm = it.next();
+                pts.emplace_back(mm.captured(1).toDouble(), mm.captured(2).toDouble());
+            }
+            std::size_t i = 0;
+            for (const TStem& s : form->machine.stem) {
+                if (!(s.stemCoord.SW99X > 0 && s.stemCoord.SW99Y > 0))
+                    continue;
+                ASSERT_LT(i, pts.size());
+                EXPECT_NEAR(pts[i].first, s.stemCoord.SW99Y, 0.001);
+                EXPECT_NEAR(pts[i].second, s.stemCoord.SW99X, 0.001);
+                ++i;
+            }
+            EXPECT_EQ(i, pts.size());
+            EXPECT_GT(i, 0u);
+        }
+    }
+    EXPECT_GT(n, 0);
+}
+
+TEST_F(ShapeButton, LayerAndCompanionFilesFollowTheirBoxes)
+{
+    SetLanguage(true);
+    auto form = OpenCopy(DataFile("HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"));
+    form->rbShape->setChecked(true);
+    form->cbInklBio->setChecked(true);
+    form->cbApl->setChecked(true);
+    form->cbInklStamvolKv->setChecked(true);
+    form->lblEdShpName->setText(U("c"));
+    form->btnExportera->click();
+    EXPECT_TRUE(form->exportOk);
+    EXPECT_EQ(Files(U("c")), (QStringList{U("c_point.apl"), U("c_point.dbf"), U("c_point.prj"), U("c_point.shp"),
+                                          U("c_point.shx"), U("c_polygon.dbf"), U("c_polygon.prj"),
+                                          U("c_polygon.shp"), U("c_polygon.shx")}));
+    if (const auto s = Tool(U("ogrinfo"), {U("-ro"), U("-so"), U("-al"), dir.filePath(U("c/c_point.shp"))}))
+        EXPECT_TRUE(s->contains(U("BIOANPASSN: String (1.0)"))) << s->toStdString();
+}
