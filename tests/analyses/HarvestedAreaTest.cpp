@@ -204,6 +204,9 @@ protected:
         f->machine = Grid10x10();
         f->spGrIndexDict = {{1, 0}};
         f->machine.spGrDef.resize(1);
+        // The creation's defaults, which the forest-data refresh reads.
+        f->edStubbdiam2->setText(QStringLiteral("250"));
+        f->edStamfel->setText(QStringLiteral("150"));
         SetUpMaps(*f);
         f->RefreshMaps();
         f->DrawArealMellan();
