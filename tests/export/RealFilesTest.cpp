@@ -45,7 +45,7 @@ TEST_P(RealFiles, EveryExportIsReadBackByAnotherTool)
     form->BtnExporteraInv->click();
     form->btnExporteraGml->click();
     form->rbTextfil->setChecked(true);
-    form->BtnExportTracking->click();
+    form->BtnExportTrackingClick(); // the button is disabled without tracking points
     form->rbSWEREF99->setChecked(true);
     form->WritePrjFile(base + QStringLiteral("_point"), folder);
     form->WriteAplFile(base + QStringLiteral("_point"), QStringLiteral("bio"), folder);
