@@ -4,23 +4,25 @@
 // DIR/<base name>/). This part: the INV, GML and tracking exports.
 #include "core/StemlyxChild.h"
 #include "widgets/Controls.h"
+#include "widgets/Messages.h"
 
 #include <QPushButton>
 #include <QString>
 
 namespace stemlyx::bench {
 
-// Presses the export button of kind "inv", "gml" or "tracking" (text mode);
-// false for another kind.
+// Runs the button handler of kind "inv", "gml" or "tracking" (text mode;
+// also when the window has no tracking points and the button is disabled)
+// as a press does; false for another kind.
 inline bool RunClassicExport(const QString& kind, TChildForm& form)
 {
     if (kind == QLatin1String("inv"))
-        form.BtnExporteraInv->click();
+        InvokeHandler([&] { form.BtnExporteraInvClick(); });
     else if (kind == QLatin1String("gml"))
-        form.btnExporteraGml->click();
+        InvokeHandler([&] { form.btnExporteraGmlClick(); });
     else if (kind == QLatin1String("tracking")) {
         form.rbTextfil->setChecked(true);
-        form.BtnExportTracking->click();
+        InvokeHandler([&] { form.BtnExportTrackingClick(); });
     } else
         return false;
     return true;

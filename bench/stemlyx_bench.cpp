@@ -24,6 +24,8 @@
 //                      save them through the delimiting tab's save action
 //                      and print  merge=OUT stems=N felled=N ms=T
 //                      (ms: the save), or  merge=OUT error="MESSAGE"
+//   --grab-maps DIR    save a picture of every map tab and of the area tab
+//                      of each window into DIR (NAME-TAB.png)
 //   --make-big OUT MB  write a generated file of about MB megabytes (the
 //                      stems of a sample file repeated with new keys) and stop
 //   --parse            first time a bare pugixml parse of each file and print
@@ -35,6 +37,7 @@
 //                      export=KIND error="MESSAGE"
 #include "BigHprFile.h"
 #include "ExportBench.h"
+#include "MapBenchSetup.h"
 #include "StemExportBench.h"
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
@@ -72,6 +75,7 @@ struct TOptions {
     bool dump = false;
     bool parse = false;
     QString grab;
+    QString grabMaps;
     QStringList files;
     QString mergeOut;
 };
@@ -121,6 +125,32 @@ void Grab(TChildForm& form, const QString& png)
         std::cerr << "could not write " << png.toStdString() << "\n";
 }
 
+void GrabMaps(TChildForm& form, const QString& dir, const QString& name)
+{
+    stemlyx::bench::EnsureMapSetup(form);
+    stemlyx::bench::RunMapSteps(form);
+    form.resize(1600, 1000);
+    form.show();
+    const std::pair<QWidget*, QWidget*> pages[] = {
+        {form.TabSheet36, nullptr},        {form.TabSheet22, form.TabSheet51}, {form.TabSheet22, form.TabSheet23},
+        {form.TabSheet22, form.TabSheet31}, {form.TabSheet22, form.TabSheet32}, {form.TabSheet22, form.TabSheet25},
+        {form.TabSheet22, form.TabSheet29}, {form.TabSheet22, form.TabSheet60}, {form.TabSheet8, form.TabSheet7}};
+    for (const auto& [outer, inner] : pages) {
+        form.PageControl1->setActivePageIndex(form.PageControl1->indexOf(outer));
+        if (inner == form.TabSheet7) {
+            form.PageControl10->setActivePageIndex(form.PageControl10->indexOf(inner));
+            form.PageControl11->setActivePageIndex(form.PageControl11->indexOf(form.TabSheet45));
+        } else if (inner) {
+            form.PageControl4->setActivePageIndex(form.PageControl4->indexOf(inner));
+        }
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+        QWidget* shown = inner == form.TabSheet7 ? form.TabSheet45 : (inner ? inner : outer);
+        const QString png = dir + "/" + name + "-" + shown->objectName() + ".png";
+        if (!form.grab().save(png))
+            std::cerr << "could not write " << png.toStdString() << "\n";
+    }
+}
 
 void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, bool& grabbed)
 {
@@ -178,6 +208,8 @@ void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, b
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
         std::fflush(stdout);
     }
+    if (!opt.grabMaps.isEmpty())
+        GrabMaps(*form, opt.grabMaps, name);
     if (!opt.grab.isEmpty() && !grabbed) {
         Grab(*form, opt.grab);
         grabbed = true;
@@ -280,6 +312,8 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
         const QByteArray json = MachineToJson(form->machine);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     }
+    if (!opt.grabMaps.isEmpty())
+        GrabMaps(*form, opt.grabMaps, QStringLiteral("aggregate"));
     if (!opt.grab.isEmpty()) {
         QString png = opt.grab;
         if (grabbed)
@@ -436,6 +470,8 @@ int main(int argc, char** argv)
             opt.grab = args[++i];
         else if (a == QLatin1String("--merge") && i + 1 < args.size())
             opt.mergeOut = args[++i];
+        else if (a == QLatin1String("--grab-maps") && i + 1 < args.size())
+            opt.grabMaps = args[++i];
         else if (a == QLatin1String("--export") && i + 2 < args.size()) {
             opt.exportKind = args[++i];
             opt.exportDir = args[++i];

@@ -407,6 +407,7 @@ void TChildForm::createControls()
     cbInklFalldasAreal = b.small(GroupBox15, new TCheckBox, "cbInklFalldasAreal", S("Inkludera fällda stammars koordinater"));
     cbImpediment = b.small(GroupBox15, new TCheckBox, "cbImpediment", S("Behandla ej avverkad areal"));
     GroupBox11 = b.group(TabSheet36, "GroupBox11", S("Beräknad areal"), 2);
+    PaintBox1 = b.picture(GroupBox11, "PaintBox1");
     lblBerAreal = b.small(GroupBox11, new QLabel, "lblBerAreal", S("Beräknar..."));
     btnBerAreal = b.small(GroupBox11, new QPushButton, "btnBerAreal", S("Beräkna på nytt"));
     cbAnvBerAreal = b.small(GroupBox11, new TCheckBox, "cbAnvBerAreal", S("Använd skattning för nyckeltal"));
@@ -442,6 +443,7 @@ void TChildForm::createControls()
     btnLaddaKarta = b.small(TabSheet51, new QPushButton, "btnLaddaKarta", S("Ladda kartbild"));
     lblRepeatedCoord = b.small(TabSheet51, new QLabel, "lblRepeatedCoord");
     lblZoomTips = b.small(TabSheet51, new QLabel, "lblZoomTips");
+    cmbbxCoordCategory = b.small(TabSheet51, new TComboBox, "cmbbxCoordCategory");
     lblZoomTips->hide();
     for (TCheckBox* c : {chkbxShowTracking, CheckBox1, CheckBox2})
         c->setCheckedSilently(true);

@@ -6,10 +6,6 @@
 
 namespace stemlyx {
 
-void TChildForm::RefreshMaps() {}
-void TChildForm::DrawArealMellan() {}
-void TChildForm::DrawArealImage() {}
-void TChildForm::CalcArealFromImage() {}
 
 
 } // namespace stemlyx

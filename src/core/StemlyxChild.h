@@ -42,6 +42,9 @@ namespace stemlyx {
 class TChart;
 class TMapCanvas;
 struct TMapBubbleSeries;
+struct TAreaGeometry;
+struct TAreaOptions;
+struct TAreaResult;
 class TCheckBox;
 class TCheckListBox;
 class TComboBox;
@@ -237,6 +240,42 @@ public:
     bool delimitWired = false;
     int borderSeriesCount = 0;
 
+    // ---- map tabs: cell maps, site index, species, stump treatment, rot,
+    //      harvested area, harvest order (analyses/) ----------------------------
+    void WireMapTabs();
+    bool mapTabsWired = false;
+    void ShowCellMaps();
+    void ShowSiteIndexMap();
+    void ShowStumpTreatment();
+    void ShowRotSpruce(bool rebuild);
+    void cbRotClick(TCheckBox* box);
+    std::vector<TCheckBox*> rotBoxes; // product boxes of the rot page
+    // The area picture (RGB32) and what its last count showed.
+    QImage areaPicture;
+    std::shared_ptr<const TAreaResult> lastAreaResult;
+    TAreaGeometry AreaGeometry() const;
+    TAreaOptions AreaOptions() const;
+    void ShowAreaPicture();
+    void RedrawArea();
+    void UncheckTreatmentAndRedraw();
+    void MarkEnclosedAreas();
+    void RefreshAfterAreaChange();
+    void btnBerArealClick();
+    void TrackBar1Change();
+    void cbInklFalldasArealClick();
+    void cbImpedimentClick();
+    void lblEdAvstKeyPress(QChar& key);
+    void cbAnvBerArealClick();
+    void lblEdErsBerArealKeyPress(QChar& key);
+    void cbArealMellanClick();
+    void imArealMouseUp(QPoint pixel);
+    void FillHarvestOrderSeries();
+    void TrackBar3Change();
+    void DrawCraneDirection(const TStem& s);
+    void cmbbxCoordCategoryChange();
+    void HarvestOrderVisibility();
+    void DrawFellingMapBackground();
+
     // ---- file information, felled stems, multi-tree control, stem report,
     //      stem profile, top diameters, bark share (reports/) ------------------
     void ShowFileInfo();
@@ -304,6 +343,19 @@ public:
     void ComboTrsl3Change();
     void ComboProd2Change();
 
+    // ---- INV, GML and tracking exports, companion files (export/) -------------
+    void BtnExporteraInvClick();
+    void btnExporteraGmlClick();
+    void ExportGml(const QString& fName);
+    void BtnExportTrackingClick();
+    // Companion files of a shapefile set (export/CompanionFiles.h); folder
+    // empty: the current directory.
+    void WritePrjFile(const QString& setName, const QString& folder = QString());
+    void WriteAplFile(const QString& setName, const QString& kind, const QString& folder = QString());
+    void WriteGhdOaiFiles(const QString& setName, const QString& kind, const QString& folder = QString());
+    // Connects the INV, GML and tracking buttons; runs once, from the creation.
+    void WireClassicAndGmlExports();
+
     // ---- forest data: removal, stem-defect wood, prognosis, thinning guide,
     //      height curve, tree heights (analyses/) ------------------------------
     void CreateDefectWoodBoxes();
@@ -337,19 +389,6 @@ public:
     bool forestDataWired = false;
     // What the forest-data tabs show, as last computed (analyses/ForestData.h).
     std::shared_ptr<struct TForestDataResults> forestData;
-
-    // ---- INV, GML and tracking exports, companion files (export/) -------------
-    void BtnExporteraInvClick();
-    void btnExporteraGmlClick();
-    void ExportGml(const QString& fName);
-    void BtnExportTrackingClick();
-    // Companion files of a shapefile set (export/CompanionFiles.h); folder
-    // empty: the current directory.
-    void WritePrjFile(const QString& setName, const QString& folder = QString());
-    void WriteAplFile(const QString& setName, const QString& kind, const QString& folder = QString());
-    void WriteGhdOaiFiles(const QString& setName, const QString& kind, const QString& folder = QString());
-    // Connects the INV, GML and tracking buttons; runs once, from the creation.
-    void WireClassicAndGmlExports();
 
     // ---- frame handlers ---------------------------------------------------------
     // "Kopiera tabell": the grid the popup was opened on, with decimal commas.
@@ -626,6 +665,7 @@ public:
     QLabel* Label12 = nullptr;
     QLabel* lblArealNyckeltal = nullptr;
     QLabel* lblPrognosAreal = nullptr;
+    QLabel* PaintBox1 = nullptr; // legend of the area colours
 
     // ---- "Kartor" ---------------------------------------------------------------------
     TPageControl* PageControl4 = nullptr;
@@ -647,6 +687,7 @@ public:
     QPushButton* btnLaddaKarta = nullptr;
     QLabel* lblRepeatedCoord = nullptr;
     QLabel* lblZoomTips = nullptr;
+    TComboBox* cmbbxCoordCategory = nullptr;
     // "Trädslag", "Volym", "Medelstam", "Ståndortsindex"
     TMapCanvas* chartTrsl = nullptr;
     QLabel* imTrsl = nullptr;

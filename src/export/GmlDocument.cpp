@@ -261,8 +261,9 @@ void TGmlWriter::harvestObservations()
         log("Kunde inte lokalisera volym per hektar för uttagna träd.");
     }
     if (in_.xylocalc) {
-        const double v = in_.residueVolume.value_or(0);
-        keep(observation(harvestObs("Obs_027a", U("grotvolym i m3s")), {}, 'C', 'P', {}, U("m3"), Num(RoundTo(v, 1))));
+        // The forecast shows the loose volume to one decimal.
+        const double v = RoundTo(in_.residueVolume.value_or(0), 1);
+        keep(observation(harvestObs("Obs_027a", U("grotvolym i m3s")), {}, 'C', 'P', {}, U("m3"), Num(v)));
         if (in_.areal.areal > 0) {
             keep(observation(harvestObs("Obs_027b", U("grotvolym per ytenhet i m3s/ha (utslagen på hela objektets "
                                                       "areal)")),

@@ -4,7 +4,7 @@
 #include "common/Numbers.h"
 #include "core/StemlyxChild.h"
 #include "export/ExportFiles.h"
-#include "export/ExportFolder.h"
+#include "export/WindowExportFolder.h"
 #include "widgets/Controls.h"
 
 #include <QDir>
@@ -103,9 +103,11 @@ QByteArray InvFileBytes(const TMachine& machine, const QHash<int, int>& spGrInde
 
 void TChildForm::BtnExporteraInvClick()
 {
-    const TExportFolder out = ExportFolderRule(*this, *LblEdInvName);
-    const QByteArray bytes = InvFileBytes(machine, spGrIndexDict, out.baseName, ExportNow());
-    WriteExportFile(QDir(out.folder).filePath(out.baseName + QStringLiteral(".inv")), bytes);
+    const auto out = OpenExportFolder(*this, *LblEdInvName);
+    if (!out)
+        return;
+    const QByteArray bytes = InvFileBytes(machine, spGrIndexDict, out->baseName, ExportNow());
+    WriteExportFile(out->FilePath(QStringLiteral(".inv")), bytes);
     Label24->setVisible(true);
 }
 

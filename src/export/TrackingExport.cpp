@@ -3,7 +3,7 @@
 #include "common/Numbers.h"
 #include "core/StemlyxChild.h"
 #include "export/ExportFiles.h"
-#include "export/ExportFolder.h"
+#include "export/WindowExportFolder.h"
 #include "widgets/AppState.h"
 #include "widgets/Controls.h"
 #include "widgets/UserSettings.h"
@@ -59,12 +59,14 @@ QByteArray TrackingFileBytes(const std::vector<TTrackData>& points, bool lks92)
 
 void TChildForm::BtnExportTrackingClick()
 {
-    const TExportFolder out = ExportFolderRule(*this, *lblEdShpName);
+    const auto out = OpenExportFolder(*this, *lblEdShpName);
+    if (!out)
+        return;
     if (!rbTextfil->isChecked())
         return;
     try {
         const QByteArray bytes = TrackingFileBytes(machine.TrackData, CoordSyst == QLatin1String(kCoordLks92));
-        WriteExportFile(QDir(out.folder).filePath(out.baseName + QStringLiteral("_Tracking.txt")), bytes);
+        WriteExportFile(out->FilePath(QStringLiteral("_Tracking.txt")), bytes);
         Label34->setVisible(true);
         if (chkbxCopyToClipboard->isChecked())
             QApplication::clipboard()->setText(QString::fromLatin1(bytes));

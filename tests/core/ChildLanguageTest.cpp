@@ -50,6 +50,11 @@ TEST_F(ChildLanguage, EnglishWindowStartsEveryBoxOnItsDefault)
             box == form->ComboUttFig || box == form->ComboAlder || box == form->ComboAlderSI ||
             box == form->ComboUttKvot)
             continue;
+        // The age boxes start on 100 years.
+        if (box == form->ComboAlderSI || box == form->ComboAlder) {
+            EXPECT_EQ(box->text(), "100") << box->objectName().toStdString();
+            continue;
+        }
         EXPECT_EQ(box->itemIndex(), 0) << box->objectName().toStdString();
         ++filled;
     }
@@ -165,6 +170,9 @@ TEST_F(ChildLanguage, CaptionTablesNameExistingControls)
 TEST_F(ChildLanguage, SwedishWindowReplacesThePlaceholders)
 {
     auto form = Window(true);
+    // The refresh has replaced the area label's first text by the estimate.
+    EXPECT_TRUE(form->lblBerAreal->text().startsWith(QString::fromUtf8("Avverkad: ")));
+    form->lblBerAreal->setText(QString::fromUtf8("Beräknar..."));
     for (const TCaptionRow& r : SwedishCaptionTable())
         EXPECT_EQ(ControlCaption(form->findChild<QWidget*>(QLatin1String(r.control))), QString::fromUtf8(r.swedish))
             << r.control;
@@ -188,6 +196,8 @@ TEST_F(ChildLanguage, SwedishWindowReplacesThePlaceholders)
 TEST_F(ChildLanguage, EnglishWindowSetsTheEnglishCaptions)
 {
     auto form = Window(false);
+    EXPECT_TRUE(form->lblBerAreal->text().startsWith(QStringLiteral("Harvested: ")));
+    form->lblBerAreal->setText(QString::fromUtf8("Beräknar..."));
     for (const TCaptionRow& r : EnglishCaptionTable())
         EXPECT_EQ(ControlCaption(form->findChild<QWidget*>(QLatin1String(r.control))),
                   QString::fromUtf8(r.english ? r.english : r.swedish))

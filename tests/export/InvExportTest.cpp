@@ -90,8 +90,7 @@ TEST_F(InvExport, ButtonWritesIntoTheExportFolderAndShowsDone)
 
 TEST_F(InvExport, NamesCannotLeaveTheFilesFolder)
 {
-    EXPECT_EQ(SafeExportName(QStringLiteral("../x/y\\z:*~")), QStringLiteral("___x_y_z___"));
-    EXPECT_EQ(SafeExportName(QString()), QStringLiteral("test"));
+    EXPECT_EQ(MakeExportBaseName(QStringLiteral("../x/y\\z:*~")), QStringLiteral("___x_y_z___"));
     form->LblEdInvName->setText(QStringLiteral("../../up"));
     AddSpecies(QStringLiteral("Tall"));
     form->BtnExporteraInv->click();

@@ -45,7 +45,7 @@ TEST_P(RealFiles, EveryExportIsReadBackByAnotherTool)
     form->BtnExporteraInv->click();
     form->btnExporteraGml->click();
     form->rbTextfil->setChecked(true);
-    form->BtnExportTracking->click();
+    form->BtnExportTrackingClick(); // the button is disabled without tracking points
     form->rbSWEREF99->setChecked(true);
     form->WritePrjFile(base + QStringLiteral("_point"), folder);
     form->WriteAplFile(base + QStringLiteral("_point"), QStringLiteral("bio"), folder);
@@ -101,6 +101,53 @@ TEST_P(RealFiles, EveryExportIsReadBackByAnotherTool)
     oai.readFromFile(folder + QLatin1Char('/') + base + QStringLiteral("_point.oai"));
     ASSERT_TRUE(oai.getVar(35, 2));
     EXPECT_TRUE(oai.getVar(35, 2)->datastr.contains(ClassicValue(form->machine.oaiInfo.ContractNo)));
+}
+
+// With an area of the user's own the prognosis exists: the document holds
+// the remaining stand, and every link names an element of the document.
+TEST_P(RealFiles, GmlWithAnAreaHoldsTheRemainingStand)
+{
+    auto form = Open(source);
+    ASSERT_TRUE(form->creationError.isEmpty());
+    messages.clear();
+    form->lblEdErsBerAreal->setText(QStringLiteral("4,5"));
+    QChar enter(u'\r');
+    form->lblEdErsBerArealKeyPress(enter);
+    ASSERT_EQ(form->machine.areal.areal, 4.5);
+    form->btnExporteraGml->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    const QString base = form->lblEdGmlName->text();
+    const QString gml = dir.filePath(base + QLatin1Char('/') + base + QStringLiteral(".xml"));
+    int code = -1;
+    auto xpath = [&](const QString& expr) {
+        const auto out = RunTool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expr, gml}, &code);
+        return out ? out->trimmed() : QString();
+    };
+    EXPECT_EQ(xpath(QStringLiteral("count(//*[local-name()='Obs_025b' or local-name()='Obs_026a' or local-name()='Obs_041'])")),
+              QStringLiteral("6"));
+    EXPECT_EQ(xpath(QStringLiteral("count(//*[@*[local-name()='id']='obs_044']//*[local-name()='entry'])")), QStringLiteral("31"));
+    EXPECT_EQ(xpath(QStringLiteral("count(//*[@*[local-name()='id']='obs_044_kvar']//*[local-name()='entry'])")), QStringLiteral("31"));
+    // Every xlink:href names an existing gml:id.
+    EXPECT_EQ(xpath(QStringLiteral("count(//@*[local-name()='href'][not(. = //@*[local-name()='id'])])")), QStringLiteral("0"));
+    EXPECT_NE(xpath(QStringLiteral("count(//@*[local-name()='href'])")), QStringLiteral("0"));
+    const QByteArray bytes = ReadAll(gml);
+    EXPECT_FALSE(bytes.contains(">inf<") || bytes.contains(">nan<") || bytes.contains("NaN"));
+    const QStringList memo = form->Memo7->lines();
+
+    // The same file in an English window with per-hectare and percent views.
+    form.reset();
+    SetLanguage(false);
+    auto english = Open(source);
+    ASSERT_FALSE(english->ChildSwedish);
+    english->lblEdErsBerAreal->setText(QStringLiteral("4.5"));
+    QChar enter2(u'\r');
+    english->lblEdErsBerArealKeyPress(enter2);
+    for (TCheckBox* box : {english->cbUttHa, english->cbUttProcent, english->cbGrotHa, english->cbGrotProcent})
+        box->click();
+    QFile::remove(gml);
+    english->btnExporteraGml->click();
+    EXPECT_EQ(ReadAll(gml), bytes);
+    EXPECT_EQ(english->Memo7->lines(), memo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, RealFiles,

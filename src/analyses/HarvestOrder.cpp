@@ -1,0 +1,262 @@
+// Harvest-order map: the stems in felling order, the slider's route, the
+// machine and crane arrows, the position categories and the map picture.
+#include "analyses/MapAnalyses.h"
+#include "common/Numbers.h"
+#include "core/StemlyxChild.h"
+#include "widgets/Controls.h"
+#include "widgets/Messages.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace stemlyx {
+
+namespace {
+
+bool hasPosition(const TStemCoord& c) { return c.SW99X > 0 && c.SW99Y > 0; }
+
+const TStem* entryStem(const TMachine& m, std::int64_t entry)
+{
+    if (entry >= FelledStemOffset) {
+        const std::int64_t i = entry - FelledStemOffset;
+        return i < std::int64_t(m.felledStem.size()) ? &m.felledStem[size_t(i)] : nullptr;
+    }
+    return entry >= 0 && entry < std::int64_t(m.stem.size()) ? &m.stem[size_t(entry)] : nullptr;
+}
+
+double rad(double deg) { return deg * std::numbers::pi / 180.0; }
+
+} // namespace
+
+THarvestOrderSeries HarvestOrderSeries(const TMachine& m, int coordCategory)
+{
+    THarvestOrderSeries r;
+    r.serAreal.name = QStringLiteral("serAreal");
+    r.serAreal.shape = TMapShape::Circle;
+    r.serAreal2.name = QStringLiteral("serAreal2");
+    r.serAreal2.marksVisible = true;
+    r.serBioFuel.name = QStringLiteral("serBioFuel");
+    r.serBioFuel.marksVisible = true;
+    r.serAreal.reserve(m.stemNumArr.size());
+    auto order = [&](const TStemCoord& c, int entry, TMapColor color) {
+        AddPoint(r.serAreal, c.SW99Y, c.SW99X, 1, color, IntToStr(entry));
+        r.entries.push_back(entry);
+    };
+    for (int entry : m.stemNumArr) {
+        if (IsFelledEntry(entry)) {
+            const int i = FelledIndex(entry);
+            if (i >= 0 && i < int(m.felledStem.size()) && hasPosition(m.felledStem[size_t(i)].stemCoord))
+                order(m.felledStem[size_t(i)].stemCoord, entry, kFelledOlive);
+            continue;
+        }
+        if (entry < 0 || entry >= int(m.stem.size()))
+            continue;
+        const TStem& s = m.stem[size_t(entry)];
+        if (!hasPosition(s.stemCoord))
+            continue;
+        if (s.bioAdapt != 0)
+            AddPoint(r.serBioFuel, s.stemCoord.SW99Y, s.stemCoord.SW99X, 2, 0x0000FF, QStringLiteral("Bio"));
+        if (coordCategory == 2) {
+            for (const TLog& l : s.log)
+                if (hasPosition(l.logCoord))
+                    order(l.logCoord, entry, kProcessedYellow);
+            continue;
+        }
+        const TStemCoord& c = coordCategory == 1 ? s.stemCoordCraneTip : s.stemCoord;
+        if (!hasPosition(c))
+            continue;
+        if (!s.stemcode.isEmpty())
+            AddPoint(r.serAreal2, c.SW99Y, c.SW99X, 2, 0xFF0000, s.stemcode);
+        order(c, entry, kProcessedYellow);
+    }
+    return r;
+}
+
+TMapBubbleSeries TrackingSeries(const TMachine& m)
+{
+    TMapBubbleSeries s;
+    s.name = QStringLiteral("serArealTracking");
+    s.color = 0x00FF00;
+    s.radius = 1;
+    s.reserve(m.TrackData.size());
+    for (const TTrackData& t : m.TrackData) {
+        s.x.push_back(t.Y);
+        s.y.push_back(t.X);
+    }
+    return s;
+}
+
+QPointF BearingToOffset(double bearing, double length)
+{
+    // A bearing outside 0..360, negative ones too, is taken modulo 360.
+    double b = std::fmod(bearing, 360.0);
+    if (b < 0)
+        b += 360.0;
+    if (b > 270)
+        return {-length * std::cos(rad(b - 270)), length * std::sin(rad(b - 270))};
+    if (b > 180)
+        return {-length * std::sin(rad(b - 180)), -length * std::cos(rad(b - 180))};
+    if (b > 90)
+        return {length * std::cos(rad(b - 90)), -length * std::sin(rad(b - 90))};
+    return {length * std::sin(rad(b)), length * std::cos(rad(b))};
+}
+
+std::vector<TMapArrow> CraneArrows(const TStem& s)
+{
+    const double e = s.stemCoord.SW99Y, n = s.stemCoord.SW99X;
+    const QPointF machine = BearingToOffset(s.stemCoord.machineDirection, 14);
+    const QPointF crane = BearingToOffset(double(s.stemCoord.machineDirection) + s.stemCoord.craneAngle, 7);
+    return {TMapArrow{e, n, e + machine.x(), n + machine.y(), kCraneBlue},
+            TMapArrow{e, n, e + crane.x(), n + crane.y(), kCraneFuchsia}};
+}
+
+TRouteResult HarvestRoute(const TMachine& m, const TMapBubbleSeries& serAreal, int p)
+{
+    TRouteResult r;
+    const int n = serAreal.count();
+    r.radii.resize(size_t(n));
+    r.colors.resize(size_t(n));
+    for (int v = 0; v < n; ++v) {
+        r.radii[size_t(v)] = v <= p ? 2 : 1;
+        const QString label = v < int(serAreal.labels.size()) ? serAreal.labels[size_t(v)] : QString();
+        const bool felled = TryStrToInt64(label).value_or(0) >= FelledStemOffset;
+        r.colors[size_t(v)] = v == p ? kRouteRed : (felled ? kFelledOlive : kProcessedYellow);
+    }
+    if (p < 0 || p >= n)
+        return r;
+    const QString label = p < int(serAreal.labels.size()) ? serAreal.labels[size_t(p)] : QString();
+    const std::int64_t e = TryStrToInt64(label).value_or(0);
+    const TStem* s = entryStem(m, e);
+    if (p > 0)
+        r.arrows.push_back({serAreal.x[size_t(p - 1)], serAreal.y[size_t(p - 1)], serAreal.x[size_t(p)],
+                            serAreal.y[size_t(p)], kRouteRed});
+    if (s) {
+        if (p > 0) {
+            r.hasStemLabel = true;
+            r.stemLabelAt = QPointF(serAreal.x[size_t(p)], serAreal.y[size_t(p)]);
+            r.stemLabel = IntToStr(s->stemNumber);
+        }
+        if (s->stemCoord.craneAngle > 0)
+            for (const TMapArrow& a : CraneArrows(*s))
+                r.arrows.push_back(a);
+        r.repeatedCoord = e > 0 && e < FelledStemOffset && s->stemCoordRepeated;
+    }
+    return r;
+}
+
+// ---- the tab ----------------------------------------------------------------------------
+
+void TChildForm::FillHarvestOrderSeries()
+{
+    if (!chartAreal)
+        return;
+    TMapBubbleSeries& areal = chartAreal->bubbles(QStringLiteral("serAreal"));
+    const bool anew = areal.count() == 0;
+    if (anew) {
+        const int category = cmbbxCoordCategory ? std::max(0, cmbbxCoordCategory->itemIndex()) : 0;
+        THarvestOrderSeries r = HarvestOrderSeries(machine, category);
+        auto put = [this](TMapBubbleSeries& from) {
+            TMapBubbleSeries& to = chartAreal->bubbles(from.name);
+            to.x = std::move(from.x);
+            to.y = std::move(from.y);
+            to.radii = std::move(from.radii);
+            to.colors = std::move(from.colors);
+            to.labels = std::move(from.labels);
+            to.radius = from.radius;
+            to.color = from.color;
+            to.marksVisible = from.marksVisible;
+        };
+        put(r.serAreal);
+        put(r.serAreal2);
+        put(r.serBioFuel);
+        areal.shape = TMapShape::Circle;
+    }
+    TMapBubbleSeries tracking = TrackingSeries(machine);
+    TMapBubbleSeries& t = chartAreal->bubbles(QStringLiteral("serArealTracking"));
+    t.clear();
+    t.x = std::move(tracking.x);
+    t.y = std::move(tracking.y);
+    t.color = tracking.color;
+    t.radius = tracking.radius;
+    if (anew && TrackBar3) {
+        const QSignalBlocker block(TrackBar3);
+        TrackBar3->setMaximum(std::max(0, areal.count() - 1));
+        TrackBar3->setValue(0);
+    }
+    chartAreal->changed();
+}
+
+void TChildForm::TrackBar3Change()
+{
+    if (!chartAreal || !TrackBar3)
+        return;
+    TMapBubbleSeries& areal = chartAreal->bubbles(QStringLiteral("serAreal"));
+    const TRouteResult r = HarvestRoute(machine, areal, TrackBar3->value());
+    areal.radii = r.radii;
+    areal.colors = r.colors;
+    TMapArrowSeries& rutt = chartAreal->arrows(QStringLiteral("serRutt"));
+    rutt.clear();
+    rutt.arrows = r.arrows;
+    // Pen of 1 m, head of 5 m, in the pixels of the map as drawn now.
+    const QRectF world = chartAreal->visibleWorld();
+    const double ppm = world.width() > 0 ? chartAreal->plotRect().width() / world.width() : 1.0;
+    rutt.width = std::max(1, int(Round(ppm)));
+    rutt.headSize = std::max(1, int(Round(5 * ppm)));
+    TMapBubbleSeries& label = chartAreal->bubbles(QStringLiteral("serRuttLabel"));
+    label.clear();
+    label.marksVisible = true;
+    label.radius = 0;
+    if (r.hasStemLabel)
+        AddPoint(label, r.stemLabelAt.x(), r.stemLabelAt.y(), 0, 0x0000FF, r.stemLabel);
+    if (lblRepeatedCoord)
+        lblRepeatedCoord->setVisible(r.repeatedCoord);
+    chartAreal->changed();
+}
+
+void TChildForm::DrawCraneDirection(const TStem& s)
+{
+    if (!chartAreal)
+        return;
+    TMapArrowSeries& rutt = chartAreal->arrows(QStringLiteral("serRutt"));
+    for (const TMapArrow& a : CraneArrows(s))
+        rutt.arrows.push_back(a);
+    chartAreal->changed();
+}
+
+void TChildForm::cmbbxCoordCategoryChange()
+{
+    if (machine.stem.size() >= 2 && hasPosition(machine.stem[1].stemCoordCraneTip)) {
+        for (const char* n : {"serAreal", "serAreal2", "serBioFuel"})
+            chartAreal->bubbles(QString::fromLatin1(n)).clear();
+        DrawArealImage();
+        TrackBar3Change();
+        return;
+    }
+    cmbbxCoordCategory->setItemIndex(0);
+    Messages().showMessage(QStringLiteral("No \"Crane tip when felling\" coordinates exists in this file!"));
+}
+
+void TChildForm::HarvestOrderVisibility()
+{
+    if (!chartAreal)
+        return;
+    chartAreal->bubbles(QStringLiteral("serArealTracking")).visible = chkbxShowTracking->isChecked();
+    chartAreal->bubbles(QStringLiteral("serAreal2")).visible = CheckBox1->isChecked();
+    chartAreal->bubbles(QStringLiteral("serBioFuel")).visible = CheckBox2->isChecked();
+    chartAreal->changed();
+}
+
+void TChildForm::DrawFellingMapBackground()
+{
+    if (!chartAreal || !MapPicture || MapPicture->isNull() || xScaleMap == 0 || yScaleMap == 0)
+        return;
+    // The canvas cuts the picture to the visible range itself.
+    const double w = MapPicture->width() * xScaleMap, h = MapPicture->height() * yScaleMap;
+    chartAreal->setBackImage(MapPicture, QRectF(upperSW99Y, upperSW99X - h, w, h));
+    chartAreal->changed();
+}
+
+} // namespace stemlyx

@@ -1,0 +1,578 @@
+// Harvested-area estimate: the raster picture of discs, position squares and
+// strips, the enclosed-island treatment and the pixel count to hectares.
+#include "analyses/MapAnalyses.h"
+#include "common/Numbers.h"
+#include "core/StemlyxChild.h"
+#include "widgets/Controls.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace stemlyx {
+
+namespace {
+
+bool hasPosition(const TStemCoord& c) { return c.SW99X > 0 && c.SW99Y > 0; }
+
+QPoint pix(const TAreaGeometry& g, double e, double n)
+{
+    const QPointF p = g.toPixel(e, n);
+    return {int(Round(p.x())), int(Round(p.y()))};
+}
+
+QPainter& setupPainter(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    return p;
+}
+
+void square(QPainter& p, const TAreaGeometry& g, double e, double n)
+{
+    const QPoint a = pix(g, e - 0.5, n + 0.5);
+    const QPoint b = pix(g, e + 0.5, n - 0.5);
+    p.drawRect(QRect(a.x(), a.y(), std::max(0, b.x() - a.x()), std::max(0, b.y() - a.y())));
+}
+
+void disc(QPainter& p, const TAreaGeometry& g, double e, double n, double r)
+{
+    const QPoint a = pix(g, e - r, n + r);
+    const QPoint b = pix(g, e + r, n - r);
+    p.drawEllipse(QRect(a.x(), a.y(), std::max(0, b.x() - a.x()), std::max(0, b.y() - a.y())));
+}
+
+} // namespace
+
+QSize TAreaGeometry::pictureSize() const
+{
+    return {int(Round((xMax - xMin) * xPixelsPerMeter)), int(Round((yMax - yMin) * yPixelsPerMeter))};
+}
+
+QPointF TAreaGeometry::toPixel(double easting, double northing) const
+{
+    return {(easting - xMin) * xPixelsPerMeter, (yMax - northing) * yPixelsPerMeter};
+}
+
+QImage NewAreaPicture(const TAreaGeometry& g)
+{
+    QSize s = g.pictureSize();
+    if (s.width() <= 0 || s.height() <= 0)
+        s = QSize(1, 1);
+    QImage img(s, QImage::Format_RGB32);
+    img.fill(kAreaWhite);
+    return img;
+}
+
+void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
+{
+    picture.fill(kAreaWhite);
+    if (m.maxX <= 0 || picture.isNull())
+        return;
+    const int d = o.distance;
+    if (d < 1)
+        return;
+    // Cells of d metres: rows along the easting, columns along the northing.
+    const int rows = (m.maxY - m.minY) / d + 1;
+    const int cols = (m.maxX - m.minX) / d + 1;
+    if (rows <= 0 || cols <= 0)
+        return;
+    std::vector<std::vector<QPoint>> cells(size_t(rows) * size_t(cols));
+    std::unordered_set<std::int64_t> seen;
+    auto place = [&](const TStem& s) {
+        if (!hasPosition(s.stemCoord))
+            return;
+        const int e = int(Round(s.stemCoord.SW99Y));
+        const int n = int(Round(s.stemCoord.SW99X));
+        if (e < m.minY || n < m.minX)
+            return;
+        const int r = (e - m.minY) / d, c = (n - m.minX) / d;
+        if (r >= rows || c >= cols)
+            return;
+        // Equal positions draw the same strips: each is kept once.
+        auto& cell = cells[size_t(r) * size_t(cols) + size_t(c)];
+        const QPoint p(e, n);
+        if (seen.insert(std::int64_t(e) * 100000000 + n).second)
+            cell.push_back(p);
+    };
+    for (const TStem& s : m.stem)
+        place(s);
+    if (o.inclFelled)
+        for (const TStem& s : m.felledStem)
+            place(s);
+    QPainter p(&picture);
+    setupPainter(p);
+    QPen pen(QColor::fromRgb(kAreaMoneyGreen));
+    pen.setWidth(int(Round(o.width * g.xPixelsPerMeter)));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(QColor::fromRgb(kAreaMoneyGreen));
+    auto line = [&](QPoint a, QPoint b) { p.drawLine(pix(g, a.x(), a.y()), pix(g, b.x(), b.y())); };
+    // Half of the neighbourhood: every pair of neighbouring cells once.
+    static constexpr int kNeighbours[4][2] = {{-1, 1}, {0, 1}, {1, 0}, {1, 1}};
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const auto& here = cells[size_t(r) * size_t(cols) + size_t(c)];
+            for (size_t i = 0; i < here.size(); ++i) {
+                // Within a cell every pair is joined, whatever its distance.
+                for (size_t j = i + 1; j < here.size(); ++j)
+                    line(here[i], here[j]);
+                for (const auto& nb : kNeighbours) {
+                    const int rr = r + nb[0], cc = c + nb[1];
+                    if (rr < 0 || rr >= rows || cc < 0 || cc >= cols)
+                        continue;
+                    for (const QPoint& q : cells[size_t(rr) * size_t(cols) + size_t(cc)]) {
+                        const double dx = q.x() - here[i].x(), dy = q.y() - here[i].y();
+                        if (Round(std::sqrt(dx * dx + dy * dy)) <= d)
+                            line(here[i], q);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
+{
+    if (picture.isNull())
+        return;
+    QPainter p(&picture);
+    setupPainter(p);
+    p.setPen(QPen(QColor::fromRgb(kAreaGreen), 1));
+    p.setBrush(QColor::fromRgb(kAreaGreen));
+    const double r = o.radius;
+    for (const TStem& s : m.stem)
+        if (hasPosition(s.stemCoord))
+            disc(p, g, s.stemCoord.SW99Y, s.stemCoord.SW99X, r);
+    if (o.inclFelled)
+        for (const TStem& s : m.felledStem)
+            if (hasPosition(s.stemCoord))
+                disc(p, g, s.stemCoord.SW99Y, s.stemCoord.SW99X, r);
+    p.setBrush(QColor::fromRgb(kAreaLime));
+    p.setPen(QPen(Qt::black, 1));
+    for (int entry : m.stemNumArr) {
+        if (IsFelledEntry(entry)) {
+            const int i = FelledIndex(entry);
+            if (!o.inclFelled || i < 0 || i >= int(m.felledStem.size()))
+                continue;
+            const TStem& s = m.felledStem[size_t(i)];
+            if (hasPosition(s.stemCoord))
+                square(p, g, s.stemCoord.SW99Y, s.stemCoord.SW99X);
+            continue;
+        }
+        if (entry < 0 || entry >= int(m.stem.size()))
+            continue;
+        const TStem& s = m.stem[size_t(entry)];
+        if (!hasPosition(s.stemCoord))
+            continue;
+        if (o.coordCategory == 2) {
+            for (const TLog& l : s.log)
+                if (hasPosition(l.logCoord))
+                    square(p, g, l.logCoord.SW99Y, l.logCoord.SW99X);
+        } else {
+            const TStemCoord& c = o.coordCategory == 1 ? s.stemCoordCraneTip : s.stemCoord;
+            if (hasPosition(c))
+                square(p, g, c.SW99Y, c.SW99X);
+        }
+    }
+}
+
+// ---- flood fill ----------------------------------------------------------------------
+
+void FloodFill(QImage& picture, QPoint seed, QRgb color)
+{
+    if (picture.isNull() || !picture.rect().contains(seed))
+        return;
+    if (picture.format() != QImage::Format_RGB32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = picture.width(), h = picture.height();
+    auto line = [&](int y) { return reinterpret_cast<QRgb*>(picture.scanLine(y)); };
+    const QRgb target = line(seed.y())[seed.x()] | 0xFF000000u;
+    color |= 0xFF000000u;
+    if (target == color)
+        return;
+    auto is = [&](const QRgb* row, int x) { return (row[x] | 0xFF000000u) == target; };
+    std::vector<QPoint> stack{seed};
+    while (!stack.empty()) {
+        const QPoint s = stack.back();
+        stack.pop_back();
+        QRgb* row = line(s.y());
+        if (!is(row, s.x()))
+            continue;
+        int x0 = s.x(), x1 = s.x();
+        while (x0 > 0 && is(row, x0 - 1))
+            --x0;
+        while (x1 < w - 1 && is(row, x1 + 1))
+            ++x1;
+        for (int x = x0; x <= x1; ++x)
+            row[x] = color;
+        // One seed per run of the target colour above and below the span.
+        for (int ny : {s.y() - 1, s.y() + 1}) {
+            if (ny < 0 || ny >= h)
+                continue;
+            const QRgb* nrow = line(ny);
+            bool inRun = false;
+            for (int x = x0; x <= x1; ++x) {
+                const bool t = is(nrow, x);
+                if (t && !inRun)
+                    stack.emplace_back(x, ny);
+                inRun = t;
+            }
+        }
+    }
+}
+
+namespace {
+
+QRgb pixelAt(const QImage& img, QPoint p) { return img.pixel(p) | 0xFF000000u; }
+
+// The outside region, seeded at (5, 5), from sky blue back to white.
+void outsideWhite(QImage& picture)
+{
+    const QPoint o(5, 5);
+    if (picture.rect().contains(o) && pixelAt(picture, o) == kAreaSkyBlue)
+        FloodFill(picture, o, kAreaWhite);
+}
+
+} // namespace
+
+void MarkEnclosedAreas(QImage& picture)
+{
+    if (picture.isNull())
+        return;
+    if (picture.format() != QImage::Format_RGB32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if ((row[x] | 0xFF000000u) == kAreaWhite) {
+                FloodFill(picture, QPoint(x, y), kAreaSkyBlue);
+                row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            }
+    }
+    outsideWhite(picture);
+}
+
+bool AreaClick(QImage& picture, QPoint pixel)
+{
+    if (picture.isNull() || !picture.rect().contains(pixel))
+        return false;
+    const QRgb c = pixelAt(picture, pixel);
+    if (c == kAreaWhite) {
+        FloodFill(picture, pixel, kAreaSkyBlue);
+        outsideWhite(picture);
+    } else if (c == kAreaSkyBlue) {
+        FloodFill(picture, pixel, kAreaMaroon);
+    } else if (c == kAreaMaroon) {
+        FloodFill(picture, pixel, kAreaYellow);
+    } else if (c == kAreaYellow) {
+        FloodFill(picture, pixel, kAreaWhite);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---- counting ---------------------------------------------------------------------------
+
+TAreaCounts CountAreaPixels(const QImage& source)
+{
+    TAreaCounts c;
+    const QImage img = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            switch (row[x] | 0xFF000000u) {
+            case kAreaGreen:
+            case kAreaLime:
+            case kAreaMoneyGreen:
+                ++c.harvested;
+                break;
+            case kAreaSkyBlue:
+                ++c.treated;
+                break;
+            case kAreaMaroon:
+                ++c.impediment;
+                break;
+            case kAreaYellow:
+                ++c.nature;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return c;
+}
+
+double AreaHectares(double m2) { return double(Round(m2 * 10 / 10000)) / 10; }
+
+QString HectareText(double ha) { return FloatToStr(ha); }
+
+TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeometry& g, bool treatment,
+                           bool swedish)
+{
+    TAreaResult r;
+    const double pixels = double(picture.width()) * double(picture.height());
+    auto m2 = [&](std::int64_t n) {
+        return pixels > 0 ? double(n) / pixels * (g.xMax - g.xMin) * (g.yMax - g.yMin) : 0.0;
+    };
+    const double harv = m2(c.harvested), treat = m2(c.treated), imp = m2(c.impediment), nat = m2(c.nature);
+    r.harvestedM2 = harv;
+    r.harvested = AreaHectares(harv);
+    r.treated = AreaHectares(treat);
+    r.impediment = AreaHectares(imp);
+    r.nature = AreaHectares(nat);
+    r.total = AreaHectares(treat + imp + harv + nat);
+    r.estimate = AreaHectares(harv + treat);
+    auto L = [swedish](const char* s, const char* e) { return QString::fromUtf8(swedish ? s : e); };
+    auto part = [&](double ha) { return treatment ? HectareText(ha) + " ha" : L("obearb.", "unproces."); };
+    const QString nl = QStringLiteral("\r\n");
+    r.berAreal = L("Avverkad: ", "Harvested: ") + HectareText(r.harvested) + " ha" + nl + L("Behandlad: ", "Treated: ") +
+                 part(r.treated) + nl + "Impediment: " + part(r.impediment) + nl + L("Naturvård: ", "Environment: ") +
+                 part(r.nature) + nl + L("Totalt: ", "Total: ") + HectareText(r.total) + " ha";
+    r.keyFigure = L("För nyckeltal: ", "For key figures:") + HectareText(r.estimate) + " ha";
+    r.prognosis = L("Avverkad areal: ", "Harvested area: ") + HectareText(r.harvested) + " ha" + nl +
+                  L("Behandlad areal: ", "Treated area: ") + part(r.treated) + nl + "Impediment: " +
+                  part(r.impediment) + nl + L("Naturvård: ", "Environment: ") + part(r.nature) + nl +
+                  L("Totalt: ", "Total: ") + HectareText(r.total) + " ha" + nl + nl +
+                  L("Areal för nyckeltal: ", "Area for key figures: ") + HectareText(r.estimate) + " ha";
+    return r;
+}
+
+// ---- the tab ----------------------------------------------------------------------------
+
+TAreaGeometry TChildForm::AreaGeometry() const
+{
+    TAreaGeometry g;
+    g.xMin = xMin;
+    g.xMax = xMax;
+    g.yMin = yMin;
+    g.yMax = yMax;
+    g.xPixelsPerMeter = xPixelsPerMeter;
+    g.yPixelsPerMeter = yPixelsPerMeter;
+    return g;
+}
+
+TAreaOptions TChildForm::AreaOptions() const
+{
+    TAreaOptions o;
+    o.radius = TrackBar1 ? TrackBar1->value() : 5;
+    o.width = TrackBar2 ? TrackBar2->value() : 10;
+    o.distance = lblEdAvst ? StrToIntDef(lblEdAvst->text(), 0) : 24;
+    o.inclFelled = cbInklFalldasAreal && cbInklFalldasAreal->isChecked();
+    o.coordCategory = cmbbxCoordCategory ? std::max(0, cmbbxCoordCategory->itemIndex()) : 0;
+    return o;
+}
+
+void TChildForm::ShowAreaPicture()
+{
+    if (!imAreal)
+        return;
+    imAreal->setPixmap(QPixmap::fromImage(areaPicture));
+    imAreal->setFixedSize(areaPicture.size() + QSize(2 * imAreal->frameWidth(), 2 * imAreal->frameWidth()));
+}
+
+void TChildForm::DrawArealMellan()
+{
+    WireMapTabs();
+    areaPicture = NewAreaPicture(AreaGeometry());
+    DrawAreaStrips(areaPicture, machine, AreaGeometry(), AreaOptions());
+    ShowAreaPicture();
+}
+
+void TChildForm::DrawArealImage()
+{
+    WireMapTabs();
+    const TAreaOptions o = AreaOptions();
+    trackBar1Pos = o.radius;
+    if (areaPicture.isNull())
+        areaPicture = NewAreaPicture(AreaGeometry());
+    DrawAreaDiscs(areaPicture, machine, AreaGeometry(), o);
+    ShowAreaPicture();
+    FillHarvestOrderSeries();
+}
+
+void TChildForm::CalcArealFromImage()
+{
+    WireMapTabs();
+    const TAreaResult r = AreaFromCounts(CountAreaPixels(areaPicture), areaPicture.size(), AreaGeometry(),
+                                         cbImpediment && cbImpediment->isChecked(), ChildSwedish);
+    lastAreaResult = std::make_shared<const TAreaResult>(r);
+    if (lblBerAreal)
+        lblBerAreal->setText(r.berAreal);
+    if (lblArealNyckeltal)
+        lblArealNyckeltal->setText(r.keyFigure);
+    TAreal& a = machine.areal;
+    a.berAreal = r.estimate;
+    // The estimate becomes the area in use only while it is chosen for it.
+    const bool useEstimate = !cbAnvBerAreal || cbAnvBerAreal->isChecked();
+    if (useEstimate) {
+        if (lblPrognosAreal)
+            lblPrognosAreal->setText(r.prognosis);
+        if (a.areal != r.estimate) {
+            const double before = a.areal;
+            a.areal = r.estimate;
+            if (before != 0)
+                RefreshAfterAreaChange();
+        }
+    }
+    a.impAreal = r.impediment;
+    a.naturAreal = r.nature;
+    a.totAreal = r.total;
+}
+
+void TChildForm::RefreshAfterAreaChange()
+{
+    if (stepObserver)
+        stepObserver(QStringLiteral("RefreshAfterAreaChange"));
+    // The per-hectare figures of the forest-data and fuel tabs.
+    RefreshForestData();
+    RefreshFuelForecasts();
+}
+
+void TChildForm::MarkEnclosedAreas()
+{
+    stemlyx::MarkEnclosedAreas(areaPicture);
+    ShowAreaPicture();
+}
+
+void TChildForm::RedrawArea()
+{
+    DrawArealMellan();
+    DrawArealImage();
+}
+
+void TChildForm::UncheckTreatmentAndRedraw()
+{
+    // Unchecking runs the box's handler, which redraws.
+    if (cbImpediment && cbImpediment->isChecked())
+        cbImpediment->setChecked(false);
+    else
+        RedrawArea();
+}
+
+void TChildForm::TrackBar1Change()
+{
+    if (!TrackBar1 || TrackBar1->value() == trackBar1Pos)
+        return;
+    trackBar1Pos = TrackBar1->value();
+    if (TrackBar2)
+        TrackBar2->setValue(2 * trackBar1Pos);
+    UncheckTreatmentAndRedraw();
+}
+
+void TChildForm::cbInklFalldasArealClick() { UncheckTreatmentAndRedraw(); }
+
+void TChildForm::cbImpedimentClick()
+{
+    if (cbImpediment->isChecked())
+        MarkEnclosedAreas();
+    else
+        RedrawArea();
+}
+
+void TChildForm::lblEdAvstKeyPress(QChar& key)
+{
+    if (key != u'\r')
+        return;
+    key = QChar();
+    const int twice = 2 * (TrackBar1 ? TrackBar1->value() : 5);
+    const auto v = TryStrToInt64(lblEdAvst->text());
+    if (!v || *v < twice)
+        lblEdAvst->setText(IntToStr(twice));
+    else if (*v > 30)
+        lblEdAvst->setText(QStringLiteral("30"));
+    if (lblEdAvst->parentWidget())
+        lblEdAvst->parentWidget()->setFocus();
+    UncheckTreatmentAndRedraw();
+}
+
+void TChildForm::btnBerArealClick() { CalcArealFromImage(); }
+
+void TChildForm::cbAnvBerArealClick()
+{
+    const bool on = cbAnvBerAreal->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(lblBerAreal), static_cast<QWidget*>(lblArealNyckeltal),
+                       static_cast<QWidget*>(btnBerAreal)})
+        if (w)
+            w->setEnabled(on);
+    for (QWidget* w : {static_cast<QWidget*>(lblEdErsBerAreal), static_cast<QWidget*>(Label12)})
+        if (w)
+            w->setEnabled(!on);
+    TAreal& a = machine.areal;
+    const double before = a.areal;
+    if (on) {
+        a.areal = a.berAreal;
+        if (lblPrognosAreal)
+            lblPrognosAreal->setText(lblBerAreal->text() + "\r\n" + lblArealNyckeltal->text());
+    } else {
+        if (!lblEdErsBerAreal->text().isEmpty()) {
+            if (const auto v = TryStrToFloat(lblEdErsBerAreal->text(), true); v && *v > 0)
+                a.areal = *v;
+        } else {
+            lblEdErsBerAreal->setText(HectareText(a.berAreal));
+        }
+        if (lblPrognosAreal)
+            lblPrognosAreal->setText(QString::fromUtf8("Areal för nyckeltal: ") + lblEdErsBerAreal->text() + " ha");
+    }
+    if (a.areal != before)
+        RefreshAfterAreaChange();
+}
+
+void TChildForm::lblEdErsBerArealKeyPress(QChar& key)
+{
+    if (key != u'\r')
+        return;
+    key = QChar();
+    QString t = lblEdErsBerAreal->text();
+    t.replace(u',', u'.');
+    lblEdErsBerAreal->setText(t);
+    if (lblEdErsBerAreal->parentWidget())
+        lblEdErsBerAreal->parentWidget()->setFocus();
+    const double v = TryStrToFloat(t).value_or(0.0);
+    if (v > 0) {
+        machine.areal.areal = v;
+        if (lblPrognosAreal)
+            lblPrognosAreal->setText(QString::fromUtf8("Areal för nyckeltal: ") + FloatToStr(v) + " ha");
+        RefreshAfterAreaChange();
+    } else {
+        lblEdErsBerAreal->setText(FloatToStr(machine.areal.areal));
+    }
+}
+
+void TChildForm::cbArealMellanClick()
+{
+    if (!chartAreal)
+        return;
+    chartAreal->arrows(QStringLiteral("serAreal3")).visible = cbArealMellan->isChecked();
+    chartAreal->changed();
+}
+
+void TChildForm::imArealMouseUp(QPoint pixel)
+{
+    if (!cbImpediment || !cbImpediment->isChecked())
+        return;
+    if (AreaClick(areaPicture, pixel))
+        ShowAreaPicture();
+}
+
+QImage AreaLegendPicture()
+{
+    QImage img(12, 64, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    const QRgb colors[4] = {kAreaMoneyGreen, kAreaSkyBlue, kAreaMaroon, kAreaYellow};
+    const int tops[4] = {5, 21, 37, 52};
+    for (int i = 0; i < 4; ++i)
+        p.fillRect(QRect(0, tops[i], 10, 10), QColor::fromRgb(colors[i]));
+    return img;
+}
+
+} // namespace stemlyx

@@ -1,0 +1,158 @@
+// The map refresh and the wiring of the area and map tabs.
+#include "analyses/MapAnalyses.h"
+#include "core/StemlyxChild.h"
+#include "widgets/Controls.h"
+
+#include <QEvent>
+#include <QIntValidator>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSlider>
+
+namespace stemlyx {
+
+QImage AreaLegendPicture();
+
+namespace {
+
+// Mouse releases on the area picture, in picture pixels.
+class TAreaClickFilter : public QObject {
+public:
+    TAreaClickFilter(QLabel* target, TChildForm* form) : QObject(target), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* label = static_cast<QLabel*>(watched);
+            const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint() -
+                             QPoint(label->frameWidth(), label->frameWidth());
+            InvokeHandler([&] { form_->imArealMouseUp(p); });
+        }
+        return false;
+    }
+
+private:
+    TChildForm* form_;
+};
+
+} // namespace
+
+void TChildForm::WireMapTabs()
+{
+    if (mapTabsWired)
+        return;
+    mapTabsWired = true;
+    // Design-time values of the area tab.
+    if (TrackBar1) {
+        const QSignalBlocker b(TrackBar1);
+        TrackBar1->setRange(0, 10);
+        TrackBar1->setValue(5);
+        connect(TrackBar1, &QSlider::valueChanged, this, [this] { InvokeHandler([this] { TrackBar1Change(); }); });
+    }
+    if (TrackBar2) {
+        TrackBar2->setRange(0, 20);
+        TrackBar2->setValue(10);
+        TrackBar2->setEnabled(false);
+    }
+    if (cbInklFalldasAreal) {
+        cbInklFalldasAreal->setCheckedSilently(true);
+        cbInklFalldasAreal->onClick = [this] { cbInklFalldasArealClick(); };
+    }
+    if (cbImpediment) {
+        cbImpediment->setCheckedSilently(false);
+        cbImpediment->onClick = [this] { cbImpedimentClick(); };
+    }
+    if (cbAnvBerAreal) {
+        cbAnvBerAreal->setCheckedSilently(true);
+        cbAnvBerAreal->onClick = [this] { cbAnvBerArealClick(); };
+    }
+    if (cbArealMellan) {
+        cbArealMellan->setCheckedSilently(true);
+        cbArealMellan->onClick = [this] { cbArealMellanClick(); };
+    }
+    if (lblEdAvst) {
+        lblEdAvst->edit()->setValidator(new QIntValidator(0, 99, lblEdAvst->edit()));
+        lblEdAvst->edit()->setMaxLength(2);
+        lblEdAvst->setText(QStringLiteral("24"));
+        lblEdAvst->edit()->onKeyPress = [this](QChar& key) { lblEdAvstKeyPress(key); };
+    }
+    if (lblEdErsBerAreal) {
+        lblEdErsBerAreal->setText(QString());
+        lblEdErsBerAreal->setEnabled(false);
+        lblEdErsBerAreal->edit()->onKeyPress = [this](QChar& key) { lblEdErsBerArealKeyPress(key); };
+    }
+    if (Label12) {
+        Label12->setText(QStringLiteral("ha"));
+        Label12->setEnabled(false);
+    }
+    if (lblArealNyckeltal) {
+        QFont f = lblArealNyckeltal->font();
+        f.setBold(true);
+        lblArealNyckeltal->setFont(f);
+    }
+    if (btnBerAreal)
+        connect(btnBerAreal, &QPushButton::clicked, this, [this] { InvokeHandler([this] { btnBerArealClick(); }); });
+    if (PaintBox1)
+        PaintBox1->setPixmap(QPixmap::fromImage(AreaLegendPicture()));
+    if (imAreal) {
+        imAreal->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        imAreal->installEventFilter(new TAreaClickFilter(imAreal, this));
+    }
+
+    // The harvest-order map: series in drawing order.
+    if (chartAreal) {
+        TMapArrowSeries& strips = chartAreal->arrows(QStringLiteral("serAreal3"));
+        strips.visible = !cbArealMellan || cbArealMellan->isChecked();
+        chartAreal->bubbles(QStringLiteral("serArealTracking")).color = 0x00FF00;
+        chartAreal->bubbles(QStringLiteral("serAreal"));
+        TMapBubbleSeries& codes = chartAreal->bubbles(QStringLiteral("serAreal2"));
+        codes.color = 0xFF0000;
+        codes.marksVisible = true;
+        TMapBubbleSeries& bio = chartAreal->bubbles(QStringLiteral("serBioFuel"));
+        bio.color = 0x0000FF;
+        bio.marksVisible = true;
+        chartAreal->bubbles(QStringLiteral("serRuttLabel")).marksVisible = true;
+        chartAreal->arrows(QStringLiteral("serRutt"));
+    }
+    if (TrackBar3) {
+        TrackBar3->setMaximum(0);
+        TrackBar3->setTickPosition(QSlider::TicksBothSides);
+        connect(TrackBar3, &QSlider::valueChanged, this, [this] { InvokeHandler([this] { TrackBar3Change(); }); });
+    }
+    if (cmbbxCoordCategory) {
+        cmbbxCoordCategory->setItems({QStringLiteral("Base machine (felling)"), QStringLiteral("Attachment center (log)"),
+                                      QStringLiteral("Product position (log)")});
+        cmbbxCoordCategory->setItemIndex(0);
+        cmbbxCoordCategory->onChange = [this] { cmbbxCoordCategoryChange(); };
+    }
+    if (ComboAlderSI && ComboAlderSI->count() == 0) {
+        // Ages 150 down to 20, 100 chosen.
+        QStringList ages;
+        for (int a = 150; a >= 20; a -= 5)
+            ages << QString::number(a);
+        ComboAlderSI->setItems(ages);
+        ComboAlderSI->setItemIndex(10);
+    }
+    for (TCheckBox* c : {chkbxShowTracking, CheckBox1, CheckBox2})
+        if (c)
+            c->onClick = [this] { HarvestOrderVisibility(); };
+    if (lblRepeatedCoord) {
+        lblRepeatedCoord->setText(QStringLiteral("Repeated coordinate"));
+        lblRepeatedCoord->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+        lblRepeatedCoord->hide();
+    }
+}
+
+void TChildForm::RefreshMaps()
+{
+    WireMapTabs();
+    ShowStumpTreatment();
+    ShowRotSpruce(true);
+    ShowCellMaps();
+    ShowSiteIndexMap();
+}
+
+} // namespace stemlyx

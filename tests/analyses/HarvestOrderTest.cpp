@@ -1,0 +1,189 @@
+// Harvest-order map: series in felling order, route, machine and crane arrows.
+#include "analyses/MapFixture.h"
+#include "common/Numbers.h"
+#include "core/ChildTestSupport.h"
+#include "widgets/Controls.h"
+
+#include <QLabel>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+using namespace stemlyx;
+using namespace stemlyx::testing;
+
+namespace {
+
+TMachine Order()
+{
+    TMachine m;
+    TStem a = PlacedStem(1, kE0, kN0), b = PlacedStem(1, kE0 + 10, kN0), c = PlacedStem(1, kE0 + 20, kN0);
+    a.stemNumber = 11;
+    b.stemNumber = 12;
+    c.stemNumber = 13;
+    b.stemCoord.machineDirection = 90;
+    b.stemCoord.craneAngle = 90;
+    b.stemcode = "K1";
+    c.bioAdapt = 2;
+    c.stemCoordRepeated = true;
+    for (int i = 0; i < 3; ++i) {
+        TLog l;
+        l.logCoord.SW99Y = kE0 + 20 + i;
+        l.logCoord.SW99X = kN0 + 1;
+        c.log.push_back(l);
+    }
+    b.stemCoordCraneTip.SW99Y = kE0 + 12;
+    b.stemCoordCraneTip.SW99X = kN0 + 3;
+    m.stem = {a, b, c, PlacedStem(1, 0, 0)};
+    TStem felled = PlacedStem(1, kE0 + 30, kN0);
+    felled.stemNumber = 14;
+    m.felledStem = {felled};
+    Finish(m);
+    // Felled between the first two processed stems.
+    m.stemNumArr = {0, FelledEntry(0), 1, 2, 3};
+    return m;
+}
+
+} // namespace
+
+TEST(HarvestOrderTest, BearingsToOffsetsEveryQuadrantAndNegative)
+{
+    struct Case {
+        double bearing, east, north;
+    } cases[] = {{0, 0, 10},     {90, 10, 0},     {180, 0, -10},  {270, -10, 0},  {45, 7.0711, 7.0711},
+                 {135, 7.0711, -7.0711}, {225, -7.0711, -7.0711}, {315, -7.0711, 7.0711}, {360, 0, 10},
+                 {450, 10, 0},   {-90, -10, 0},   {-450, -10, 0}};
+    for (const Case& c : cases) {
+        const QPointF o = BearingToOffset(c.bearing, 10);
+        EXPECT_NEAR(o.x(), c.east, 1e-4) << c.bearing;
+        EXPECT_NEAR(o.y(), c.north, 1e-4) << c.bearing;
+    }
+}
+
+TEST(HarvestOrderTest, SeriesInFellingOrderWithCodesBioAndFelledStems)
+{
+    const TMachine m = Order();
+    const THarvestOrderSeries s = HarvestOrderSeries(m, 0);
+    ASSERT_EQ(s.serAreal.count(), 4); // the stem without a position takes no part
+    EXPECT_EQ(s.serAreal.labels[1], IntToStr(FelledEntry(0)));
+    EXPECT_GE(s.serAreal.labels[1].toLongLong(), 50000);
+    EXPECT_EQ(s.serAreal.colorAt(1), kFelledOlive);
+    EXPECT_EQ(s.serAreal.colorAt(0), kProcessedYellow);
+    EXPECT_EQ(s.serAreal2.count(), 1);
+    EXPECT_EQ(s.serAreal2.labels[0], QStringLiteral("K1"));
+    ASSERT_EQ(s.serBioFuel.count(), 1);
+    EXPECT_EQ(s.serBioFuel.labels[0], QStringLiteral("Bio"));
+    // Crane tip: the code goes with the point.
+    const THarvestOrderSeries tip = HarvestOrderSeries(m, 1);
+    EXPECT_DOUBLE_EQ(tip.serAreal2.x[0], kE0 + 12);
+    // Log positions: three points of one label, no codes; stems without logs
+    // give none.
+    const THarvestOrderSeries logs = HarvestOrderSeries(m, 2);
+    EXPECT_EQ(logs.serAreal.count(), 1 + 3);
+    EXPECT_EQ(logs.serAreal.labels[1], QStringLiteral("2"));
+    EXPECT_EQ(logs.serAreal.labels[3], QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(logs.serAreal.x[3] - logs.serAreal.x[2], 1); // the route between them is short
+    EXPECT_EQ(logs.serAreal2.count(), 0);
+}
+
+TEST(HarvestOrderTest, RouteRadiiColoursArrowsAndCrane)
+{
+    const TMachine m = Order();
+    const THarvestOrderSeries s = HarvestOrderSeries(m, 0);
+    // Slider at 0: no route arrow, the first point red, all others small.
+    TRouteResult r = HarvestRoute(m, s.serAreal, 0);
+    EXPECT_TRUE(r.arrows.empty());
+    EXPECT_EQ(r.colors[0], kRouteRed);
+    EXPECT_EQ(r.radii[0], 2);
+    EXPECT_EQ(r.radii[1], 1);
+    EXPECT_FALSE(r.hasStemLabel);
+    // At the felled stem: the route reaches it, it is red, the earlier point big.
+    r = HarvestRoute(m, s.serAreal, 1);
+    ASSERT_EQ(r.arrows.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.arrows[0].x1, kE0 + 30);
+    EXPECT_EQ(r.stemLabel, QStringLiteral("14"));
+    // At the stem of direction 90 and crane angle 90: blue 14 m east, fuchsia 7 m south.
+    r = HarvestRoute(m, s.serAreal, 2);
+    ASSERT_EQ(r.arrows.size(), 3u);
+    EXPECT_EQ(r.colors[1], kFelledOlive);
+    EXPECT_EQ(r.colors[2], kRouteRed);
+    EXPECT_EQ(r.colors[3], kProcessedYellow);
+    const TMapArrow& blue = r.arrows[1];
+    const TMapArrow& fuchsia = r.arrows[2];
+    EXPECT_EQ(blue.color, kCraneBlue);
+    EXPECT_NEAR(blue.x1 - blue.x0, 14, 1e-9);
+    EXPECT_NEAR(blue.y1 - blue.y0, 0, 1e-9);
+    EXPECT_EQ(fuchsia.color, kCraneFuchsia);
+    EXPECT_NEAR(fuchsia.x1 - fuchsia.x0, 0, 1e-9);
+    EXPECT_NEAR(fuchsia.y1 - fuchsia.y0, -7, 1e-9);
+    EXPECT_FALSE(r.repeatedCoord);
+    r = HarvestRoute(m, s.serAreal, 3);
+    EXPECT_TRUE(r.repeatedCoord);
+    // Back again: the points past the slider are small once more.
+    r = HarvestRoute(m, s.serAreal, 1);
+    EXPECT_EQ(r.radii[3], 1);
+    // An unreadable label is entry 0.
+    TMapBubbleSeries odd = s.serAreal;
+    odd.labels[2] = "x";
+    r = HarvestRoute(m, odd, 2);
+    EXPECT_EQ(r.stemLabel, QStringLiteral("11"));
+}
+
+TEST(HarvestOrderTest, NegativeDirectionPlusCraneTakenModulo360)
+{
+    TStem s = PlacedStem(1, kE0, kN0);
+    s.stemCoord.machineDirection = -90;
+    s.stemCoord.craneAngle = 450;
+    const std::vector<TMapArrow> a = CraneArrows(s);
+    EXPECT_NEAR(a[0].x1 - kE0, -14, 1e-9); // west
+    EXPECT_NEAR(a[1].x1 - kE0, 0, 1e-9);  // -90 + 450 = 360: north
+    EXPECT_NEAR(a[1].y1 - kN0, 7, 1e-9);
+}
+
+namespace {
+
+class OrderTab : public ChildFixture {};
+
+} // namespace
+
+TEST_F(OrderTab, SliderCategoryAndRedrawKeepThePoints)
+{
+    TChildForm f;
+    f.machine = Order();
+    f.machine.spGrDef.resize(1);
+    f.spGrIndexDict = {{1, 0}};
+    SetUpMaps(f);
+    f.RefreshMaps();
+    f.DrawArealMellan();
+    f.DrawArealImage();
+    const TMapBubbleSeries* areal = f.chartAreal->findBubbles("serAreal");
+    ASSERT_TRUE(areal);
+    EXPECT_EQ(areal->count(), 4);
+    EXPECT_EQ(f.TrackBar3->maximum(), 3);
+    f.TrackBar3->setValue(2);
+    const TMapArrowSeries* rutt = f.chartAreal->findArrows("serRutt");
+    ASSERT_TRUE(rutt);
+    EXPECT_EQ(rutt->count(), 3);
+    f.TrackBar3->setValue(3);
+    EXPECT_FALSE(f.lblRepeatedCoord->isHidden());
+    // Redrawing the area picture leaves the points as they are.
+    f.DrawArealMellan();
+    f.DrawArealImage();
+    EXPECT_EQ(f.chartAreal->findBubbles("serAreal")->count(), 4);
+    // The second processed stem has a crane tip: the category changes.
+    f.cmbbxCoordCategory->setItemIndex(2);
+    f.cmbbxCoordCategoryChange();
+    EXPECT_EQ(f.chartAreal->findBubbles("serAreal")->count(), 1 + 3);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    // Without crane tips: the message, category 0, series unchanged.
+    f.machine.stem[1].stemCoordCraneTip = TStemCoord{};
+    f.cmbbxCoordCategory->setItemIndex(1);
+    f.cmbbxCoordCategoryChange();
+    EXPECT_EQ(f.cmbbxCoordCategory->itemIndex(), 0);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.texts()[0], QStringLiteral("No \"Crane tip when felling\" coordinates exists in this file!"));
+    EXPECT_EQ(f.chartAreal->findBubbles("serAreal")->count(), 4);
+    // The check boxes show and hide their series.
+    f.CheckBox1->setChecked(false);
+    EXPECT_FALSE(f.chartAreal->findBubbles("serAreal2")->visible);
+}

@@ -1,0 +1,297 @@
+// Harvested-area picture, island treatment and pixel count.
+#include "analyses/MapFixture.h"
+#include "core/ChildTestSupport.h"
+#include "widgets/Controls.h"
+
+#include <QLabel>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+using namespace stemlyx;
+using namespace stemlyx::testing;
+
+namespace {
+
+TMachine Grid10x10()
+{
+    TMachine m;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            m.stem.push_back(PlacedStem(1, kE0 + 10 * i, kN0 + 10 * j));
+    Finish(m);
+    return m;
+}
+
+// Two stems `apart` metres along the easting, from 10 m east of the grid's
+// origin, so that they lie in neighbouring strip cells; a third stem far to
+// the north fixes the origin.
+TMachine Pair(double apart)
+{
+    TMachine m;
+    m.stem = {PlacedStem(1, kE0 + 10, kN0), PlacedStem(1, kE0 + 10 + apart, kN0), PlacedStem(1, kE0, kN0 + 100)};
+    Finish(m);
+    return m;
+}
+
+struct Drawn {
+    TAreaGeometry g;
+    QImage picture;
+};
+
+Drawn Draw(const TMachine& m, TAreaOptions o = {})
+{
+    Drawn d{GeometryFor(m), {}};
+    d.picture = NewAreaPicture(d.g);
+    DrawAreaStrips(d.picture, m, d.g, o);
+    DrawAreaDiscs(d.picture, m, d.g, o);
+    return d;
+}
+
+QRgb At(const Drawn& d, double e, double n)
+{
+    const QPointF p = d.g.toPixel(e, n);
+    return d.picture.pixel(int(p.x()), int(p.y())) | 0xFF000000u;
+}
+
+} // namespace
+
+TEST(HarvestedAreaTest, HundredStemsOnATenMetreGridGiveAboutOneHectare)
+{
+    const Drawn d = Draw(Grid10x10());
+    EXPECT_EQ(d.picture.format(), QImage::Format_RGB32);
+    const TAreaResult r = AreaFromCounts(CountAreaPixels(d.picture), d.picture.size(), d.g, false, true);
+    EXPECT_NEAR(r.harvestedM2, 9978.5, 9978.5 * 0.02);
+    EXPECT_DOUBLE_EQ(r.harvested, 1.0);
+    EXPECT_DOUBLE_EQ(r.estimate, 1.0);
+    EXPECT_TRUE(r.berAreal.startsWith(QStringLiteral("Avverkad: 1 ha\r\nBehandlad: obearb.\r\n")));
+    EXPECT_TRUE(r.berAreal.endsWith(QStringLiteral("Totalt: 1 ha")));
+    EXPECT_EQ(r.keyFigure, QString::fromUtf8("För nyckeltal: 1 ha"));
+}
+
+TEST(HarvestedAreaTest, SingleStemIsZeroHectares)
+{
+    TMachine m;
+    m.stem = {PlacedStem(1, kE0, kN0)};
+    Finish(m);
+    const Drawn d = Draw(m);
+    const TAreaResult r = AreaFromCounts(CountAreaPixels(d.picture), d.picture.size(), d.g, false, false);
+    EXPECT_NEAR(r.harvestedM2, 78.5, 78.5 * 0.1);
+    EXPECT_EQ(HectareText(r.harvested), QStringLiteral("0"));
+    EXPECT_TRUE(r.berAreal.startsWith(QStringLiteral("Harvested: 0 ha\r\nTreated: unproces.")));
+    EXPECT_EQ(At(d, kE0, kN0), kAreaLime); // the 1 m square, outlined black
+    EXPECT_EQ(At(d, kE0 + 0.5, kN0), 0xFF000000u);
+}
+
+TEST(HarvestedAreaTest, StripsJoinNeighboursWithinTheDistance)
+{
+    struct Case {
+        double apart;
+        QRgb midpoint;
+    } cases[] = {{20, kAreaMoneyGreen}, {30, kAreaWhite}};
+    for (const Case& c : cases) {
+        const Drawn d = Draw(Pair(c.apart));
+        EXPECT_EQ(At(d, kE0 + 10 + c.apart / 2, kN0), c.midpoint) << c.apart;
+        EXPECT_EQ(At(d, kE0 + 13, kN0), kAreaGreen) << c.apart;
+    }
+    // Two positions in one grid cell are joined whatever their distance.
+    TAreaOptions o;
+    o.distance = 30;
+    TMachine m;
+    m.stem = {PlacedStem(1, kE0, kN0), PlacedStem(1, kE0 + 29, kN0 + 20)}; // 35 m apart, both in cell (0, 0)
+    Finish(m);
+    const Drawn d = Draw(m, o);
+    EXPECT_EQ(At(d, kE0 + 14.5, kN0 + 10), kAreaMoneyGreen);
+    // A marking distance below 1 m draws no strips.
+    o.distance = 0;
+    EXPECT_EQ(At(Draw(Pair(20), o), kE0 + 20, kN0), kAreaWhite);
+}
+
+TEST(HarvestedAreaTest, FelledStemsCountOnlyWhenIncluded)
+{
+    TMachine m;
+    m.stem = {PlacedStem(1, kE0, kN0)};
+    m.felledStem = {PlacedStem(1, kE0 + 50, kN0)};
+    Finish(m);
+    TAreaOptions o;
+    EXPECT_EQ(At(Draw(m, o), kE0 + 52, kN0), kAreaGreen);
+    o.inclFelled = false;
+    EXPECT_EQ(At(Draw(m, o), kE0 + 52, kN0), kAreaWhite);
+}
+
+namespace {
+
+// A ring of harvest with a white island inside: a picture drawn by hand.
+QImage Ring()
+{
+    QImage img(60, 60, QImage::Format_RGB32);
+    img.fill(kAreaWhite);
+    for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 50; ++x)
+            if (x < 20 || x >= 40 || y < 20 || y >= 40)
+                img.setPixel(x, y, kAreaGreen);
+    return img;
+}
+
+} // namespace
+
+TEST(HarvestedAreaTest, FloodFillStaysInItsRegion)
+{
+    QImage img = Ring();
+    FloodFill(img, QPoint(30, 30), kAreaSkyBlue);
+    EXPECT_EQ(CountAreaPixels(img).treated, 400);
+    EXPECT_EQ(img.pixel(0, 0) | 0xFF000000u, kAreaWhite);
+    // A C-shaped region is filled whole from one seed.
+    QImage c(9, 7, QImage::Format_RGB32);
+    c.fill(kAreaWhite);
+    for (int y = 1; y < 6; ++y)
+        c.setPixel(4, y, kAreaGreen);
+    FloodFill(c, QPoint(0, 3), kAreaMaroon);
+    EXPECT_EQ(CountAreaPixels(c).impediment, 9 * 7 - 5);
+}
+
+TEST(HarvestedAreaTest, EnclosedIslandsAndTheClickCycle)
+{
+    QImage img = Ring();
+    MarkEnclosedAreas(img);
+    EXPECT_EQ(img.pixel(30, 30) | 0xFF000000u, kAreaSkyBlue);
+    EXPECT_EQ(img.pixel(2, 2) | 0xFF000000u, kAreaWhite);
+
+    img = Ring();
+    const QRgb cycle[] = {kAreaSkyBlue, kAreaMaroon, kAreaYellow, kAreaWhite, kAreaSkyBlue};
+    for (QRgb expected : cycle) {
+        EXPECT_TRUE(AreaClick(img, QPoint(30, 30)));
+        EXPECT_EQ(img.pixel(25, 35) | 0xFF000000u, expected);
+    }
+    // A click on the outside changes nothing; one on the harvest neither.
+    const QImage before = img;
+    EXPECT_TRUE(AreaClick(img, QPoint(2, 2)));
+    EXPECT_EQ(img, before);
+    EXPECT_FALSE(AreaClick(img, QPoint(12, 12)));
+
+    img = Ring();
+    AreaClick(img, QPoint(30, 30));
+    AreaClick(img, QPoint(30, 30));
+    const TAreaCounts n = CountAreaPixels(img);
+    EXPECT_EQ(n.harvested, 1600 - 400);
+    EXPECT_EQ(n.impediment, 400);
+    TAreaGeometry g{0, 60, 0, 60, 1, 1};
+    const TAreaResult r = AreaFromCounts(n, img.size(), g, true, true);
+    EXPECT_TRUE(r.berAreal.contains(QStringLiteral("Impediment: 0 ha")));
+    EXPECT_TRUE(r.prognosis.endsWith(QString::fromUtf8("Areal för nyckeltal: 0.1 ha")));
+}
+
+TEST(HarvestedAreaTest, HectaresRoundHalfToEvenOnOneDecimal)
+{
+    EXPECT_DOUBLE_EQ(AreaHectares(0), 0);
+    EXPECT_DOUBLE_EQ(AreaHectares(499), 0);
+    EXPECT_DOUBLE_EQ(AreaHectares(1500), 0.2); // 1.5 tenths rounds to 2
+    EXPECT_DOUBLE_EQ(AreaHectares(2500), 0.2); // 2.5 tenths rounds to 2
+    EXPECT_DOUBLE_EQ(AreaHectares(25000), 2.5);
+    EXPECT_EQ(HectareText(2.5), QStringLiteral("2.5"));
+    EXPECT_EQ(HectareText(12), QStringLiteral("12"));
+    const TAreaResult none = AreaFromCounts({}, QSize(0, 0), {}, false, true);
+    EXPECT_DOUBLE_EQ(none.total, 0);
+}
+
+namespace {
+
+class AreaTab : public ChildFixture {
+protected:
+    std::unique_ptr<TChildForm> Window()
+    {
+        auto f = std::make_unique<TChildForm>();
+        f->machine = Grid10x10();
+        f->spGrIndexDict = {{1, 0}};
+        f->machine.spGrDef.resize(1);
+        // The creation's defaults, which the forest-data refresh reads.
+        f->edStubbdiam2->setText(QStringLiteral("250"));
+        f->edStamfel->setText(QStringLiteral("150"));
+        SetUpMaps(*f);
+        f->RefreshMaps();
+        f->DrawArealMellan();
+        f->DrawArealImage();
+        f->CalcArealFromImage();
+        return f;
+    }
+    std::vector<QString> steps;
+};
+
+void Enter(TLabeledEdit* e, TChildForm& f, void (TChildForm::*handler)(QChar&))
+{
+    QChar key = u'\r';
+    (f.*handler)(key);
+    EXPECT_TRUE(key.isNull()) << e->objectName().toStdString();
+}
+
+} // namespace
+
+TEST_F(AreaTab, RefreshCountsAndTheKeyFigureArea)
+{
+    auto f = Window();
+    EXPECT_DOUBLE_EQ(f->machine.areal.berAreal, 1.0);
+    EXPECT_DOUBLE_EQ(f->machine.areal.areal, 1.0);
+    EXPECT_TRUE(f->lblBerAreal->text().startsWith(QStringLiteral("Avverkad: 1 ha")));
+    EXPECT_FALSE(f->imAreal->pixmap().isNull());
+    EXPECT_EQ(f->areaPicture.size(), GeometryFor(f->machine).pictureSize());
+
+    // An own value, typed with a decimal comma.
+    f->stepObserver = [this](const QString& s) { steps.push_back(s); };
+    f->cbAnvBerAreal->setChecked(false);
+    EXPECT_TRUE(f->lblEdErsBerAreal->isEnabled());
+    EXPECT_EQ(f->lblEdErsBerAreal->text(), QStringLiteral("1"));
+    f->lblEdErsBerAreal->setText(QStringLiteral("2,5"));
+    Enter(f->lblEdErsBerAreal, *f, &TChildForm::lblEdErsBerArealKeyPress);
+    EXPECT_EQ(f->lblEdErsBerAreal->text(), QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(f->machine.areal.areal, 2.5);
+    EXPECT_EQ(f->lblPrognosAreal->text(), QString::fromUtf8("Areal för nyckeltal: 2.5 ha"));
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), QStringLiteral("RefreshAfterAreaChange")), 1);
+    // A recount while the own value is in use leaves the area in use alone.
+    f->btnBerArealClick();
+    EXPECT_DOUBLE_EQ(f->machine.areal.areal, 2.5);
+    EXPECT_EQ(f->lblPrognosAreal->text(), QString::fromUtf8("Areal för nyckeltal: 2.5 ha"));
+    // Not a positive number: the edit shows the area in use again.
+    f->lblEdErsBerAreal->setText(QStringLiteral("x"));
+    Enter(f->lblEdErsBerAreal, *f, &TChildForm::lblEdErsBerArealKeyPress);
+    EXPECT_EQ(f->lblEdErsBerAreal->text(), QStringLiteral("2.5"));
+    // Back to the estimate.
+    f->cbAnvBerAreal->setChecked(true);
+    EXPECT_DOUBLE_EQ(f->machine.areal.areal, 1.0);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), QStringLiteral("RefreshAfterAreaChange")), 2);
+}
+
+TEST_F(AreaTab, TreatmentRadiusAndDistanceHandlers)
+{
+    auto f = Window();
+    // Punch an island into the harvest and treat it.
+    const TAreaGeometry g = GeometryFor(f->machine);
+    const QPointF c = g.toPixel(kE0 + 45, kN0 + 45);
+    for (int y = int(c.y()) - 10; y <= int(c.y()) + 10; ++y)
+        for (int x = int(c.x()) - 10; x <= int(c.x()) + 10; ++x)
+            f->areaPicture.setPixel(x, y, kAreaWhite);
+    f->cbImpediment->setChecked(true);
+    EXPECT_EQ(f->areaPicture.pixel(c.toPoint()) | 0xFF000000u, kAreaSkyBlue);
+    f->imArealMouseUp(c.toPoint());
+    EXPECT_EQ(f->areaPicture.pixel(c.toPoint()) | 0xFF000000u, kAreaMaroon);
+    f->CalcArealFromImage();
+    EXPECT_TRUE(f->lblBerAreal->text().contains(QStringLiteral("Impediment: 0 ha")));
+    EXPECT_FALSE(f->lblBerAreal->text().contains(QStringLiteral("obearb.")));
+
+    // The radius unchecks the treatment and drops the island colours.
+    f->TrackBar1->setValue(3);
+    EXPECT_EQ(f->trackBar1Pos, 3);
+    EXPECT_EQ(f->TrackBar2->value(), 6);
+    EXPECT_FALSE(f->cbImpediment->isChecked());
+    EXPECT_EQ(CountAreaPixels(f->areaPicture).impediment, 0);
+
+    // The distance edit: below twice the radius, above 30.
+    f->lblEdAvst->setText(QStringLiteral("4"));
+    Enter(f->lblEdAvst, *f, &TChildForm::lblEdAvstKeyPress);
+    EXPECT_EQ(f->lblEdAvst->text(), QStringLiteral("6"));
+    f->lblEdAvst->setText(QStringLiteral("45"));
+    Enter(f->lblEdAvst, *f, &TChildForm::lblEdAvstKeyPress);
+    EXPECT_EQ(f->lblEdAvst->text(), QStringLiteral("30"));
+    f->lblEdAvst->setText(QString());
+    Enter(f->lblEdAvst, *f, &TChildForm::lblEdAvstKeyPress);
+    EXPECT_EQ(f->lblEdAvst->text(), QStringLiteral("6"));
+}
