@@ -37,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
+#include <QSlider>
 
 #include <cstdio>
 #include <iostream>
@@ -105,6 +106,8 @@ void GrabMaps(TChildForm& form, const QString& dir, const QString& name)
     stemlyx::bench::RunMapSteps(form);
     form.resize(1600, 1000);
     form.show();
+    // The route half-way through the felling order.
+    form.TrackBar3->setValue(form.TrackBar3->maximum() / 2);
     const std::pair<QWidget*, QWidget*> pages[] = {
         {form.TabSheet36, nullptr},        {form.TabSheet22, form.TabSheet51}, {form.TabSheet22, form.TabSheet23},
         {form.TabSheet22, form.TabSheet31}, {form.TabSheet22, form.TabSheet32}, {form.TabSheet22, form.TabSheet25},
