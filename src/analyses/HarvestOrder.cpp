@@ -246,9 +246,10 @@ void TChildForm::TrackBar3Change()
     TMapBubbleSeries& label = chartAreal->bubbles(QStringLiteral("serRuttLabel"));
     label.clear();
     label.marksVisible = true;
-    label.radius = 0;
+    // Drawn as the current point itself, so that the number stands beside it.
+    label.radius = 2;
     if (r.hasStemLabel)
-        AddPoint(label, r.stemLabelAt.x(), r.stemLabelAt.y(), 0, 0x0000FF, r.stemLabel);
+        AddPoint(label, r.stemLabelAt.x(), r.stemLabelAt.y(), 2, kRouteRed, r.stemLabel);
     if (lblRepeatedCoord)
         lblRepeatedCoord->setVisible(r.repeatedCoord);
     chartAreal->changed();
