@@ -57,6 +57,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSlider>
 
 #include <pugixml.hpp>
 
@@ -131,6 +132,8 @@ void GrabMaps(TChildForm& form, const QString& dir, const QString& name)
     stemlyx::bench::RunMapSteps(form);
     form.resize(1600, 1000);
     form.show();
+    // The route half-way through the felling order.
+    form.TrackBar3->setValue(form.TrackBar3->maximum() / 2);
     const std::pair<QWidget*, QWidget*> pages[] = {
         {form.TabSheet36, nullptr},        {form.TabSheet22, form.TabSheet51}, {form.TabSheet22, form.TabSheet23},
         {form.TabSheet22, form.TabSheet31}, {form.TabSheet22, form.TabSheet32}, {form.TabSheet22, form.TabSheet25},

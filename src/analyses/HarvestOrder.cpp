@@ -6,6 +6,8 @@
 #include "widgets/Controls.h"
 #include "widgets/Messages.h"
 
+#include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QSlider>
 #include <algorithm>
@@ -147,6 +149,42 @@ TRouteResult HarvestRoute(const TMachine& m, const TMapBubbleSeries& serAreal, i
     return r;
 }
 
+QString WorldFileName(const QString& picture)
+{
+    const int dot = picture.lastIndexOf(u'.');
+    return (dot >= 0 ? picture.left(dot + 1) : picture + u'.') + QStringLiteral("jgw");
+}
+
+bool ReadWorldFile(const QString& path, TWorldFile& w)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    std::vector<double> v;
+    while (!f.atEnd() && v.size() < 6) {
+        const QString line = QString::fromLatin1(f.readLine()).trimmed();
+        if (line.isEmpty())
+            continue;
+        const auto d = TryStrToFloat(line);
+        if (!d)
+            return false;
+        v.push_back(*d);
+    }
+    if (v.size() < 6)
+        return false;
+    w.xScale = v[0];
+    w.yScale = std::abs(v[3]);
+    w.upperY = v[4];
+    w.upperX = v[5];
+    return true;
+}
+
+bool PictureCovers(const TWorldFile& w, int width, int height, int minX, int maxX, int minY, int maxY)
+{
+    return w.upperY < minY && w.upperY + width * w.xScale > maxY && minX > w.upperX - height * w.yScale &&
+           w.upperX > maxX;
+}
+
 // ---- the tab ----------------------------------------------------------------------------
 
 void TChildForm::FillHarvestOrderSeries()
@@ -208,9 +246,10 @@ void TChildForm::TrackBar3Change()
     TMapBubbleSeries& label = chartAreal->bubbles(QStringLiteral("serRuttLabel"));
     label.clear();
     label.marksVisible = true;
-    label.radius = 0;
+    // Drawn as the current point itself, so that the number stands beside it.
+    label.radius = 2;
     if (r.hasStemLabel)
-        AddPoint(label, r.stemLabelAt.x(), r.stemLabelAt.y(), 0, 0x0000FF, r.stemLabel);
+        AddPoint(label, r.stemLabelAt.x(), r.stemLabelAt.y(), 2, kRouteRed, r.stemLabel);
     if (lblRepeatedCoord)
         lblRepeatedCoord->setVisible(r.repeatedCoord);
     chartAreal->changed();
@@ -247,6 +286,56 @@ void TChildForm::HarvestOrderVisibility()
     chartAreal->bubbles(QStringLiteral("serAreal2")).visible = CheckBox1->isChecked();
     chartAreal->bubbles(QStringLiteral("serBioFuel")).visible = CheckBox2->isChecked();
     chartAreal->changed();
+}
+
+void TChildForm::btnLaddaKartaClick()
+{
+    QStringList files;
+    OpenDialog1.title = SelLang(QString::fromUtf8("Välj kartbild"), QStringLiteral("Select background map"));
+    OpenDialog1.filter = QStringLiteral("JPEG (*.jpg)|*.jpg");
+    if (!Messages().openFileDialog(OpenDialog1, files) || files.isEmpty())
+        return;
+    const QString path = files.first();
+    TWorldFile w;
+    if (!QFile::exists(WorldFileName(path))) {
+        Messages().showMessage(QString::fromUtf8("Motsvarande .jgw-fil saknas. Ingen kartbild laddas."));
+        return;
+    }
+    const QSize size = QImageReader(path).size();
+    if (!ReadWorldFile(WorldFileName(path), w) || !size.isValid()) {
+        Messages().showMessage(QString::fromUtf8("Kartbilden eller dess .jgw-fil kan inte läsas. Ingen kartbild laddas."));
+        return;
+    }
+    if (!PictureCovers(w, size.width(), size.height(), machine.minX, machine.maxX, machine.minY, machine.maxY)) {
+        Messages().showMessage(QString::fromUtf8("Avverkningen ligger inte på kartan. Ingen kartbild laddas."));
+        return;
+    }
+    auto picture = std::make_shared<QImage>(path);
+    if (picture->isNull()) {
+        Messages().showMessage(QString::fromUtf8("Kartbilden eller dess .jgw-fil kan inte läsas. Ingen kartbild laddas."));
+        return;
+    }
+    xScaleMap = w.xScale;
+    yScaleMap = w.yScale;
+    upperSW99Y = w.upperY;
+    upperSW99X = w.upperX;
+    MapPicture = picture;
+    SetSharedMapPicture(picture);
+    chartAreal->zoomEnabled = true;
+    chartAreal->panEnabled = true;
+    chartAreal->setCursor(Qt::CrossCursor);
+    if (lblZoomTips)
+        lblZoomTips->show();
+    // The corners make the automatic axes span the whole picture.
+    TMapBubbleSeries& corner = chartAreal->bubbles(QStringLiteral("serCorner"));
+    corner.clear();
+    corner.color = 0x808080;
+    corner.radius = 0;
+    AddPoint(corner, upperSW99Y, upperSW99X, 0, 0x808080);
+    AddPoint(corner, upperSW99Y + picture->width() * xScaleMap, upperSW99X - picture->height() * yScaleMap, 0, 0x808080);
+    chartAreal->bottomAxis().automatic = true;
+    chartAreal->leftAxis().automatic = true;
+    DrawFellingMapBackground();
 }
 
 void TChildForm::DrawFellingMapBackground()

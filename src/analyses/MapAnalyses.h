@@ -249,4 +249,19 @@ struct TRouteResult {
 
 TRouteResult HarvestRoute(const TMachine& m, const TMapBubbleSeries& serAreal, int position);
 
+// ---- map picture ------------------------------------------------------------------
+
+// World-file values of a map picture.
+struct TWorldFile {
+    double xScale = 0, yScale = 0;   // metres per pixel (yScale made positive)
+    double upperY = 0, upperX = 0;   // easting and northing of the upper-left pixel
+};
+
+// The ".jgw" beside a picture: its name cut after the last "." plus "jgw".
+QString WorldFileName(const QString& picture);
+// Six numbers, one a line; false when the file cannot be read or holds fewer.
+bool ReadWorldFile(const QString& path, TWorldFile& w);
+// The picture (width x height pixels) covers the extent, strictly.
+bool PictureCovers(const TWorldFile& w, int width, int height, int minX, int maxX, int minY, int maxY);
+
 } // namespace stemlyx

@@ -122,6 +122,8 @@ void TChildForm::WireMapTabs()
         TrackBar3->setTickPosition(QSlider::TicksBothSides);
         connect(TrackBar3, &QSlider::valueChanged, this, [this] { InvokeHandler([this] { TrackBar3Change(); }); });
     }
+    if (btnLaddaKarta)
+        connect(btnLaddaKarta, &QPushButton::clicked, this, [this] { InvokeHandler([this] { btnLaddaKartaClick(); }); });
     if (cmbbxCoordCategory) {
         cmbbxCoordCategory->setItems({QStringLiteral("Base machine (felling)"), QStringLiteral("Attachment center (log)"),
                                       QStringLiteral("Product position (log)")});

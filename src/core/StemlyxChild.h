@@ -275,6 +275,7 @@ public:
     void cmbbxCoordCategoryChange();
     void HarvestOrderVisibility();
     void DrawFellingMapBackground();
+    void btnLaddaKartaClick();
 
     // ---- file information, felled stems, multi-tree control, stem report,
     //      stem profile, top diameters, bark share (reports/) ------------------

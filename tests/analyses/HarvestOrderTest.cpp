@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QSlider>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,60 @@ TEST_F(OrderTab, SliderCategoryAndRedrawKeepThePoints)
     // The check boxes show and hide their series.
     f.CheckBox1->setChecked(false);
     EXPECT_FALSE(f.chartAreal->findBubbles("serAreal2")->visible);
+}
+
+TEST(MapPictureTest, WorldFileAndCoverage)
+{
+    EXPECT_EQ(WorldFileName("/a/b.c/karta.jpg"), QStringLiteral("/a/b.c/karta.jgw"));
+    QTemporaryDir dir;
+    const QString jgw = dir.filePath("k.jgw");
+    QFile f(jgw);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("2.0\n0\n0\n-2.0\n499900\n6500100\n");
+    f.close();
+    TWorldFile w;
+    ASSERT_TRUE(ReadWorldFile(jgw, w));
+    EXPECT_DOUBLE_EQ(w.yScale, 2.0);
+    // 100 x 100 pixels of 2 m: easting 499900..500100, northing 6499900..6500100.
+    EXPECT_TRUE(PictureCovers(w, 100, 100, int(kN0), int(kN0) + 50, int(kE0), int(kE0) + 50));
+    EXPECT_FALSE(PictureCovers(w, 100, 100, int(kN0), int(kN0) + 50, 499900, int(kE0))); // on the edge
+    EXPECT_FALSE(ReadWorldFile(dir.filePath("none.jgw"), w));
+}
+
+TEST_F(OrderTab, LoadedMapPictureLiesBehindTheMap)
+{
+    TChildForm f;
+    f.machine = Order();
+    SetUpMaps(f);
+    f.RefreshMaps();
+    const QString jpg = dir.filePath("karta.jpg");
+    QImage img(100, 100, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    ASSERT_TRUE(img.save(jpg));
+    messages.openFileAnswers.push_back({jpg});
+    f.btnLaddaKartaClick();
+    // No world file yet.
+    EXPECT_TRUE(messages.texts().contains(QString::fromUtf8("Motsvarande .jgw-fil saknas. Ingen kartbild laddas.")));
+    EXPECT_FALSE(f.chartAreal->hasBackImage());
+    messages.clear();
+    QFile w(dir.filePath("karta.jgw"));
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+    w.write("1.0\n0\n0\n-1.0\n499950\n6500050\n");
+    w.close();
+    messages.openFileAnswers.push_back({jpg});
+    f.btnLaddaKartaClick();
+    EXPECT_TRUE(f.chartAreal->hasBackImage());
+    EXPECT_EQ(f.chartAreal->backImageWorld(), QRectF(499950, 6499950, 100, 100));
+    EXPECT_DOUBLE_EQ(f.upperSW99X, 6500050);
+    EXPECT_FALSE(f.lblZoomTips->isHidden());
+    EXPECT_FALSE(messages.texts().contains(QString::fromUtf8("Avverkningen ligger inte på kartan. Ingen kartbild laddas.")));
+    // A picture that does not cover the stems is refused.
+    QFile far(dir.filePath("karta.jgw"));
+    ASSERT_TRUE(far.open(QIODevice::WriteOnly));
+    far.write("1.0\n0\n0\n-1.0\n400000\n6500050\n");
+    far.close();
+    messages.openFileAnswers.push_back({jpg});
+    f.btnLaddaKartaClick();
+    EXPECT_TRUE(messages.texts().contains(QString::fromUtf8("Avverkningen ligger inte på kartan. Ingen kartbild laddas.")));
+    EXPECT_DOUBLE_EQ(f.upperSW99Y, 499950);
 }
