@@ -114,8 +114,10 @@ protected:
     }
     static bool EveryTabButDelimiting(TChildForm& f)
     {
+        // The multi-tree control tab shows only for files with bunches.
         for (int k = 0; k < f.PageControl1->count(); ++k)
-            if (f.PageControl1->isTabVisible(k) != (f.PageControl1->widget(k) != f.TabSheet42))
+            if (f.PageControl1->widget(k) != f.TabSheet63
+                && f.PageControl1->isTabVisible(k) != (f.PageControl1->widget(k) != f.TabSheet42))
                 return false;
         return true;
     }
