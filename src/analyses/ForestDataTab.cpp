@@ -801,8 +801,7 @@ void TChildForm::ComboAlderChange()
 
 void TChildForm::ComboAlderSIChange()
 {
-    // The site-index map is redrawn with the map refresh.
-    RefreshMaps();
+    ShowSiteIndexMap();
     if (ComboAlder->itemIndex() != ComboAlderSI->itemIndex())
         ComboAlder->setItemIndex(ComboAlderSI->itemIndex());
 }

@@ -432,9 +432,15 @@ void TChildForm::RefreshAfterAreaChange()
 {
     if (stepObserver)
         stepObserver(QStringLiteral("RefreshAfterAreaChange"));
-    // The per-hectare figures of the forest-data and fuel tabs.
-    RefreshForestData();
-    RefreshFuelForecasts();
+    // The per-hectare figures of the forest-data and fuel tabs (the forest
+    // data only once its tab has been set up by a refresh).
+    if (forestDataWired) {
+        if (cbUttHa->isChecked() && machine.areal.areal > 0)
+            FillRemovalSummary();
+        UpdatePrognosis();
+    }
+    FillGrotForecast();
+    ShowStumpForecast();
 }
 
 void TChildForm::MarkEnclosedAreas()
