@@ -1,4 +1,5 @@
 #include "analyses/MapSetup.h"
+#include "common/Colors.h"
 
 #include "common/Numbers.h"
 #include "core/StemlyxChild.h"
@@ -15,8 +16,6 @@ namespace stemlyx {
 namespace {
 
 int down10(int v) { return v - v % 10; }
-
-QColor qcolor(TMapColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 TMapColor rgb(int r, int g, int b) { return TMapColor(r) | (TMapColor(g) << 8) | (TMapColor(b) << 16); }
 
@@ -86,7 +85,7 @@ void DrawColorLegend(QImage& picture, const QString& title, const QString& botto
     };
     text(30, o + 45, title);
     for (int i = 0; i <= 60; ++i) {
-        p.setPen(qcolor(ColorRamp(i / 60.0, scheme)));
+        p.setPen(ColorFromBgr(ColorRamp(i / 60.0, scheme)));
         p.drawLine(30, o + 125 - i, 45, o + 125 - i);
     }
     p.setPen(Qt::black);

@@ -1,5 +1,6 @@
 // Species map and stump-treatment map with their legends and table.
 #include "analyses/MapAnalyses.h"
+#include "common/Colors.h"
 #include "common/Numbers.h"
 #include "core/StemlyxChild.h"
 #include "widgets/StringGrid.h"
@@ -28,8 +29,6 @@ constexpr ClassStyle kClasses[4] = {
     {"serTrsl3", "serStumptreatmTrsl3", TMapShape::Diamond, 0x00FFFF, true},
     {"serTrsl4", "serStumptreatmTrsl4", TMapShape::Square, 0x008080, false},
 };
-
-QColor qcolor(TMapColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 void putSeries(TMapCanvas* chart, const TMapBubbleSeries& from)
 {
@@ -131,7 +130,7 @@ QImage SpeciesLegendPicture(const QStringList& names, bool stumpTreatment)
             p.drawText(QPoint(30, ys[i] + fm.ascent()), names[i]);
     auto symbol = [&](const QPolygon& poly, TMapColor fill) {
         p.setPen(Qt::black);
-        p.setBrush(qcolor(fill));
+        p.setBrush(ColorFromBgr(fill));
         p.drawPolygon(poly);
     };
     symbol(QPolygon({QPoint(11, 30), QPoint(19, 30), QPoint(15, 39)}), kClasses[0].fill);

@@ -1,4 +1,5 @@
 #include "maps/MapCanvas.h"
+#include "common/Colors.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,13 +12,8 @@ namespace stemlyx {
 
 namespace {
 
-QColor toQColor(TMapColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 constexpr int kLeftMargin = 70;
-constexpr int kRightMargin = 12;
+constexpr int kRightMargin = 36;
 constexpr int kTopMargin = 26;
 constexpr int kBottomMargin = 44;
 constexpr int kDragThreshold = 4;
@@ -347,10 +343,16 @@ void TMapCanvas::paintInto(QPainter& p) const
             if (bottom) {
                 const double x = px(v);
                 p.drawLine(QPointF(x, r.bottom()), QPointF(x, r.bottom() + 4));
+                // The first label would run into the left axis's labels.
+                if (x - fm.horizontalAdvance(t) / 2.0 < r.left() - fm.height())
+                    continue;
                 p.drawText(QPointF(x - fm.horizontalAdvance(t) / 2.0, r.bottom() + 5 + fm.ascent()), t);
             } else {
                 const double y = py(v);
                 p.drawLine(QPointF(r.left() - 4, y), QPointF(r.left(), y));
+                // Labels are kept clear of the bottom axis's labels.
+                if (y + fm.horizontalAdvance(t) / 2.0 > r.bottom() || y - fm.horizontalAdvance(t) / 2.0 < r.top() - 4)
+                    continue;
                 p.save();
                 p.translate(r.left() - 6 - fm.descent(), y + fm.horizontalAdvance(t) / 2.0);
                 p.rotate(-90);
@@ -395,10 +397,10 @@ void TMapCanvas::paintInto(QPainter& p) const
         poly.reserve(static_cast<int>(s->x.size()));
         for (std::size_t i = 0; i < s->x.size(); ++i)
             poly.append(QPointF(px(s->x[i]), py(s->y[i])));
-        QPen pen(toQColor(s->color), s->width);
+        QPen pen(ColorFromBgr(s->color), s->width);
         p.setPen(pen);
         if (s->filled) {
-            p.setBrush(toQColor(s->color));
+            p.setBrush(ColorFromBgr(s->color));
             p.drawPolygon(poly);
             p.setBrush(Qt::NoBrush);
         } else if (s->closed) {
@@ -431,7 +433,7 @@ void TMapCanvas::paintInto(QPainter& p) const
             }
             const TMapColor col = s->colorAt(i);
             if (col != last) {
-                p.setBrush(toQColor(col));
+                p.setBrush(ColorFromBgr(col));
                 last = col;
             }
             p.setPen(outline);
@@ -465,7 +467,7 @@ void TMapCanvas::paintInto(QPainter& p) const
         for (const auto& a : s->arrows) {
             const QPointF p0(px(a.x0), py(a.y0));
             const QPointF p1(px(a.x1), py(a.y1));
-            const QColor col = toQColor(a.color);
+            const QColor col = ColorFromBgr(a.color);
             p.setPen(QPen(col, s->width));
             p.drawLine(p0, p1);
             const double dx = p1.x() - p0.x(), dy = p1.y() - p0.y();
