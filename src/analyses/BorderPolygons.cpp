@@ -1,5 +1,6 @@
 // Border polygons from shapefiles and the map picture behind the delimiting
 // map.
+#include "analyses/MapAnalyses.h"
 #include "analyses/Delimiting.h"
 
 #include "common/Numbers.h"
@@ -26,7 +27,6 @@ namespace stemlyx {
 namespace {
 
 // Larger pictures are refused instead of decoded (4 bytes a pixel).
-constexpr qint64 kMaxMapPixels = 64LL * 1024 * 1024;
 
 struct TShpCloser {
     void operator()(SHPInfo* h) const
@@ -159,45 +159,13 @@ void TChildForm::rdgrpPolygonsClick()
 
 QString TChildForm::LoadDelimitMapPicture(const QString& path)
 {
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString worldFile = (dot >= 0 ? path.left(dot + 1) : path + QLatin1Char('.')) + QStringLiteral("jgw");
-    if (!QFileInfo::exists(worldFile))
-        return QStringLiteral("Motsvarande .jgw-fil saknas. Ingen kartbild laddas.");
-
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return QStringLiteral("Kartbilden kan inte läsas. Ingen kartbild laddas.");
-    if (qint64(size.width()) * size.height() > kMaxMapPixels)
-        return QStringLiteral("Kartbilden är för stor (%1 × %2 bildpunkter). Ingen kartbild laddas.")
-            .arg(size.width())
-            .arg(size.height());
-
-    QFile wf(worldFile);
-    if (!wf.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QStringLiteral("Världsfilen %1 kan inte läsas. Ingen kartbild laddas.").arg(worldFile);
-    double v[6] = {};
-    QTextStream in(&wf);
-    for (int k = 0; k < 6; ++k) {
-        const auto d = in.atEnd() ? std::nullopt : TryStrToFloat(in.readLine());
-        if (!d || !std::isfinite(*d))
-            return QStringLiteral("Världsfilen %1 har inte sex tal. Ingen kartbild laddas.").arg(worldFile);
-        v[k] = *d;
-    }
-    const double xs = v[0], ys = std::fabs(v[3]);
-    if (xs <= 0 || ys <= 0)
-        return QStringLiteral("Världsfilen %1 har skalan 0. Ingen kartbild laddas.").arg(worldFile);
-    const double upperY = v[4], upperX = v[5]; // easting, northing of the upper-left pixel
-
-    const TMachine& a = aggrMachine;
-    const bool covers = upperY < a.minY && upperY + size.width() * xs > a.maxY &&
-                        a.minX > upperX - size.height() * ys && upperX > a.maxX;
-    if (!covers)
-        return QStringLiteral("Avverkningen ligger inte på kartan. Ingen kartbild laddas.");
-
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return QStringLiteral("Kartbilden kan inte läsas. Ingen kartbild laddas.");
+    TMapPictureFile file = LoadMapPictureFile(path, aggrMachine.minX, aggrMachine.maxX, aggrMachine.minY,
+                                              aggrMachine.maxY);
+    if (!file.error.isEmpty())
+        return file.error;
+    const QImage& picture = file.picture;
+    const double xs = file.world.xScale, ys = file.world.yScale;
+    const double upperY = file.world.upperY, upperX = file.world.upperX;
     xScaleMap = xs;
     yScaleMap = ys;
     upperSW99Y = upperY;

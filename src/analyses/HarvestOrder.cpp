@@ -7,8 +7,10 @@
 #include "widgets/Messages.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
@@ -185,6 +187,47 @@ bool PictureCovers(const TWorldFile& w, int width, int height, int minX, int max
            w.upperX > maxX;
 }
 
+TMapPictureFile LoadMapPictureFile(const QString& path, int minX, int maxX, int minY, int maxY)
+{
+    // Pictures above this many pixels are refused before decoding.
+    constexpr qint64 kMaxMapPixels = 64LL * 1024 * 1024;
+    TMapPictureFile r;
+    const QString worldFile = WorldFileName(path);
+    if (!QFileInfo::exists(worldFile)) {
+        r.error = QString::fromUtf8("Motsvarande .jgw-fil saknas. Ingen kartbild laddas.");
+        return r;
+    }
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        r.error = QString::fromUtf8("Kartbilden kan inte läsas. Ingen kartbild laddas.");
+        return r;
+    }
+    if (qint64(size.width()) * size.height() > kMaxMapPixels) {
+        r.error = QString::fromUtf8("Kartbilden är för stor (%1 × %2 bildpunkter). Ingen kartbild laddas.")
+                      .arg(size.width())
+                      .arg(size.height());
+        return r;
+    }
+    if (!ReadWorldFile(worldFile, r.world) || !std::isfinite(r.world.xScale) || !std::isfinite(r.world.yScale)
+        || !std::isfinite(r.world.upperX) || !std::isfinite(r.world.upperY)) {
+        r.error = QString::fromUtf8("Världsfilen %1 har inte sex tal. Ingen kartbild laddas.").arg(worldFile);
+        return r;
+    }
+    if (r.world.xScale <= 0 || r.world.yScale <= 0) {
+        r.error = QString::fromUtf8("Världsfilen %1 har skalan 0. Ingen kartbild laddas.").arg(worldFile);
+        return r;
+    }
+    if (!PictureCovers(r.world, size.width(), size.height(), minX, maxX, minY, maxY)) {
+        r.error = QString::fromUtf8("Avverkningen ligger inte på kartan. Ingen kartbild laddas.");
+        return r;
+    }
+    r.picture = reader.read();
+    if (r.picture.isNull())
+        r.error = QString::fromUtf8("Kartbilden kan inte läsas. Ingen kartbild laddas.");
+    return r;
+}
+
 // ---- the tab ----------------------------------------------------------------------------
 
 void TChildForm::FillHarvestOrderSeries()
@@ -295,32 +338,18 @@ void TChildForm::btnLaddaKartaClick()
     OpenDialog1.filter = QStringLiteral("JPEG (*.jpg)|*.jpg");
     if (!Messages().openFileDialog(OpenDialog1, files) || files.isEmpty())
         return;
-    const QString path = files.first();
-    TWorldFile w;
-    if (!QFile::exists(WorldFileName(path))) {
-        Messages().showMessage(QString::fromUtf8("Motsvarande .jgw-fil saknas. Ingen kartbild laddas."));
+    TMapPictureFile file = LoadMapPictureFile(files.first(), machine.minX, machine.maxX, machine.minY, machine.maxY);
+    if (!file.error.isEmpty()) {
+        Messages().showMessage(file.error);
         return;
     }
-    const QSize size = QImageReader(path).size();
-    if (!ReadWorldFile(WorldFileName(path), w) || !size.isValid()) {
-        Messages().showMessage(QString::fromUtf8("Kartbilden eller dess .jgw-fil kan inte läsas. Ingen kartbild laddas."));
-        return;
-    }
-    if (!PictureCovers(w, size.width(), size.height(), machine.minX, machine.maxX, machine.minY, machine.maxY)) {
-        Messages().showMessage(QString::fromUtf8("Avverkningen ligger inte på kartan. Ingen kartbild laddas."));
-        return;
-    }
-    auto picture = std::make_shared<QImage>(path);
-    if (picture->isNull()) {
-        Messages().showMessage(QString::fromUtf8("Kartbilden eller dess .jgw-fil kan inte läsas. Ingen kartbild laddas."));
-        return;
-    }
+    const TWorldFile& w = file.world;
+    auto picture = std::make_shared<QImage>(std::move(file.picture));
     xScaleMap = w.xScale;
     yScaleMap = w.yScale;
     upperSW99Y = w.upperY;
     upperSW99X = w.upperX;
     MapPicture = picture;
-    SetSharedMapPicture(picture);
     chartAreal->zoomEnabled = true;
     chartAreal->panEnabled = true;
     chartAreal->setCursor(Qt::CrossCursor);
@@ -335,7 +364,35 @@ void TChildForm::btnLaddaKartaClick()
     AddPoint(corner, upperSW99Y + picture->width() * xScaleMap, upperSW99X - picture->height() * yScaleMap, 0, 0x808080);
     chartAreal->bottomAxis().automatic = true;
     chartAreal->leftAxis().automatic = true;
+    chartArealBeforeDrawSeries();
     DrawFellingMapBackground();
+}
+
+void TChildForm::chartArealBeforeDrawSeries()
+{
+    if (!chartAreal)
+        return;
+    const QRectF w = chartAreal->visibleWorld();
+    const double e = w.width(), n = w.height();
+    if (e <= 0 || n <= 0)
+        return;
+    const QSize box = ScrollBox23 ? ScrollBox23->viewport()->size() : chartAreal->size();
+    QSize plot;
+    if (e > n) {
+        const int pw = std::max(200, box.width() - 204);
+        plot = QSize(pw, std::max(1, int(Round(pw * n / e))));
+    } else {
+        const int ph = std::max(200, box.height() - 104);
+        plot = QSize(std::max(1, int(Round(ph * e / n))), ph);
+    }
+    const QMargins m = chartAreal->plotMargins();
+    chartAreal->setFixedSize(plot.width() + m.left() + m.right(), plot.height() + m.top() + m.bottom());
+    // Route arrows scale with the metres on screen.
+    const double ppm = plot.width() / e;
+    TMapArrowSeries& rutt = chartAreal->arrows(QStringLiteral("serRutt"));
+    rutt.width = std::max(1, int(Round(ppm)));
+    rutt.headSize = std::max(1, int(Round(5 * ppm)));
+    chartAreal->changed();
 }
 
 void TChildForm::DrawFellingMapBackground()

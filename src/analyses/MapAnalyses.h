@@ -259,6 +259,15 @@ struct TWorldFile {
 
 // The ".jgw" beside a picture: its name cut after the last "." plus "jgw".
 QString WorldFileName(const QString& picture);
+
+// A map picture read with its world file, when it covers the extent; error
+// empty on success, else the message to show (nothing is kept then).
+struct TMapPictureFile {
+    QString error;
+    QImage picture;
+    TWorldFile world;
+};
+TMapPictureFile LoadMapPictureFile(const QString& path, int minX, int maxX, int minY, int maxY);
 // Six numbers, one a line; false when the file cannot be read or holds fewer.
 bool ReadWorldFile(const QString& path, TWorldFile& w);
 // The picture (width x height pixels) covers the extent, strictly.

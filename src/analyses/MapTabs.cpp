@@ -116,6 +116,13 @@ void TChildForm::WireMapTabs()
         bio.marksVisible = true;
         chartAreal->bubbles(QStringLiteral("serRuttLabel")).marksVisible = true;
         chartAreal->arrows(QStringLiteral("serRutt"));
+        // With a map picture the axes follow zoom and panning; the chart
+        // keeps one metre equally long both ways.
+        for (auto signal : {&TMapCanvas::zoomed, &TMapCanvas::undoZoomed, &TMapCanvas::panned})
+            connect(chartAreal, signal, this, [this] {
+                if (MapPicture)
+                    chartArealBeforeDrawSeries();
+            });
     }
     if (TrackBar3) {
         TrackBar3->setMaximum(0);

@@ -275,6 +275,8 @@ public:
     void cmbbxCoordCategoryChange();
     void HarvestOrderVisibility();
     void DrawFellingMapBackground();
+    // Sizes chartAreal so that a metre is equally long on both axes.
+    void chartArealBeforeDrawSeries();
     void btnLaddaKartaClick();
 
     // ---- file information, felled stems, multi-tree control, stem report,

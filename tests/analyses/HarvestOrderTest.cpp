@@ -234,6 +234,21 @@ TEST_F(OrderTab, LoadedMapPictureLiesBehindTheMap)
     EXPECT_DOUBLE_EQ(f.upperSW99X, 6500050);
     EXPECT_FALSE(f.lblZoomTips->isHidden());
     EXPECT_FALSE(messages.texts().contains(QString::fromUtf8("Avverkningen ligger inte på kartan. Ingen kartbild laddas.")));
+    // The chart keeps one metre equally long on both axes.
+    const QRectF world = f.chartAreal->visibleWorld();
+    const QRect plot = f.chartAreal->plotRect();
+    EXPECT_NEAR(plot.width() / world.width(), plot.height() / world.height(), 0.02);
+    // A world file of scale 0 is refused, as on the delimiting map.
+    QFile zero(dir.filePath("karta.jgw"));
+    ASSERT_TRUE(zero.open(QIODevice::WriteOnly));
+    zero.write("0\n0\n0\n-1.0\n499950\n6500050\n");
+    zero.close();
+    messages.clear();
+    messages.openFileAnswers.push_back({jpg});
+    f.btnLaddaKartaClick();
+    ASSERT_FALSE(messages.texts().isEmpty());
+    EXPECT_TRUE(messages.texts().last().contains(QString::fromUtf8("skalan 0")));
+    EXPECT_DOUBLE_EQ(f.upperSW99Y, 499950);
     // A picture that does not cover the stems is refused.
     QFile far(dir.filePath("karta.jgw"));
     ASSERT_TRUE(far.open(QIODevice::WriteOnly));
