@@ -324,9 +324,8 @@ void TChildForm::WireForestDataTabs()
     chartHojdkurva->setBottomAxisTitle(QStringLiteral("DBH (cm)"));
     chartHojdkurva->setLeftAxisTitle(U("Höjd (m)"));
     {
-        auto* samples = new QScatterSeries;
-        samples->setMarkerSize(6);
-        chartHojdkurva->addNamedSeries(samples, QStringLiteral("serProvtrad"), QString());
+        // Point clouds drawn as one marker image each (no item per point).
+        chartHojdkurva->addPointSeries(QStringLiteral("serProvtrad"), QColor(32, 159, 223), 6, TMarkerShape::Circle);
         auto* curve = new QLineSeries;
         curve->setPen(QPen(Rgb(200, 0, 0), 2));
         chartHojdkurva->addNamedSeries(curve, QStringLiteral("serHojdkurva"), QString());
@@ -352,11 +351,7 @@ void TChildForm::WireForestDataTabs()
     ChartHeightCurve->chart()->setTitleFont(bold);
     static const QColor heightColors[] = {Qt::gray, Rgb(200, 30, 30), Rgb(30, 140, 30), Rgb(30, 60, 200)};
     for (int i = 0; i < 4; ++i) {
-        auto* s = new QScatterSeries;
-        s->setMarkerSize(5);
-        s->setColor(heightColors[i]);
-        s->setBorderColor(heightColors[i]);
-        ChartHeightCurve->addNamedSeries(s, QStringLiteral("serHeight%1").arg(i), QString());
+        ChartHeightCurve->addPointSeries(QStringLiteral("serHeight%1").arg(i), heightColors[i], 5, TMarkerShape::Circle);
     }
 }
 
