@@ -76,28 +76,7 @@ protected:
         const int half = stemElements / 2;
         const QStringList paths{Part(QStringLiteral("first.hpr"), 0, half),
                                 Part(QStringLiteral("second.hpr"), half, stemElements)};
-        OpenFileList = paths;
-        CurrentFileText.clear();
-        LoadedFilesMask = 0;
-        StemTotal = 0;
-        QString errorStr;
-        std::unique_ptr<TChildForm> form;
-        for (int i = 0; i < paths.size(); ++i) {
-            Load(paths[i]);
-            if (i == 0) {
-                CurrentFileText = paths[i];
-                AggregateReading = true;
-                form.reset(CreateChildWindow());
-                EXPECT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
-                CurrentFileText = FileNamePart(paths[i]);
-            } else {
-                LoadedFilesMask |= std::int32_t(1) << i;
-                CurrentFileText += ", \r\n" + FileNamePart(paths[i]);
-            }
-            form->Memo6->addLine(FileNamePart(paths[i]) + ":");
-            form->ReadUniqueStems(i, errorStr);
-        }
-        AggregateReading = false;
+        auto form = OpenAggregate(paths);
         form->Run_SimpleXylocalc_Child();
         form->PrepAggrSplit();
         return form;

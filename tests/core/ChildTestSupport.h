@@ -6,6 +6,7 @@
 #include "core/HprVersion.h"
 #include "core/StemlyxChild.h"
 #include "widgets/AppState.h"
+#include "widgets/Controls.h"
 #include "widgets/RecordingFakes.h"
 #include "widgets/UserSettings.h"
 
@@ -116,6 +117,36 @@ protected:
             HprDocV2 = hpr::v21::LoadHarvestedProduction(path);
         else
             HprDocV4 = hpr::v40::LoadHarvestedProduction(path);
+    }
+
+    // Reads `paths` into one aggregated window as the main window does, a
+    // log line naming each file before its stems; completion and delimiting
+    // are left to the caller.
+    std::unique_ptr<TChildForm> OpenAggregate(const QStringList& paths)
+    {
+        OpenFileList = paths;
+        CurrentFileText.clear();
+        LoadedFilesMask = 0;
+        StemTotal = 0;
+        QString errorStr;
+        std::unique_ptr<TChildForm> form;
+        for (int i = 0; i < paths.size(); ++i) {
+            Load(paths[i]);
+            if (!form) {
+                CurrentFileText = paths[i];
+                AggregateReading = true;
+                form.reset(CreateChildWindow());
+                EXPECT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
+                CurrentFileText = FileNamePart(paths[i]);
+            } else {
+                LoadedFilesMask |= std::int32_t(1) << i;
+                CurrentFileText += QStringLiteral(", \r\n") + FileNamePart(paths[i]);
+            }
+            form->Memo6->addLine(QStringLiteral("\r\n") + FileNamePart(paths[i]) + QStringLiteral(":"));
+            form->ReadUniqueStems(i, errorStr);
+        }
+        AggregateReading = false;
+        return form;
     }
 
     // Opens one file in a window of its own, as the main window does.

@@ -62,28 +62,8 @@ class RoundTrip : public ChildFixture {
 protected:
     std::unique_ptr<TChildForm> OpenAll(const QStringList& paths)
     {
-        OpenFileList = paths;
-        CurrentFileText.clear();
-        LoadedFilesMask = 0;
-        StemTotal = 0;
-        QString errorStr;
-        std::unique_ptr<TChildForm> form;
-        for (int i = 0; i < paths.size(); ++i) {
-            Load(paths[i]);
-            if (CurrentFileText.isEmpty()) {
-                CurrentFileText = paths[i];
-                AggregateReading = true;
-                form.reset(CreateChildWindow());
-                EXPECT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
-                CurrentFileText = FileNamePart(paths[i]);
-            } else {
-                LoadedFilesMask |= std::int32_t(1) << i;
-                CurrentFileText += ", \r\n" + FileNamePart(paths[i]);
-            }
-            form->ReadUniqueStems(i, errorStr);
-        }
+        auto form = OpenAggregate(paths);
         form->Run_SimpleXylocalc_Child();
-        AggregateReading = false;
         return form;
     }
 };

@@ -47,29 +47,7 @@ protected:
     // The aggregated opening of the main window over `paths`.
     std::unique_ptr<TChildForm> OpenAll(const QStringList& paths)
     {
-        OpenFileList = paths;
-        CurrentFileText.clear();
-        LoadedFilesMask = 0;
-        StemTotal = 0;
-        QString errorStr;
-        std::unique_ptr<TChildForm> form;
-        for (int i = 0; i < paths.size(); ++i) {
-            Load(paths[i]);
-            if (CurrentFileText.isEmpty()) {
-                CurrentFileText = paths[i];
-                AggregateReading = true;
-                form.reset(CreateChildWindow());
-                EXPECT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
-                CurrentFileText = FileNamePart(paths[i]);
-            } else {
-                LoadedFilesMask |= std::int32_t(1) << i;
-                CurrentFileText += ", \r\n" + FileNamePart(paths[i]);
-            }
-            form->Memo6->addLine(QString());
-            form->Memo6->addLine(FileNamePart(paths[i]) + ":");
-            form->ReadUniqueStems(i, errorStr);
-        }
-        AggregateReading = false;
+        auto form = OpenAggregate(paths);
         form->PrepAggrSplit();
         return form;
     }
