@@ -1,5 +1,6 @@
 // stemlyx-report-shots: opens .hpr files as the main window does and saves a
-// picture of every report tab, 1600 x 1000, in both languages:
+// picture of every report tab and of every page of the analysis and export
+// tabs, 1600 x 1000, in both languages:
 //
 //   stemlyx-report-shots OUTDIR FILE.hpr...
 //
@@ -41,6 +42,32 @@ void Save(TChildForm& f, const QString& dir, const QString& stem, const QString&
     const QString path = QDir(dir).filePath(stem + "-" + tab + ".png");
     if (!f.grab().save(path))
         std::cerr << "could not write " << path.toStdString() << "\n";
+}
+
+// Makes every page between w and the window the active one of its control.
+void ShowPage(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+            if (auto* pc = qobject_cast<TPageControl*>(up)) {
+                if (pc->indexOf(w) >= 0)
+                    pc->setActivePageIndex(pc->indexOf(w));
+                break;
+            }
+}
+
+// Saves the window once per visible page of every page control under root.
+void WalkPages(TChildForm& f, QWidget* root, const QString& dir, const QString& stem, int& n)
+{
+    const QList<TPageControl*> pcs = root->findChildren<TPageControl*>();
+    if (pcs.isEmpty())
+        Save(f, dir, stem, QStringLiteral("%1-%2").arg(n++).arg(root->objectName()));
+    for (TPageControl* pc : pcs)
+        for (int i = 0; i < pc->count(); ++i)
+            if (pc->isTabVisible(i)) {
+                ShowPage(pc->widget(i));
+                Save(f, dir, stem, QStringLiteral("%1-%2").arg(n++).arg(pc->widget(i)->objectName()));
+            }
 }
 
 void Shots(const QString& dir, const QString& file, bool swedish)
@@ -127,6 +154,12 @@ void Shots(const QString& dir, const QString& file, bool swedish)
                            {f->TabSheet57, "32-bark"}}) {
         sub(f->PageControl2, p);
         Save(*f, dir, stem, name);
+    }
+    // The analysis and export tabs, every page of their page controls.
+    int n = 40;
+    for (QWidget* tab : {f->TabSheet8, f->TabSheet10, f->TabSheet36, f->TabSheet22, f->TabSheet37}) {
+        page(tab);
+        WalkPages(*f, tab, dir, stem, n);
     }
 }
 

@@ -48,7 +48,6 @@ TForestDataResults& Results(TChildForm& f)
 // Rebuilds a grid from scratch with the given cells.
 void PutCells(TStringGrid* grid, const TGridCells& cells)
 {
-    grid->clearAll();
     grid->setColCount(std::max(cells.cols, 1));
     grid->setRowCount(std::max(cells.rows, 1));
     grid->clearAll();
@@ -507,7 +506,7 @@ void TChildForm::FillRemovalSummary()
             sgUttSum->setCell(c, 11, row11[c - 1]);
     }
     sgUttSum->setFixedWidth((sgUttSum->colCount() - 1) * 60 + labelWidth + 22);
-    sgUttSum->setFixedHeight(sgUttSum->rowCount() * (sgUttSum->defaultRowHeight() + 1) + 6);
+    sgUttSum->fitHeightToRows();
     Results(*this).removalSummary = std::move(r);
 }
 
@@ -726,13 +725,13 @@ int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
     sgKvar->setDefaultColWidth(140);
     PutCells(sgKvar, r.kvar);
     FitColumns(sgKvar, r.kvar, 140);
-    sgKvar->setFixedHeight(sgKvar->rowCount() * (sgKvar->defaultRowHeight() + 1) + 6);
+    sgKvar->fitHeightToRows();
     sgKvarTrsl->setFixedRows(1);
     sgKvarTrsl->setFixedCols(1);
     sgKvarTrsl->setDefaultColWidth(100);
     PutCells(sgKvarTrsl, r.kvarTrsl);
     FitColumns(sgKvarTrsl, r.kvarTrsl, 100);
-    sgKvarTrsl->setFixedHeight((sgKvarTrsl->defaultRowHeight() + 3) * sgKvarTrsl->rowCount());
+    sgKvarTrsl->fitHeightToRows();
 
     for (int ci = 0; ci < charts.size(); ++ci) {
         const QList<QAbstractSeries*> all = charts[ci]->chart()->series();

@@ -123,6 +123,8 @@ void TChildForm::FillGrotForecast()
     machine.areal.grotAreal = f.grotAreal;
     ShowCells(sgUttag, f.uttag);
     ShowCells(sgTrslStamredov, f.trslStamredov);
+    sgUttag->fitHeightToRows();
+    sgTrslStamredov->fitHeightToRows();
 }
 
 void TChildForm::ShowStumpForecast()

@@ -298,16 +298,6 @@ void TChildForm::TrackBar3Change()
     chartAreal->changed();
 }
 
-void TChildForm::DrawCraneDirection(const TStem& s)
-{
-    if (!chartAreal)
-        return;
-    TMapArrowSeries& rutt = chartAreal->arrows(QStringLiteral("serRutt"));
-    for (const TMapArrow& a : CraneArrows(s))
-        rutt.arrows.push_back(a);
-    chartAreal->changed();
-}
-
 void TChildForm::cmbbxCoordCategoryChange()
 {
     if (machine.stem.size() >= 2 && hasPosition(machine.stem[1].stemCoordCraneTip)) {

@@ -404,7 +404,6 @@ void TChildForm::CalcArealFromImage()
     WireMapTabs();
     const TAreaResult r = AreaFromCounts(CountAreaPixels(areaPicture), areaPicture.size(), AreaGeometry(),
                                          cbImpediment && cbImpediment->isChecked(), ChildSwedish);
-    lastAreaResult = std::make_shared<const TAreaResult>(r);
     if (lblBerAreal)
         lblBerAreal->setText(r.berAreal);
     if (lblArealNyckeltal)

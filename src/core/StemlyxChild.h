@@ -252,7 +252,6 @@ public:
     std::vector<TCheckBox*> rotBoxes; // product boxes of the rot page
     // The area picture (RGB32) and what its last count showed.
     QImage areaPicture;
-    std::shared_ptr<const TAreaResult> lastAreaResult;
     TAreaGeometry AreaGeometry() const;
     TAreaOptions AreaOptions() const;
     void ShowAreaPicture();
@@ -271,7 +270,6 @@ public:
     void imArealMouseUp(QPoint pixel);
     void FillHarvestOrderSeries();
     void TrackBar3Change();
-    void DrawCraneDirection(const TStem& s);
     void cmbbxCoordCategoryChange();
     void HarvestOrderVisibility();
     void DrawFellingMapBackground();

@@ -34,7 +34,6 @@ ExportFolder ExportFolderRule(const QString& openedFolder, const QString& nameEd
 
 class TChildForm;
 class TLabeledEdit;
-using TExportFolder = ExportFolder;
 // The rule for a window's export: machine.filePath, the window's language,
 // and "test" written into an empty name edit.
 ExportFolder ExportFolderRule(TChildForm& form, TLabeledEdit& nameEdit);

@@ -40,8 +40,8 @@ void TChildForm::WireExportTab()
     cbInklGrotskotning->onClick = [this] { cbInklBioClick(); };
     cbInklStockdata->onClick = [this] { cbInklStockdataClick(); };
     CBUpprepaStamdata->onClick = [this] { cbInklStockdataClick(); };
-    connect(btnKryssaSamtliga, &QPushButton::clicked, this, [this] { btnKryssaSamtligaClick(); });
-    connect(btnExportera, &QPushButton::clicked, this, [this] { btnExporteraClick(); });
+    connect(btnKryssaSamtliga, &QPushButton::clicked, this, [this] { InvokeHandler([this] { btnKryssaSamtligaClick(); }); });
+    connect(btnExportera, &QPushButton::clicked, this, [this] { InvokeHandler([this] { btnExporteraClick(); }); });
     new HideOnPress(TabSheet34, Label17);
     new HideOnPress(TabSheet38, Label16);
     Label17->hide();

@@ -76,9 +76,9 @@ void TChildForm::FillTopDiameter()
         bottom->setLabelFormat(QStringLiteral("%d"));
         for (int g = 0; g <= G; ++g) {
             const int b = 4 * g;
-            ChartToppdia->addPointSeries(SeriesName(b), ColorFromBgr(0x008080), 5, TMarkerShape::Circle);
+            ChartToppdia->addPointSeries(SeriesName(b), ColorFromBgr(clr::Olive), 5, TMarkerShape::Circle);
             ChartToppdia->addNamedSeries(MakeLine(0x008080), SeriesName(b + 1), U("Sista timmerstock"));
-            ChartToppdia->addPointSeries(SeriesName(b + 2), ColorFromBgr(0xF0CAA6), 5, TMarkerShape::Circle);
+            ChartToppdia->addPointSeries(SeriesName(b + 2), ColorFromBgr(clr::SkyBlue), 5, TMarkerShape::Circle);
             ChartToppdia->addNamedSeries(MakeLine(0xFF0000), SeriesName(b + 3), U("Sista stock"));
             for (int j = 0; j < 4; ++j)
                 ChartToppdia->namedSeries(SeriesName(b + j))->setVisible(g == 0);

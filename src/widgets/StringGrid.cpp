@@ -764,4 +764,12 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event)
     return QTableView::eventFilter(watched, event);
 }
 
+void TStringGrid::fitHeightToRows()
+{
+    int h = 2 * frameWidth() + horizontalScrollBar()->sizeHint().height();
+    for (int r = 0; r < rowCount(); ++r)
+        h += rowHeight(r);
+    setFixedHeight(h);
+}
+
 } // namespace stemlyx

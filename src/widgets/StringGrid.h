@@ -85,6 +85,9 @@ public:
     int colWidths(int col) const;
     void setColWidths(int col, int width);
     int defaultRowHeight() const noexcept { return defaultRowHeight_; }
+    // Fixes the height so that every row shows, with room for the horizontal
+    // scroll bar.
+    void fitHeightToRows();
     void setDefaultRowHeight(int height);
     int rowHeights(int row) const;
     void setRowHeights(int row, int height);
