@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace stemlyx {
@@ -33,19 +34,100 @@ QPainter& setupPainter(QPainter& p)
     return p;
 }
 
-void square(QPainter& p, const TAreaGeometry& g, double e, double n)
+// The 1 m square of a position.
+QRect squareRect(const TAreaGeometry& g, double e, double n)
 {
     const QPoint a = pix(g, e - 0.5, n + 0.5);
     const QPoint b = pix(g, e + 0.5, n - 0.5);
-    p.drawRect(QRect(a.x(), a.y(), std::max(0, b.x() - a.x()), std::max(0, b.y() - a.y())));
+    return QRect(a.x(), a.y(), std::max(0, b.x() - a.x()), std::max(0, b.y() - a.y()));
 }
 
-void disc(QPainter& p, const TAreaGeometry& g, double e, double n, double r)
+struct TRectHash {
+    size_t operator()(const QRect& r) const noexcept
+    {
+        const std::uint64_t a = (std::uint64_t(std::uint32_t(r.x())) << 32) | std::uint32_t(r.y());
+        const std::uint64_t b = (std::uint64_t(std::uint32_t(r.width())) << 32) | std::uint32_t(r.height());
+        return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
+    }
+};
+
+// The rectangle of a disc of radius r around a position.
+QRect discRect(const TAreaGeometry& g, double e, double n, double r)
 {
     const QPoint a = pix(g, e - r, n + r);
     const QPoint b = pix(g, e + r, n - r);
-    p.drawEllipse(QRect(a.x(), a.y(), std::max(0, b.x() - a.x()), std::max(0, b.y() - a.y())));
+    return QRect(a.x(), a.y(), std::max(0, b.x() - a.x()), std::max(0, b.y() - a.y()));
 }
+
+// Discs of one colour (pen and brush) stamped onto a picture: each size is
+// drawn once by the painter and then copied, as runs of pixels per row,
+// wherever a disc of that size goes. The same pixels as painting each.
+class TDiscStamps {
+public:
+    explicit TDiscStamps(QRgb color) : color_(color) {}
+
+    void stamp(QImage& picture, const QRect& r)
+    {
+        const TStamp& st = of(r.width(), r.height());
+        const int x0 = r.x() - kMargin, y0 = r.y() - kMargin;
+        const int w = picture.width(), h = picture.height();
+        uchar* bits = picture.bits();
+        const qsizetype stride = picture.bytesPerLine();
+        for (const TRun& run : st.runs) {
+            const int y = y0 + run.y;
+            if (y < 0 || y >= h)
+                continue;
+            const int from = std::max(0, x0 + run.x0), to = std::min(w, x0 + run.x1);
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            std::fill(line + std::max(from, 0), line + std::max(from, to), color_);
+        }
+    }
+
+private:
+    static constexpr int kMargin = 2;
+    struct TRun {
+        int y, x0, x1;
+    };
+    struct TStamp {
+        std::vector<TRun> runs;
+    };
+
+    const TStamp& of(int w, int h)
+    {
+        const std::int64_t key = (std::int64_t(w) << 32) | std::uint32_t(h);
+        auto it = stamps_.find(key);
+        if (it != stamps_.end())
+            return it->second;
+        QImage img(w + 2 * kMargin + 1, h + 2 * kMargin + 1, QImage::Format_RGB32);
+        img.fill(color_ == kAreaWhite ? 0xFF000000u : kAreaWhite);
+        const QRgb background = img.pixel(0, 0);
+        {
+            QPainter p(&img);
+            setupPainter(p);
+            p.setPen(QPen(QColor::fromRgb(color_), 1));
+            p.setBrush(QColor::fromRgb(color_));
+            p.drawEllipse(QRect(kMargin, kMargin, w, h));
+        }
+        TStamp st;
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width();) {
+                if (line[x] == background) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < img.width() && line[x] != background)
+                    ++x;
+                st.runs.push_back({y, start, x});
+            }
+        }
+        return stamps_.emplace(key, std::move(st)).first->second;
+    }
+
+    QRgb color_;
+    std::unordered_map<std::int64_t, TStamp> stamps_;
+};
 
 } // namespace
 
@@ -142,20 +224,28 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
 {
     if (picture.isNull())
         return;
-    QPainter p(&picture);
-    setupPainter(p);
-    p.setPen(QPen(QColor::fromRgb(kAreaGreen), 1));
-    p.setBrush(QColor::fromRgb(kAreaGreen));
-    const double r = o.radius;
+    if (picture.format() != QImage::Format_RGB32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    // Discs are all of one colour: a repeated one changes nothing.
+    TDiscStamps discs(kAreaGreen);
+    std::unordered_set<QRect, TRectHash> stamped;
+    auto disc = [&](const TStemCoord& c) {
+        const QRect rect = discRect(g, c.SW99Y, c.SW99X, o.radius);
+        if (stamped.insert(rect).second)
+            discs.stamp(picture, rect);
+    };
     for (const TStem& s : m.stem)
         if (hasPosition(s.stemCoord))
-            disc(p, g, s.stemCoord.SW99Y, s.stemCoord.SW99X, r);
+            disc(s.stemCoord);
     if (o.inclFelled)
         for (const TStem& s : m.felledStem)
             if (hasPosition(s.stemCoord))
-                disc(p, g, s.stemCoord.SW99Y, s.stemCoord.SW99X, r);
-    p.setBrush(QColor::fromRgb(kAreaLime));
-    p.setPen(QPen(Qt::black, 1));
+                disc(s.stemCoord);
+
+    // Squares in the felling order. A square covers what was drawn before
+    // it, so of equal squares only the last one matters.
+    std::vector<QRect> squares;
+    auto square = [&](double e, double n) { squares.push_back(squareRect(g, e, n)); };
     for (int entry : m.stemNumArr) {
         if (IsFelledEntry(entry)) {
             const int i = FelledIndex(entry);
@@ -163,7 +253,7 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
                 continue;
             const TStem& s = m.felledStem[size_t(i)];
             if (hasPosition(s.stemCoord))
-                square(p, g, s.stemCoord.SW99Y, s.stemCoord.SW99X);
+                square(s.stemCoord.SW99Y, s.stemCoord.SW99X);
             continue;
         }
         if (entry < 0 || entry >= int(m.stem.size()))
@@ -174,13 +264,24 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
         if (o.coordCategory == 2) {
             for (const TLog& l : s.log)
                 if (hasPosition(l.logCoord))
-                    square(p, g, l.logCoord.SW99Y, l.logCoord.SW99X);
+                    square(l.logCoord.SW99Y, l.logCoord.SW99X);
         } else {
             const TStemCoord& c = o.coordCategory == 1 ? s.stemCoordCraneTip : s.stemCoord;
             if (hasPosition(c))
-                square(p, g, c.SW99Y, c.SW99X);
+                square(c.SW99Y, c.SW99X);
         }
     }
+    std::vector<char> last(squares.size(), 0);
+    std::unordered_set<QRect, TRectHash> later;
+    for (size_t i = squares.size(); i-- > 0;)
+        last[i] = later.insert(squares[i]).second;
+    QPainter p(&picture);
+    setupPainter(p);
+    p.setBrush(QColor::fromRgb(kAreaLime));
+    p.setPen(QPen(Qt::black, 1));
+    for (size_t i = 0; i < squares.size(); ++i)
+        if (last[i])
+            p.drawRect(squares[i]);
 }
 
 // ---- flood fill ----------------------------------------------------------------------

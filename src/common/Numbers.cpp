@@ -179,9 +179,33 @@ std::optional<double> TryStrToFloat(std::string_view text, bool acceptComma)
     return s[0] == '-' ? -v : v;
 }
 
+namespace {
+
+// The text as UTF-8 for the parsers; a short ASCII text without an
+// allocation.
+template <class F>
+auto WithUtf8(const QString& text, F&& f)
+{
+    constexpr qsizetype kRoom = 64;
+    const qsizetype n = text.size();
+    if (n < kRoom) {
+        char buf[kRoom];
+        const QChar* u = text.constData();
+        qsizetype i = 0;
+        for (; i < n && u[i].unicode() < 0x80; ++i)
+            buf[i] = static_cast<char>(u[i].unicode());
+        if (i == n)
+            return f(std::string_view(buf, static_cast<size_t>(n)));
+    }
+    const std::string s = text.toStdString();
+    return f(std::string_view(s));
+}
+
+} // namespace
+
 std::optional<double> TryStrToFloat(const QString& text, bool acceptComma)
 {
-    return TryStrToFloat(std::string_view(text.toStdString()), acceptComma);
+    return WithUtf8(text, [acceptComma](std::string_view t) { return TryStrToFloat(t, acceptComma); });
 }
 
 double StrToFloatA(std::string_view text)
@@ -193,7 +217,7 @@ double StrToFloatA(std::string_view text)
 
 double StrToFloat(const QString& text)
 {
-    return StrToFloatA(text.toStdString());
+    return WithUtf8(text, [](std::string_view t) { return StrToFloatA(t); });
 }
 
 std::optional<std::int64_t> TryStrToInt64(std::string_view text)
@@ -224,7 +248,7 @@ std::optional<std::int64_t> TryStrToInt64(std::string_view text)
 
 std::optional<std::int64_t> TryStrToInt64(const QString& text)
 {
-    return TryStrToInt64(std::string_view(text.toStdString()));
+    return WithUtf8(text, [](std::string_view t) { return TryStrToInt64(t); });
 }
 
 int StrToIntA(std::string_view text)
@@ -237,7 +261,7 @@ int StrToIntA(std::string_view text)
 
 int StrToInt(const QString& text)
 {
-    return StrToIntA(text.toStdString());
+    return WithUtf8(text, [](std::string_view t) { return StrToIntA(t); });
 }
 
 std::int64_t StrToInt64(const QString& text)

@@ -9,6 +9,7 @@
 #include "core/StemlyxChild.h"
 #include "widgets/AppState.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +73,16 @@ protected:
                                           &missingResults_);
     }
     const TTexts& Texts() const override { return Texts21(); }
+    std::unique_ptr<TStemReaderBase> Fork() const override { return std::make_unique<TStemReader21>(form_, target_); }
+    int CarriedState() const override { return productPosition_ ? 1 : 0; }
+    void SetCarriedState(int state) override { productPosition_ = state != 0; }
+    bool CarriedStateUsed() const override { return productUsed_; }
+    bool CarriedStateSet() const override { return productSet_; }
+    void BeginCarried(int state) override
+    {
+        productPosition_ = state != 0;
+        productUsed_ = productSet_ = false;
+    }
 
 private:
     void logPosition(const IXMLNode& logExt, TLog& log);
@@ -81,6 +92,15 @@ private:
     // Whether the last "receiverPosition" of a log position named the
     // product position; it carries over to items without one.
     bool productPosition_ = false;
+    // Since BeginCarried: whether it was read before it was set, and set.
+    bool productUsed_ = false;
+    bool productSet_ = false;
+    bool productPosition()
+    {
+        if (!productSet_)
+            productUsed_ = true;
+        return productPosition_;
+    }
 };
 
 void TStemReader21::LogStep(const IXMLNode& s, const QString& category, TStem& t)
@@ -110,10 +130,12 @@ void TStemReader21::logPosition(const IXMLNode& logExt, TLog& log)
         for (pugi::xml_attribute a : lc.DomNode().attributes()) {
             const std::string_view name = xml::ns::LocalOf(a.name());
             const QString value = QString::fromUtf8(a.value());
-            if (name == "receiverPosition")
+            if (name == "receiverPosition") {
                 productPosition_ = value == reading::ProductPositionText();
-            else if (!productPosition_)
+                productSet_ = true;
+            } else if (!productPosition()) {
                 continue;
+            }
             else if (name == "qualityIndicatorGNSS")
                 c.QualityIndicator = value;
             else if (name == "noOfSatellitesInUseGNSS")
@@ -123,7 +145,7 @@ void TStemReader21::logPosition(const IXMLNode& logExt, TLog& log)
         }
     }
 
-    if (productPosition_) {
+    if (productPosition()) {
         const IXMLNode first = items.empty() ? IXMLNode() : items.front();
         // A missing or empty value leaves that coordinate 0.
         auto number = [](const IXMLNode& n) {

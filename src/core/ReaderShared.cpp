@@ -667,6 +667,8 @@ void ReadMakerValues(const IXMLNode& ext, TStem& t, bool withBunch)
 
 void DiameterVectorFailed(TStem& t)
 {
+    // A stem read ahead on another thread is read again in order to show it.
+    xml::RequireChangesAllowed();
     t.diaVector.clear();
     Messages().showMessage(QStringLiteral("Inläsning av diametervektor misslyckades av okänd anledning! StemKey: ") +
                            QString::number(t.stemKey));

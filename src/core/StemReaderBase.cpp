@@ -8,6 +8,10 @@
 #include "widgets/Messages.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 namespace stemlyx::reading {
 
@@ -19,6 +23,32 @@ bool IsProcessing(const QString& category)
 }
 
 } // namespace
+
+namespace {
+
+std::atomic<int> readAheadThreads{-1};
+
+size_t ReadAheadThreads()
+{
+    const int set = readAheadThreads.load();
+    if (set >= 0)
+        return static_cast<size_t>(set);
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+thread_local TReadAheadCount lastCount;
+
+} // namespace
+
+TReadAheadCount LastReadAheadCount()
+{
+    return lastCount;
+}
+
+void SetReadAheadThreads(int threads)
+{
+    readAheadThreads = std::max(0, threads);
+}
 
 TStemReaderBase::TStemReaderBase(TChildForm& form, TMachine& target) : form_(form), target_(target) {}
 
@@ -44,14 +74,18 @@ void TStemReaderBase::Run(int first, int last)
     bool keyAdded = false;
     IXMLNode current;
     int currentIndex = first;
+    readAhead(first, std::min(last, count - 1));
     try {
         for (int i = first; i <= last; ++i) {
             currentIndex = i;
+            current_ = i;
             current = IXMLNode();
             const IXMLNode s = StemAt(i);
             current = s;
             xml::ForgetLastRead();
-            const std::int64_t key = StemKey(s);
+            // A stem read ahead has its key and category read.
+            const TAlone* a = readAheadAt(s);
+            const std::int64_t key = a ? a->stem.stemKey : StemKey(s);
             if (form_.stemKeyDict.contains(key))
                 continue;
             form_.stemKeyDict.insert(key, true);
@@ -60,7 +94,9 @@ void TStemReaderBase::Run(int first, int last)
             processedBefore = processed_;
             felledBefore = felled_;
             joinedBefore_.reset();
-            const QString category = TextOf(Child(s, "ProcessingCategory"));
+            const QString category = !a                ? TextOf(Child(s, "ProcessingCategory"))
+                                     : a->kind == 0 ? QStringLiteral("SingleTreeProcessing")
+                                                    : QStringLiteral("MultiTreeProcessing");
             if (IsProcessing(category))
                 readProcessed(s, key, category);
             else
@@ -80,6 +116,7 @@ void TStemReaderBase::Run(int first, int last)
         reading::RethrowWithContext(form_, reading::FileOf(current),
                                     current ? reading::StemDescription(form_, current, currentIndex) : QString());
     }
+    ahead_.clear();
     writeLogLines();
     cutBack();
 }
@@ -211,74 +248,236 @@ void TStemReaderBase::felledPosition(const IXMLNode& s, TStem& t)
 void TStemReaderBase::readProcessed(const IXMLNode& s, std::int64_t key, const QString& category)
 {
     const bool singleTree = category == QLatin1String("SingleTreeProcessing");
-    const IXMLNode ext = Child(s, "Extension");
 
     ++processed_;
     const int q = processed_ - 1;
     // A stem the module marked as joined, read in this same call, takes the
     // logs of the element that follows it when that carries no results.
     const bool continuation = q >= firstProcessed_ && target_.stem[static_cast<size_t>(q)].forestFuel.sammanslagen &&
-                              !Child(ext, "XylocalcResults");
-    TStem* rec = nullptr;
+                              !Child(Child(s, "Extension"), "XylocalcResults");
     if (continuation) {
+        const IXMLNode ext = Child(s, "Extension");
         ++joinedCount_;
         joinedList_ += QString::number(processed_) + QStringLiteral(", ");
         --processed_;
-        rec = &target_.stem[static_cast<size_t>(q)];
-        joinedBefore_ = *rec;
-        rec->joinHeight = rec->heightLastCut;
-        rec->joinedKeys.push_back(key);
-    } else {
-        target_.stemNumArr[static_cast<size_t>(processed_ + felled_ + 1)] = processed_;
-        rec = &target_.stem[static_cast<size_t>(processed_)];
-        TStem& t = *rec;
-        t.felled = false;
-        t.stemKey = key;
-        t.stemNumber = StemNumber(s);
-        t.objKey = ObjectKey(s);
-        t.spGrKey = SpeciesGroupKey(s);
-        t.harvDate = TextOf(Child(s, "HarvestDate"));
-        ReadStemCodeAndStump(s, t);
-
-        const IXMLNode singleBody = Child(s, "SingleTreeProcessedStem");
-        ReadGrades(singleBody, t);
-        SetBioAdapt(t, TextOf(Child(s, "BioEnergyAdaption")));
-
-        const IXMLNode body = singleTree ? singleBody : Child(s, "MultiTreeProcessedStem");
-        const IXMLNode refDiam = Child(body, "ReferenceDiameter");
-        const int refHeight = SignedBits(xml::conv::ToCardinal(refDiam ? refDiam.GetAttribute("referenceDiameterHeight")
-                                                                       : QVariant()));
-        std::int64_t& height = target_.refDiamHeight[singleTree ? 0 : 1];
-        if (height == 0)
-            height = refHeight;
-        t.refDiam = StrToInt(TextOf(refDiam));
-        t.refH = refHeight;
-        if (singleTree) {
-            const IXMLNode dbh = Child(body, "DBH");
-            t.dbh = SignedBits(xml::conv::ToCardinal(dbh ? dbh.NodeValue() : QVariant()));
-            category_ = 0;
-        } else {
-            const IXMLNode dbh = Child(body, "DBH");
-            t.dbh = dbh ? SignedBits(xml::conv::ToCardinal(dbh.NodeValue())) : 0;
-            t.mth = true;
-            category_ = 1;
-        }
-
-        processedPositions(s, t);
-        ReadBoomPositioning(s, t);
+        TStem& rec = target_.stem[static_cast<size_t>(q)];
+        joinedBefore_ = rec;
+        rec.joinHeight = rec.heightLastCut;
+        rec.joinedKeys.push_back(key);
+        // It has no results of its own; the stem it joins keeps its DBH
+        // correction.
+        LogStep(s, category, rec);
+        ExtensionStep(s, rec);
+        ReadMakerValues(ext, rec, true);
+        return;
     }
 
-    TStem& t = *rec;
+    target_.stemNumArr[static_cast<size_t>(processed_ + felled_ + 1)] = processed_;
+    TStem& t = target_.stem[static_cast<size_t>(processed_)];
+    if (TAlone* a = aheadFor(s, singleTree ? 0 : 1)) {
+        t = std::move(a->stem);
+        commitAlone(*a, t);
+        return;
+    }
+    TAlone a;
+    a.immediate = true;
+    a.kindHeightBefore = target_.refDiamHeight[singleTree ? 0 : 1];
+    readAlone(s, key, category, t, a);
+    commitAlone(a, t);
+}
+
+void TStemReaderBase::readAlone(const IXMLNode& s, std::int64_t key, const QString& category, TStem& t, TAlone& a)
+{
+    const bool singleTree = category == QLatin1String("SingleTreeProcessing");
+    alone_ = &a;
+    struct TDone {
+        TAlone*& p;
+        ~TDone() { p = nullptr; }
+    } done{alone_};
+
+    t.felled = false;
+    t.stemKey = key;
+    t.stemNumber = StemNumber(s);
+    t.objKey = ObjectKey(s);
+    t.spGrKey = SpeciesGroupKey(s);
+    t.harvDate = TextOf(Child(s, "HarvestDate"));
+    ReadStemCodeAndStump(s, t);
+
+    const IXMLNode singleBody = Child(s, "SingleTreeProcessedStem");
+    ReadGrades(singleBody, t);
+    SetBioAdapt(t, TextOf(Child(s, "BioEnergyAdaption")));
+
+    const IXMLNode body = singleTree ? singleBody : Child(s, "MultiTreeProcessedStem");
+    const IXMLNode refDiam = Child(body, "ReferenceDiameter");
+    const int refHeight = SignedBits(xml::conv::ToCardinal(refDiam ? refDiam.GetAttribute("referenceDiameterHeight")
+                                                                   : QVariant()));
+    a.kind = singleTree ? 0 : 1;
+    a.refHeight = refHeight;
+    a.kindHeight = a.kindHeightBefore == 0 ? refHeight : a.kindHeightBefore;
+    if (a.immediate)
+        target_.refDiamHeight[static_cast<size_t>(a.kind)] = a.kindHeight;
+    t.refDiam = StrToInt(TextOf(refDiam));
+    t.refH = refHeight;
+    if (singleTree) {
+        const IXMLNode dbh = Child(body, "DBH");
+        t.dbh = SignedBits(xml::conv::ToCardinal(dbh ? dbh.NodeValue() : QVariant()));
+        category_ = 0;
+    } else {
+        const IXMLNode dbh = Child(body, "DBH");
+        t.dbh = dbh ? SignedBits(xml::conv::ToCardinal(dbh.NodeValue())) : 0;
+        t.mth = true;
+        category_ = 1;
+    }
+
+    processedPositions(s, t);
+    ReadBoomPositioning(s, t);
+
     LogStep(s, category, t);
     ExtensionStep(s, t);
 
-    // A continuation has no results of its own; the stem it joins keeps its
-    // DBH correction.
-    if (!continuation) {
-        t.oldDbh = -1;
-        results(s, t, false);
+    t.oldDbh = -1;
+    const int missingBefore = missingResults_;
+    a.corrected = ResultStep(s, t, category_, false, a.kindHeight);
+    a.missingResults = missingResults_ - missingBefore;
+    if (!a.immediate)
+        missingResults_ = missingBefore;
+    ReadMakerValues(Child(s, "Extension"), t, true);
+}
+
+void TStemReaderBase::commitAlone(TAlone& a, TStem& t)
+{
+    if (!a.immediate) {
+        std::int64_t& height = target_.refDiamHeight[static_cast<size_t>(a.kind)];
+        if (height == 0)
+            height = a.refHeight;
+        target_.missingCoord[static_cast<size_t>(a.kind)] += a.missingCoord;
+        if (a.widen)
+            WidenExtent(target_, t.stemCoord);
+        for (const TText* text : a.outOfBounds)
+            outOfBoundsMessage(*text);
+        missingResults_ += a.missingResults;
+        if (a.carriedSet)
+            SetCarriedState(a.carriedAfter);
     }
-    ReadMakerValues(ext, t, true);
+    if (missingResults_ > 0 && missingResults_ == a.missingResults)
+        missingStem_ = QStringLiteral("StemKey %1, StemNumber %2").arg(QString::number(t.stemKey), QString::number(t.stemNumber));
+    if (a.corrected) {
+        ++correctedCount_;
+        correctedList_ += QString::number(processed_ + 1) + QStringLiteral(", ");
+    }
+}
+
+TStemReaderBase::TAlone* TStemReaderBase::readAheadAt(const IXMLNode& s)
+{
+    const int index = current_ - aheadFirst_;
+    if (index < 0 || static_cast<size_t>(index) >= ahead_.size())
+        return nullptr;
+    TAlone& a = ahead_[static_cast<size_t>(index)];
+    return a.read && a.node == s.DomNode() ? &a : nullptr;
+}
+
+TStemReaderBase::TAlone* TStemReaderBase::aheadFor(const IXMLNode& s, int kind)
+{
+    TAlone* found = readAheadAt(s);
+    if (!found || found->kind != kind)
+        return nullptr;
+    TAlone& a = *found;
+    // The guesses: the reference height its results took, and the state
+    // carried from the stem before.
+    const std::int64_t height = target_.refDiamHeight[static_cast<size_t>(kind)];
+    if ((height == 0 ? a.refHeight : height) != a.kindHeight)
+        return nullptr;
+    if (a.carriedUsed && a.carriedBefore != CarriedState())
+        return nullptr;
+    a.read = false;
+    ++lastCount.taken;
+    return &a;
+}
+
+void TStemReaderBase::readAhead(int first, int last)
+{
+    ahead_.clear();
+    lastCount = TReadAheadCount();
+    aheadFirst_ = std::max(first, 0);
+    if (ReadAheadThreads() == 0)
+        return;
+    std::vector<pugi::xml_node> stems;
+    stems.reserve(static_cast<size_t>(std::max(0, last - aheadFirst_ + 1)));
+    try {
+        for (int i = aheadFirst_; i <= last; ++i)
+            stems.push_back(StemAt(i).DomNode());
+    } catch (...) {
+        // A stem that cannot be had fails in order, after those before it.
+    }
+    const size_t n = stems.size();
+    if (n == 0)
+        return;
+    ahead_.resize(n);
+    const xml::DocPtr doc = StemAt(aheadFirst_).OwnerDocument();
+    const std::int64_t heights[2] = {target_.refDiamHeight[0], target_.refDiamHeight[1]};
+    const int carried = CarriedState();
+
+    auto readRange = [&](TStemReaderBase& r, size_t from, size_t to) {
+        const xml::TReadOnlyViews readOnly;
+        // Views without a share in the document, which this thread keeps:
+        // their copies touch no counter that the other threads touch too.
+        const xml::DocPtr unshared(xml::DocPtr(), doc.get());
+        for (size_t i = from; i < to; ++i) {
+            TAlone& a = ahead_[i];
+            try {
+                const IXMLNode s(unshared, stems[i]);
+                const QString category = TextOf(Child(s, "ProcessingCategory"));
+                if (!IsProcessing(category))
+                    continue;
+                const std::int64_t key = r.StemKey(s);
+                a.node = stems[i];
+                a.kindHeightBefore = heights[category == QLatin1String("SingleTreeProcessing") ? 0 : 1];
+                a.carriedBefore = carried;
+                r.BeginCarried(carried);
+                r.readAlone(s, key, category, a.stem, a);
+                a.carriedUsed = r.CarriedStateUsed();
+                a.carriedSet = r.CarriedStateSet();
+                a.carriedAfter = r.CarriedState();
+                a.read = true;
+            } catch (...) {
+                // Read again in order, where its message names it.
+                a = TAlone();
+            }
+        }
+        xml::ForgetLastRead();
+    };
+
+    // A thread takes no fewer stems than this.
+    constexpr size_t kStemsPerThread = 32;
+    const size_t parts = std::min<size_t>(ReadAheadThreads(), (n + kStemsPerThread - 1) / kStemsPerThread);
+    const size_t chunk = (n + parts - 1) / parts;
+    std::vector<std::unique_ptr<TStemReaderBase>> readers;
+    try {
+        for (size_t p = 0; p < parts; ++p)
+            readers.push_back(Fork());
+    } catch (...) {
+        // Without readers every stem is read in order.
+        ahead_.clear();
+        return;
+    }
+    std::vector<std::thread> workers;
+    size_t inlineFrom = n;
+    for (size_t p = 1; p < parts; ++p) {
+        const size_t from = std::min(n, p * chunk), to = std::min(n, from + chunk);
+        try {
+            workers.emplace_back(readRange, std::ref(*readers[p]), from, to);
+        } catch (const std::system_error&) {
+            // No more threads: the rest is read here.
+            inlineFrom = from;
+            break;
+        }
+    }
+    readRange(*readers[0], 0, std::min(n, chunk));
+    if (inlineFrom < n)
+        readRange(*readers[0], inlineFrom, n);
+    for (std::thread& w : workers)
+        w.join();
+    lastCount.read = static_cast<int>(std::count_if(ahead_.begin(), ahead_.end(), [](const TAlone& a) { return a.read; }));
 }
 
 void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
@@ -290,7 +489,7 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
     }
     const TPositionItems items = FindPositionItems(s);
     if (items.all.empty()) {
-        ++target_.missingCoord[static_cast<size_t>(category_)];
+        missingCoord();
         return;
     }
     BlankZeroPosition(items.base);
@@ -302,7 +501,7 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
 
     const QString latText = TextOf(Child(items.base, "Latitude"));
     if (latText.isEmpty()) {
-        ++target_.missingCoord[static_cast<size_t>(category_)];
+        missingCoord();
     } else {
         TStemCoord& c = t.stemCoord;
         c.lat = StrToFloat(latText);
@@ -310,7 +509,10 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
         c.alt = altitude(items.base);
         PositionDetails(items.base, c);
         projectMoved(c, Texts().baseOutOfBounds);
-        WidenExtent(target_, c);
+        if (alone_ && !alone_->immediate)
+            alone_->widen = true;
+        else
+            WidenExtent(target_, c);
     }
 
     const QString craneLat = TextOf(Child(items.craneTip, "Latitude"));
@@ -325,17 +527,31 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
     PositionDetails(items.craneTip, k);
 }
 
+void TStemReaderBase::missingCoord()
+{
+    if (alone_ && !alone_->immediate)
+        ++alone_->missingCoord;
+    else
+        ++target_.missingCoord[static_cast<size_t>(category_)];
+}
+
 void TStemReaderBase::projectMoved(TStemCoord& c, const TText& text)
 {
+    auto outOfBounds = [&] {
+        if (alone_ && !alone_->immediate)
+            alone_->outOfBounds.push_back(&text);
+        else
+            outOfBoundsMessage(text);
+    };
     double lat = c.lat;
     double lon = c.long_;
     if (lat < 10.0) {
         lat += 10.0;
-        outOfBoundsMessage(text);
+        outOfBounds();
     }
     if (lon < 10.0) {
         lon += 10.0;
-        outOfBoundsMessage(text);
+        outOfBounds();
     }
     projector_.Project(c, lat, lon);
 }

@@ -10,14 +10,26 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace stemlyx {
 
 class TChildForm;
 
 namespace reading {
+
+// Threads that read stems ahead of the reading in order; 0: every stem is
+// read in order only. By default the machine's cores, at most 8.
+void SetReadAheadThreads(int threads);
+// Of the last reading on this thread: the processed stems read ahead, and
+// those of them taken as read (the others were read again in order).
+struct TReadAheadCount {
+    int read = 0, taken = 0;
+};
+TReadAheadCount LastReadAheadCount();
 
 class TStemReaderBase {
 public:
@@ -61,6 +73,16 @@ protected:
     // The module's results; whether a corrected DBH was taken.
     virtual bool ResultStep(const IXMLNode& stem, TStem& t, int category, bool felled, std::int64_t kindHeight) = 0;
     virtual const TTexts& Texts() const = 0;
+    // A reader of the same family for another thread, made on this one.
+    virtual std::unique_ptr<TStemReaderBase> Fork() const = 0;
+    // What a family carries from one stem to the next, and whether the stem
+    // being read used it before setting it (see BeginCarried).
+    virtual int CarriedState() const { return 0; }
+    virtual void SetCarriedState(int state) {}
+    virtual bool CarriedStateUsed() const { return false; }
+    virtual bool CarriedStateSet() const { return false; }
+    // Starts the tracking of the carried state for one stem.
+    virtual void BeginCarried(int state) {}
 
     TChildForm& form_;
     TMachine& target_;
@@ -68,6 +90,35 @@ protected:
     int missingResults_ = 0;
 
 private:
+    // A processed stem read on its own (not joined to the one before), and
+    // what its reading does to the reader and the machine beyond its
+    // record. Read ahead on a worker thread, with a guess of the state it
+    // depends on, or in order, where the effects take place at once.
+    struct TAlone {
+        bool immediate = false;
+        bool read = false;
+        pugi::xml_node node;
+        TStem stem;
+        int kind = 0;                    // 0 single-tree, 1 multi-tree
+        int refHeight = 0;               // its reference diameter height
+        std::int64_t kindHeightBefore = 0; // the machine's, before it
+        std::int64_t kindHeight = 0;       // taken for its results
+        int missingCoord = 0;
+        bool widen = false;
+        std::vector<const TText*> outOfBounds;
+        int missingResults = 0;
+        bool corrected = false;
+        int carriedBefore = 0, carriedAfter = 0;
+        bool carriedUsed = false, carriedSet = false;
+    };
+    void readAlone(const IXMLNode& s, std::int64_t key, const QString& category, TStem& t, TAlone& a);
+    void commitAlone(TAlone& a, TStem& t);
+    // The stem read ahead for the current index, when its guesses hold.
+    TAlone* aheadFor(const IXMLNode& s, int kind);
+    // The stem read ahead for the current index, whatever its guesses.
+    TAlone* readAheadAt(const IXMLNode& s);
+    // Reads the processed stems first..last ahead, on worker threads.
+    void readAhead(int first, int last);
     void readFelled(const IXMLNode& s, std::int64_t key, const QString& category);
     void readProcessed(const IXMLNode& s, std::int64_t key, const QString& category);
     void felledPosition(const IXMLNode& s, TStem& t);
@@ -77,10 +128,16 @@ private:
     // Projects the position read into c; a value below 10 degrees is moved up
     // by 10 for the projection only (with the message).
     void projectMoved(TStemCoord& c, const TText& text);
+    // A stem without a (base) position, counted per kind.
+    void missingCoord();
     void writeLogLines();
     void cutBack();
 
     TProjector projector_;
+    TAlone* alone_ = nullptr; // the stem being read on its own
+    std::vector<TAlone> ahead_;
+    int aheadFirst_ = 0;
+    int current_ = 0;
     int firstProcessed_ = 0; // index of the first processed stem of this call
     int processed_ = -1;
     int felled_ = -1;

@@ -87,12 +87,36 @@ bool SameNamespace(pugi::xml_node a, pugi::xml_node b)
     return EqualUri(UriOf(a), UriOf(b));
 }
 
+namespace {
+
+// A NUL-terminated name equal to s.
+bool equalsZ(const char* z, std::string_view s)
+{
+    for (const char ch : s) {
+        if (*z != ch)
+            return false;
+        ++z;
+    }
+    return *z == '\0';
+}
+
+} // namespace
+
 bool Matches(pugi::xml_node element, std::string_view name, pugi::xml_node parent)
 {
-    std::string_view q = element.name();
-    if (q != name && LocalOf(q) != name)
+    const char* q = element.name();
+    const char* colon = std::strchr(q, ':');
+    if (!equalsZ(q, name) && !(colon && equalsZ(colon + 1, name)))
         return false;
-    return SameNamespace(element, parent);
+    // The common case, a child with its parent's prefix and no declarations
+    // of its own, without a lookup.
+    if (element.parent() == parent && !declaresNamespace(element)) {
+        const char* p = parent.name();
+        if (!colon ? std::strchr(p, ':') == nullptr
+                   : std::strncmp(p, q, static_cast<size_t>(colon - q) + 1) == 0)
+            return true;
+    }
+    return EqualUri(UriOf(element), UriOf(parent));
 }
 
 } // namespace ns
@@ -260,6 +284,7 @@ bool Document::IsItem(pugi::xml_node parent, pugi::xml_node child, const char* t
 
 const std::vector<pugi::xml_node>& Document::Items(pugi::xml_node parent, const char* tag, ItemRule rule)
 {
+    RequireChangesAllowed();
     auto& lists = caches_[parent.internal_object()];
     for (auto& c : lists)
         if (c.rule == rule && c.tag == tag)
@@ -299,6 +324,7 @@ void Document::inserted(pugi::xml_node parent, pugi::xml_node child)
 pugi::xml_node Document::InsertChild(pugi::xml_node parent, pugi::xml_node_type type, std::string_view name,
                                      pugi::xml_node before)
 {
+    RequireChangesAllowed();
     if (!before && graveyard_ && parent == doc_)
         before = graveyard_;
     pugi::xml_node n = before ? parent.insert_child_before(type, before) : parent.append_child(type);
@@ -312,6 +338,7 @@ pugi::xml_node Document::InsertChild(pugi::xml_node parent, pugi::xml_node_type 
 
 pugi::xml_node Document::InsertCopy(pugi::xml_node parent, pugi::xml_node source, pugi::xml_node before)
 {
+    RequireChangesAllowed();
     if (!before && graveyard_ && parent == doc_)
         before = graveyard_;
     pugi::xml_node n = before ? parent.insert_copy_before(source, before) : parent.append_copy(source);
@@ -350,6 +377,7 @@ pugi::xml_node Document::graveyard()
 
 void Document::RemoveChild(pugi::xml_node parent, pugi::xml_node child)
 {
+    RequireChangesAllowed();
     auto it = caches_.find(parent.internal_object());
     if (it != caches_.end())
         for (auto& c : it->second) {
@@ -364,6 +392,7 @@ void Document::RemoveChild(pugi::xml_node parent, pugi::xml_node child)
 
 void Document::RemoveItems(pugi::xml_node parent, const std::vector<pugi::xml_node>& children)
 {
+    RequireChangesAllowed();
     caches_.erase(parent.internal_object());
     pugi::xml_node keep = graveyard();
     for (pugi::xml_node c : children)

@@ -85,6 +85,19 @@ thread_local pugi::xml_attribute lastReadAttr;
 
 } // namespace
 
+namespace {
+thread_local int readOnlyDepth = 0;
+} // namespace
+
+TReadOnlyViews::TReadOnlyViews() { ++readOnlyDepth; }
+TReadOnlyViews::~TReadOnlyViews() { --readOnlyDepth; }
+
+void RequireChangesAllowed()
+{
+    if (readOnlyDepth > 0)
+        throw EChangeRefused();
+}
+
 void ForgetLastRead() noexcept
 {
     lastReadNode = pugi::xml_node();
@@ -141,6 +154,7 @@ QString IXMLNode::Text() const
 
 void IXMLNode::SetText(const QString& text) const
 {
+    RequireChangesAllowed();
     const QByteArray utf8 = text.toUtf8();
     if (attr_) {
         attr_.set_value(utf8.constData());
@@ -259,11 +273,13 @@ pugi::xml_attribute IXMLNode::attributeCreate(std::string_view name) const
     for (pugi::xml_attribute a : node_.attributes())
         if (nameMatchesAttr(a.name(), name))
             return a;
+    RequireChangesAllowed();
     return node_.append_attribute(std::string(name).c_str());
 }
 
 void IXMLNode::SetAttribute(std::string_view name, const QString& value) const
 {
+    RequireChangesAllowed();
     requireElement();
     attributeCreate(name).set_value(value.toUtf8().constData());
 }
@@ -406,12 +422,11 @@ namespace {
 bool toInt64(const QString& text, std::int64_t& out, bool& overflow)
 {
     overflow = false;
-    const std::string s = text.toStdString();
-    if (auto v = TryStrToInt64(s)) {
+    if (auto v = TryStrToInt64(text)) {
         out = *v;
         return true;
     }
-    auto d = TryStrToFloat(s);
+    auto d = TryStrToFloat(text);
     if (!d)
         return false;
     if (!std::isfinite(*d) || *d >= 9.2233720368547758e18 || *d <= -9.2233720368547758e18) {

@@ -17,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -140,6 +141,25 @@ private:
     DocPtr doc_;
     pugi::xml_node parent_;
 };
+
+// While one is alive on a thread, the views on that thread change no
+// document: a lookup that would create an element or attribute, the text
+// node of an empty element, a new item list or any setter raises
+// EChangeRefused instead. Several threads may then read one document at
+// once, provided no thread changes it meanwhile.
+class TReadOnlyViews {
+public:
+    TReadOnlyViews();
+    ~TReadOnlyViews();
+    TReadOnlyViews(const TReadOnlyViews&) = delete;
+    TReadOnlyViews& operator=(const TReadOnlyViews&) = delete;
+};
+class EChangeRefused : public std::exception {
+public:
+    const char* what() const noexcept override { return "Document change refused on a read-only thread"; }
+};
+// Raises EChangeRefused while a TReadOnlyViews is alive on this thread.
+void RequireChangesAllowed();
 
 // The path ("HarvestedProduction/Machine/Stem[2]/Log/@logKey") of the element
 // or attribute whose value this thread read last through a view; empty after

@@ -11,6 +11,8 @@
 #include "core/StemlyxChild.h"
 #include "widgets/AppState.h"
 
+#include <memory>
+
 namespace stemlyx {
 
 using namespace hpr::v40;
@@ -129,6 +131,7 @@ protected:
                                     &missingResults_);
     }
     const TTexts& Texts() const override { return Texts40(); }
+    std::unique_ptr<TStemReaderBase> Fork() const override { return std::make_unique<TStemReader40>(form_, target_); }
 
 private:
     IXMLStemHarvestedProductionTypeList stems_;

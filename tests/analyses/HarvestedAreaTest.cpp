@@ -1,9 +1,11 @@
 // Harvested-area picture, island treatment and pixel count.
 #include "analyses/MapFixture.h"
+#include "common/Numbers.h"
 #include "core/ChildTestSupport.h"
 #include "widgets/Controls.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -294,4 +296,49 @@ TEST_F(AreaTab, TreatmentRadiusAndDistanceHandlers)
     f->lblEdAvst->setText(QString());
     Enter(f->lblEdAvst, *f, &TChildForm::lblEdAvstKeyPress);
     EXPECT_EQ(f->lblEdAvst->text(), QStringLiteral("6"));
+}
+
+TEST(HarvestedAreaTest, DiscsAndSquaresAreThePixelsThePainterDrawsForEach)
+{
+    // Positions a fraction of a metre apart, repeated out of order and at
+    // the edges of the picture, for several radii: the squares overlap, and
+    // a repeated position comes again after one that covers part of it.
+    TMachine m;
+    for (int i = 0; i < 40; ++i)
+        m.stem.push_back(PlacedStem(1, kE0 + 7.37 * i, kN0 + 3.11 * ((i * 7) % 13)));
+    for (int i = 0; i < 6; ++i) {
+        m.stem.push_back(PlacedStem(1, kE0 + 100.4, kN0 + 20.3));
+        m.stem.push_back(PlacedStem(1, kE0 + 100.9, kN0 + 20.6));
+    }
+    m.stem.push_back(PlacedStem(1, kE0 + 100.4, kN0 + 20.3));
+    m.stem.push_back(PlacedStem(1, kE0 - 3, kN0 + 2)); // beyond the west edge
+    Finish(m);
+    const TAreaGeometry g = GeometryFor(m);
+    auto rect = [&g](const TStem& s, double r) {
+        const QPointF a = g.toPixel(s.stemCoord.SW99Y - r, s.stemCoord.SW99X + r);
+        const QPointF b = g.toPixel(s.stemCoord.SW99Y + r, s.stemCoord.SW99X - r);
+        const int x0 = int(Round(a.x())), y0 = int(Round(a.y()));
+        return QRect(x0, y0, std::max(0, int(Round(b.x())) - x0), std::max(0, int(Round(b.y())) - y0));
+    };
+    for (int radius : {1, 2, 5, 9, 14}) {
+        TAreaOptions o;
+        o.radius = radius;
+        QImage drawn = NewAreaPicture(g);
+        DrawAreaDiscs(drawn, m, g, o);
+
+        QImage painted = NewAreaPicture(g);
+        QPainter p(&painted);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(QColor::fromRgb(kAreaGreen), 1));
+        p.setBrush(QColor::fromRgb(kAreaGreen));
+        for (const TStem& s : m.stem)
+            p.drawEllipse(rect(s, radius));
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor::fromRgb(kAreaLime));
+        for (const TStem& s : m.stem)
+            p.drawRect(rect(s, 0.5));
+        p.end();
+        EXPECT_EQ(drawn, painted) << radius;
+        EXPECT_GT(CountAreaPixels(drawn).harvested, 0) << radius;
+    }
 }

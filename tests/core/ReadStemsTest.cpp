@@ -5,6 +5,8 @@
 #include "common/Numbers.h"
 #include "core/CoordTransform.h"
 #include "core/HprDocuments.h"
+#include "core/MachineJson.h"
+#include "core/StemReaderBase.h"
 #include "core/StemlyxChild.h"
 #include "hprmodel/XmlDocument.h"
 #include "widgets/AppState.h"
@@ -1204,6 +1206,125 @@ TEST_F(ReadStemsTest, CorrectedFelledStemsAreListedByFelledNumber)
     EXPECT_EQ(form->Memo6->lines(),
               (QStringList{QString(), QStringLiteral("1 DBH-values have been corrected.  DBH corrected for stems with "
                                                      "index F2.")}));
+}
+
+// ---- reading ahead on other threads ---------------------------------------------------
+
+// A stem of many kinds, by its number: base and crane-tip positions (some
+// below 10 degrees, some at 0), reference heights that change along the
+// file, joined stems and their continuations, corrected DBH, log positions
+// with and without a receiver position, an empty value, a diameter vector
+// that does not read, repeated keys, felled and multi-tree stems.
+std::string ManyKindsStem(int i)
+{
+    const long long key = i % 97 == 96 ? i - 50 : i + 1; // now and then a key read before
+    const std::string lat = i % 41 == 1 ? "4.5" : std::to_string(60.0 + i * 1e-4);
+    std::string positions = i % 53 == 9 ? Base("0", "0") : i % 29 == 14 ? "" : Base(lat, "15.25");
+    if (i % 5 == 0)
+        positions += Crane(std::to_string(60.0 + i * 1e-4), i % 45 == 0 ? "9.5" : "15.5");
+    if (i % 11 == 3)
+        return Felled(key, i % 2 ? "SingleTreeFelling" : "MultiTreeFelling", "", positions);
+    const std::string height = i < 40 ? "0" : i % 13 == 0 ? "150" : "130";
+    std::string info = i % 17 == 4 ? "<StemJoined>true</StemJoined>" : "<StemJoined>false</StemJoined>";
+    if (i % 7 == 2)
+        info += "<DBHCorrected>" + std::to_string(180 + i % 30) + "</DBHCorrected>";
+    // The stem after a joined one carries no results: a continuation.
+    std::string ext = (i % 17 == 5) ? "" : StemInfo(info);
+    if (i % 89 == 30)
+        ext += "<DiameterVectorSpecial>10 x 30</DiameterVectorSpecial>";
+    const std::string product = "receiverPosition=\"Product position\" ";
+    std::string logs;
+    for (int k = 0; k < 1 + i % 3; ++k) {
+        const std::string where = "<Latitude>60.5</Latitude><Longitude>" + std::to_string(15.0 + k) + "</Longitude>";
+        // Without a receiver position a log takes the flag as it was left.
+        const std::string attrs = (i + k) % 6 == 0 ? "" : (i + k) % 6 == 1 ? "receiverPosition=\"Base machine position\" "
+                                                                             : product;
+        logs += Log(k + 1, 300 + 10 * k, Vol("m3sob", std::to_string(0.1 + k * 0.01)) + Vol("m3sub", "0.09"),
+                    Dia("Top ob", 150 - k), "<LogCoordinates " + attrs + "qualityIndicatorGNSS=\"Q\">" + where + "</LogCoordinates>");
+    }
+    const std::string body = (i % 19 == 11 ? "<DBH>210</DBH><HarvestDate/>" : "<DBH>200</DBH>") +
+                             std::string("<ReferenceDiameter referenceDiameterHeight=\"") + height +
+                             "\">210</ReferenceDiameter>" + logs;
+    return Stem(key, i % 23 == 8 ? "MultiTreeProcessing" : "SingleTreeProcessing", positions,
+                ext.empty() ? "" : Ext(ext), body);
+}
+
+struct TReading {
+    QByteArray machine;
+    QStringList memo, messages;
+    std::string document;
+    std::string error;
+    reading::TReadAheadCount ahead;
+};
+
+// The stems of xml read into a window of their own, with that many threads
+// reading ahead.
+TReading ReadWithThreads(const std::string& xml, int threads)
+{
+    reading::SetReadAheadThreads(threads);
+    TRecordingMessages messages;
+    TScopedMessages scoped(messages);
+    TReading r;
+    {
+        TChildForm f;
+        f.ChildSwedish = false;
+        TSpGrDef def;
+        def.dbhHeight = 130;
+        def.spGrKeyArr = {1};
+        f.machine.spGrDef = {def};
+        f.spGrIndexDict.insert(1, 0);
+        f.machine.stamInfoIndex[3] = {0, 0}; // StemJoined
+        f.machine.stamInfoIndex[5] = {1, 1}; // DBHCorrected
+        const xml::DocPtr doc = xml::Document::LoadFromString(xml);
+        HprDocV2 = hpr::v21::BindHarvestedProduction(doc);
+        try {
+            f.ReadStems(f.machine, 0, HprDocV2.Get_Machine()[0].Get_Stem().Count() - 1);
+        } catch (const ERunError& e) {
+            r.error = e.what();
+        }
+        r.ahead = reading::LastReadAheadCount();
+        r.machine = MachineToJson(f.machine);
+        r.memo = f.Memo6->lines();
+        r.document = doc->SaveToString();
+        ReleaseHprDocuments();
+    }
+    r.messages = messages.texts();
+    reading::SetReadAheadThreads(-1);
+    return r;
+}
+
+TEST_F(ReadStemsTest, StemsReadAheadOnThreadsAreTheStemsReadInOrder)
+{
+    std::string stems;
+    for (int i = 0; i < 700; ++i)
+        stems += ManyKindsStem(i);
+    // The same file, and the same file failing at a stem in its last part.
+    const std::string bad = Processed(9999, Log(1, 300, "", "", "") + "<Log><LogKey>2</LogKey><ProductKey>7</ProductKey>"
+                                                        "<LogMeasurement><LogLength>abc</LogLength></LogMeasurement></Log>");
+    for (const std::string& xml : {Hpr(stems), Hpr(stems + bad + Processed(10000, SimpleLog(1)))}) {
+        const TReading inOrder = ReadWithThreads(xml, 0);
+        ASSERT_GT(inOrder.machine.size(), 100000);
+        for (int threads : {1, 8}) {
+            SCOPED_TRACE(threads);
+            const TReading ahead = ReadWithThreads(xml, threads);
+            EXPECT_EQ(ahead.error, inOrder.error);
+            EXPECT_TRUE(ahead.machine == inOrder.machine);
+            EXPECT_EQ(ahead.memo, inOrder.memo);
+            EXPECT_EQ(ahead.messages, inOrder.messages);
+            EXPECT_TRUE(ahead.document == inOrder.document);
+        }
+    }
+    // What the file holds is what the kinds above make; most stems are
+    // taken as read ahead, a few are read again.
+    const TReading r = ReadWithThreads(Hpr(stems), 8);
+    EXPECT_TRUE(r.error.empty());
+    EXPECT_GT(r.ahead.taken, 500);
+    EXPECT_LT(r.ahead.taken, r.ahead.read);
+    EXPECT_EQ(r.messages.count(QStringLiteral("Coordinates may be out of valid bounds!")), 1);
+    ASSERT_EQ(r.memo.size(), 4);
+    EXPECT_TRUE(r.memo[1].contains(QStringLiteral("DBH-values have been corrected"))) << r.memo[1].toStdString();
+    EXPECT_TRUE(r.memo[3].contains(QStringLiteral("stems have been merged"))) << r.memo[3].toStdString();
+    EXPECT_TRUE(r.messages.join(u' ').contains(QStringLiteral("diametervektor")));
 }
 
 } // namespace
