@@ -6,6 +6,8 @@
 #include "common/Errors.h"
 #include "common/Numbers.h"
 #include "core/CoordTransform.h"
+#include "core/MachineJson.h"
+#include "core/StemReaderBase.h"
 
 #include <functional>
 
@@ -630,6 +632,69 @@ TEST_F(Stems40, FailingContinuationLeavesTheStemItJoinsAsItWas)
     EXPECT_EQ(t.heightLastCut, 430);
     EXPECT_EQ(t.joinHeight, 0);
     EXPECT_DOUBLE_EQ(t.m3sob, 0.1);
+}
+
+// ---- reading ahead on other threads ---------------------------------------------------
+
+// Stems of many kinds by their number: joined stems and continuations,
+// corrected DBH, reference heights that change, positions below 10 degrees
+// and at 0, log positions, felled and multi-tree stems, repeated keys.
+std::string ManyKindsStem40(int i)
+{
+    const std::string key = std::to_string(i % 97 == 96 ? i - 50 : i + 1);
+    const std::string positions = i % 53 == 9   ? Base40("0", "0")
+                                  : i % 41 == 1 ? Base40("4.5", "15.5")
+                                  : i % 29 == 14 ? ""
+                                                 : Base40(std::to_string(60.0 + i * 1e-4), "15.25");
+    if (i % 11 == 3)
+        return Felled40(key, i % 2 ? "SingleTreeFelling" : "MultiTreeFelling", "", positions);
+    std::string info = i % 17 == 4 ? "<StemJoined>true</StemJoined>" : "<StemJoined>false</StemJoined>";
+    if (i % 7 == 2)
+        info += "<DBHCorrected>" + std::to_string(180 + i % 30) + "</DBHCorrected>";
+    const std::string extra = i % 17 == 5 ? "" : Ext40(Info(info));
+    std::string logs;
+    for (int k = 0; k < 1 + i % 3; ++k) {
+        const std::string where = (i + k) % 4 == 0 ? "" :
+            "<LogCoordinates receiverPosition=\"Product position\"><Latitude>60.5</Latitude><Longitude>" +
+            std::to_string(15.0 + k) + "</Longitude></LogCoordinates>";
+        logs += Log40(k + 1, std::to_string(300 + 10 * k) + ".5", Vol40("m3sob", "0.1") + Vol40("m3sub", "0.09"),
+                      Dia40("Top ob", 150 - k), where);
+    }
+    const std::string height = i < 40 ? "0" : i % 13 == 0 ? "150" : "130";
+    const std::string body =
+        "<DBH>200</DBH><ReferenceDiameter referenceDiameterHeight=\"" + height + "\">210</ReferenceDiameter>" + logs;
+    return Stem40(key, i % 23 == 8 ? "MultiTreeProcessing" : "SingleTreeProcessing", positions, extra, body);
+}
+
+TEST_F(Stems40, StemsReadAheadOnThreadsAreTheStemsReadInOrder)
+{
+    std::string stems;
+    for (int i = 0; i < 600; ++i)
+        stems += ManyKindsStem40(i);
+    struct Reading {
+        QByteArray machine;
+        QStringList memo, messages;
+        reading::TReadAheadCount ahead;
+    };
+    auto read = [&](int threads) {
+        reading::SetReadAheadThreads(threads);
+        messages.clear();
+        auto f = ReadStems(stems, [](TMachine& m) {
+            m.stamInfoIndex[3] = {0, 0}; // StemJoined
+            m.stamInfoIndex[5] = {1, 1}; // DBHCorrected
+        });
+        Reading r{MachineToJson(f->machine), f->Memo6->lines(), messages.texts(), reading::LastReadAheadCount()};
+        reading::SetReadAheadThreads(-1);
+        return r;
+    };
+    const Reading inOrder = read(0);
+    const Reading ahead = read(8);
+    EXPECT_TRUE(ahead.machine == inOrder.machine);
+    EXPECT_EQ(ahead.memo, inOrder.memo);
+    EXPECT_EQ(ahead.messages, inOrder.messages);
+    EXPECT_EQ(ahead.messages.size(), 1);
+    EXPECT_GT(ahead.ahead.taken, 400);
+    EXPECT_LT(ahead.ahead.taken, ahead.ahead.read);
 }
 
 } // namespace
