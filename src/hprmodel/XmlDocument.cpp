@@ -290,15 +290,42 @@ const std::vector<pugi::xml_node>& Document::Items(pugi::xml_node parent, const 
         if (c.rule == rule && c.tag == tag)
             return c.items;
     ListCache c{tag, rule, {}};
-    for (pugi::xml_node ch = parent.first_child(); ch; ch = ch.next_sibling())
-        if (ch != graveyard_ && IsItem(parent, ch, tag, rule))
-            c.items.push_back(ch);
+    // The children are walked once per parent; later lists of the same
+    // parent look at the local names' hashes before at the nodes, which lie
+    // all over a large document.
+    auto known = children_.find(parent.internal_object());
+    if (known == children_.end()) {
+        std::vector<ChildEntry> entries;
+        for (pugi::xml_node ch = parent.first_child(); ch; ch = ch.next_sibling()) {
+            if (ch == graveyard_)
+                continue;
+            entries.push_back({ch, ch.type() == pugi::node_element ? localHash(ch.name()) : kNoElement});
+            if (IsItem(parent, ch, tag, rule))
+                c.items.push_back(ch);
+        }
+        children_.emplace(parent.internal_object(), std::move(entries));
+    } else {
+        std::string_view t = tag;
+        if (!ns::PrefixOf(t).empty())
+            t = ns::LocalOf(t);
+        const std::size_t want = localHash(t);
+        for (const ChildEntry& e : known->second)
+            if ((rule == ItemRule::All || e.hash == want) && IsItem(parent, e.node, tag, rule))
+                c.items.push_back(e.node);
+    }
     lists.push_back(std::move(c));
     return lists.back().items;
 }
 
+std::size_t Document::localHash(std::string_view qname)
+{
+    const std::size_t h = std::hash<std::string_view>()(ns::LocalOf(qname));
+    return h == kNoElement ? h - 1 : h;
+}
+
 void Document::inserted(pugi::xml_node parent, pugi::xml_node child)
 {
+    children_.erase(parent.internal_object());
     auto it = caches_.find(parent.internal_object());
     if (it == caches_.end())
         return;
@@ -378,6 +405,7 @@ pugi::xml_node Document::graveyard()
 void Document::RemoveChild(pugi::xml_node parent, pugi::xml_node child)
 {
     RequireChangesAllowed();
+    children_.erase(parent.internal_object());
     auto it = caches_.find(parent.internal_object());
     if (it != caches_.end())
         for (auto& c : it->second) {
@@ -394,6 +422,7 @@ void Document::RemoveItems(pugi::xml_node parent, const std::vector<pugi::xml_no
 {
     RequireChangesAllowed();
     caches_.erase(parent.internal_object());
+    children_.erase(parent.internal_object());
     pugi::xml_node keep = graveyard();
     for (pugi::xml_node c : children)
         keep.append_move(c);

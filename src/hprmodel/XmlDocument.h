@@ -79,6 +79,15 @@ private:
         std::vector<pugi::xml_node> items;
     };
     void inserted(pugi::xml_node parent, pugi::xml_node child);
+    // The children of a parent that has item lists, with the hashes of
+    // their local names; dropped at any change of the parent's children.
+    struct ChildEntry {
+        pugi::xml_node node;
+        std::size_t hash;
+    };
+    static constexpr std::size_t kNoElement = 0;
+    static std::size_t localHash(std::string_view qname);
+    std::unordered_map<pugi::xml_node_struct*, std::vector<ChildEntry>> children_;
     pugi::xml_node graveyard();
 
     pugi::xml_document doc_;
