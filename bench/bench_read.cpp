@@ -1,10 +1,11 @@
-// Reading the stems of a large .hpr into a TMachine, beside loading the same
-// file.
+// Reading the stems of a large .hpr into a TMachine, in order only and with
+// stems read ahead on threads, beside loading the same file.
 //
 // The file (about 100 MB) is generated once from the stems of a real
 // harvester file, with fresh stem keys. Set STEMLYX_BENCH_MB to change its
 // size.
 #include "core/HprDocuments.h"
+#include "core/StemReaderBase.h"
 #include "core/StemlyxChild.h"
 #include "hprmodel/v21/HarvestedProduction_V2p1_Int64.h"
 #include "widgets/AppState.h"
@@ -53,8 +54,10 @@ void BM_LoadV21(benchmark::State& state)
     }
 }
 
+// Argument: threads reading ahead (0: every stem in order only).
 void BM_ReadStems(benchmark::State& state)
 {
+    reading::SetReadAheadThreads(static_cast<int>(state.range(0)));
     const QString path = stemlyx::bench::BigHprFile();
     TRecordingMessages messages;
     TScopedMessages scoped(messages);
@@ -78,6 +81,7 @@ void BM_ReadStems(benchmark::State& state)
         ReleaseHprDocuments();
         state.ResumeTiming();
     }
+    reading::SetReadAheadThreads(-1);
     state.counters["stems"] = static_cast<double>(stems);
     state.counters["logs"] = static_cast<double>(logs);
     state.counters["stems/s"] = benchmark::Counter(static_cast<double>(stems) * state.iterations(),
@@ -85,7 +89,7 @@ void BM_ReadStems(benchmark::State& state)
 }
 
 BENCHMARK(BM_LoadV21)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadStems)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadStems)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
