@@ -163,6 +163,15 @@ void TStemReaderBase::outOfBoundsMessage(const TText& text)
     Messages().showMessage(form_.SelLang(text.first, text.second));
 }
 
+void TStemReaderBase::readIdentity(const IXMLNode& s, std::int64_t key, TStem& t)
+{
+    t.stemKey = key;
+    t.stemNumber = StemNumber(s);
+    t.objKey = ObjectKey(s);
+    t.spGrKey = SpeciesGroupKey(s);
+    t.harvDate = TextOf(Child(s, "HarvestDate"));
+}
+
 // ---- felled stems -----------------------------------------------------------------
 
 void TStemReaderBase::readFelled(const IXMLNode& s, std::int64_t key, const QString& category)
@@ -171,11 +180,7 @@ void TStemReaderBase::readFelled(const IXMLNode& s, std::int64_t key, const QStr
     target_.stemNumArr[static_cast<size_t>(processed_ + felled_ + 1)] = FelledEntry(felled_);
     TStem& t = target_.felledStem[static_cast<size_t>(felled_)];
     t.felled = true;
-    t.stemKey = key;
-    t.stemNumber = StemNumber(s);
-    t.objKey = ObjectKey(s);
-    t.spGrKey = SpeciesGroupKey(s);
-    t.harvDate = TextOf(Child(s, "HarvestDate"));
+    readIdentity(s, key, t);
     SetBioAdapt(t, TextOf(Child(s, "BioEnergyAdaption")));
 
     felledPosition(s, t);
@@ -296,11 +301,7 @@ void TStemReaderBase::readAlone(const IXMLNode& s, std::int64_t key, const QStri
     } done{alone_};
 
     t.felled = false;
-    t.stemKey = key;
-    t.stemNumber = StemNumber(s);
-    t.objKey = ObjectKey(s);
-    t.spGrKey = SpeciesGroupKey(s);
-    t.harvDate = TextOf(Child(s, "HarvestDate"));
+    readIdentity(s, key, t);
     ReadStemCodeAndStump(s, t);
 
     const IXMLNode singleBody = Child(s, "SingleTreeProcessedStem");

@@ -119,6 +119,8 @@ private:
     TAlone* readAheadAt(const IXMLNode& s);
     // Reads the processed stems first..last ahead, on worker threads.
     void readAhead(int first, int last);
+    // Key, number, object, species group and harvest date.
+    void readIdentity(const IXMLNode& s, std::int64_t key, TStem& t);
     void readFelled(const IXMLNode& s, std::int64_t key, const QString& category);
     void readProcessed(const IXMLNode& s, std::int64_t key, const QString& category);
     void felledPosition(const IXMLNode& s, TStem& t);
