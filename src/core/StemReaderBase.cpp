@@ -60,8 +60,8 @@ void TStemReaderBase::Run(int first, int last)
     // Room for every stem of the range that exists; an index beyond the list
     // fails before anything is written for it.
     const int n = std::max(0, std::min(last, count - 1) - std::max(first, 0) + 1);
-    target_.stem.resize(static_cast<size_t>(P + n));
-    target_.felledStem.resize(static_cast<size_t>(F + n));
+    // The records are added as the stems are read.
+    target_.stem.reserve(static_cast<size_t>(P + n));
     target_.stemNumArr.resize(static_cast<size_t>(P + F + n));
     firstProcessed_ = P;
     processed_ = P - 1;
@@ -121,6 +121,21 @@ void TStemReaderBase::Run(int first, int last)
     cutBack();
 }
 
+TStem& TStemReaderBase::slot(std::vector<TStem>& records, int index, TStem* read)
+{
+    const size_t i = static_cast<size_t>(index);
+    if (i >= records.size()) {
+        records.resize(i);
+        if (read)
+            records.push_back(std::move(*read));
+        else
+            records.emplace_back();
+    } else {
+        records[i] = read ? std::move(*read) : TStem();
+    }
+    return records[i];
+}
+
 void TStemReaderBase::cutBack()
 {
     target_.stem.resize(static_cast<size_t>(processed_ + 1));
@@ -178,7 +193,7 @@ void TStemReaderBase::readFelled(const IXMLNode& s, std::int64_t key, const QStr
 {
     ++felled_;
     target_.stemNumArr[static_cast<size_t>(processed_ + felled_ + 1)] = FelledEntry(felled_);
-    TStem& t = target_.felledStem[static_cast<size_t>(felled_)];
+    TStem& t = slot(target_.felledStem, felled_);
     t.felled = true;
     readIdentity(s, key, t);
     SetBioAdapt(t, TextOf(Child(s, "BioEnergyAdaption")));
@@ -278,12 +293,12 @@ void TStemReaderBase::readProcessed(const IXMLNode& s, std::int64_t key, const Q
     }
 
     target_.stemNumArr[static_cast<size_t>(processed_ + felled_ + 1)] = processed_;
-    TStem& t = target_.stem[static_cast<size_t>(processed_)];
     if (TAlone* a = aheadFor(s, singleTree ? 0 : 1)) {
-        t = std::move(a->stem);
+        TStem& t = slot(target_.stem, processed_, &a->stem);
         commitAlone(*a, t);
         return;
     }
+    TStem& t = slot(target_.stem, processed_);
     TAlone a;
     a.immediate = true;
     a.kindHeightBefore = target_.refDiamHeight[singleTree ? 0 : 1];
@@ -373,8 +388,8 @@ TStemReaderBase::TAlone* TStemReaderBase::readAheadAt(const IXMLNode& s)
     const int index = current_ - aheadFirst_;
     if (index < 0 || static_cast<size_t>(index) >= ahead_.size())
         return nullptr;
-    TAlone& a = ahead_[static_cast<size_t>(index)];
-    return a.read && a.node == s.DomNode() ? &a : nullptr;
+    TAlone* a = ahead_[static_cast<size_t>(index)].get();
+    return a && a->read && a->node == s.DomNode() ? a : nullptr;
 }
 
 TStemReaderBase::TAlone* TStemReaderBase::aheadFor(const IXMLNode& s, int kind)
@@ -424,12 +439,13 @@ void TStemReaderBase::readAhead(int first, int last)
         // their copies touch no counter that the other threads touch too.
         const xml::DocPtr unshared(xml::DocPtr(), doc.get());
         for (size_t i = from; i < to; ++i) {
-            TAlone& a = ahead_[i];
             try {
                 const IXMLNode s(unshared, stems[i]);
                 const QString category = TextOf(Child(s, "ProcessingCategory"));
                 if (!IsProcessing(category))
                     continue;
+                ahead_[i] = std::make_unique<TAlone>();
+                TAlone& a = *ahead_[i];
                 const std::int64_t key = r.StemKey(s);
                 a.node = stems[i];
                 a.kindHeightBefore = heights[category == QLatin1String("SingleTreeProcessing") ? 0 : 1];
@@ -442,7 +458,7 @@ void TStemReaderBase::readAhead(int first, int last)
                 a.read = true;
             } catch (...) {
                 // Read again in order, where its message names it.
-                a = TAlone();
+                ahead_[i].reset();
             }
         }
         xml::ForgetLastRead();
@@ -478,7 +494,8 @@ void TStemReaderBase::readAhead(int first, int last)
         readRange(*readers[0], inlineFrom, n);
     for (std::thread& w : workers)
         w.join();
-    lastCount.read = static_cast<int>(std::count_if(ahead_.begin(), ahead_.end(), [](const TAlone& a) { return a.read; }));
+    lastCount.read = static_cast<int>(
+        std::count_if(ahead_.begin(), ahead_.end(), [](const std::unique_ptr<TAlone>& a) { return a && a->read; }));
 }
 
 void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)

@@ -134,10 +134,13 @@ private:
     void missingCoord();
     void writeLogLines();
     void cutBack();
+    // The record at index of a machine's records, made when it is the next
+    // one; read: the record read ahead that it takes.
+    static TStem& slot(std::vector<TStem>& records, int index, TStem* read = nullptr);
 
     TProjector projector_;
     TAlone* alone_ = nullptr; // the stem being read on its own
-    std::vector<TAlone> ahead_;
+    std::vector<std::unique_ptr<TAlone>> ahead_;
     int aheadFirst_ = 0;
     int current_ = 0;
     int firstProcessed_ = 0; // index of the first processed stem of this call
