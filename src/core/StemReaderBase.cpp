@@ -296,6 +296,7 @@ void TStemReaderBase::readProcessed(const IXMLNode& s, std::int64_t key, const Q
     if (TAlone* a = aheadFor(s, singleTree ? 0 : 1)) {
         TStem& t = slot(target_.stem, processed_, &a->stem);
         commitAlone(*a, t);
+        ahead_[static_cast<size_t>(current_ - aheadFirst_)].reset();
         return;
     }
     TStem& t = slot(target_.stem, processed_);
