@@ -1,6 +1,7 @@
 // The stem text export and the point shapefile of a large .hpr (about 100 MB,
 // STEMLYX_BENCH_MB to change it), on a quarter, half and all of its stems:
 // the time per stem stays the same.
+#include "BenchMain.h"
 #include "core/HprDocuments.h"
 #include "core/StemlyxChild.h"
 #include "export/ShapeExport.h"
@@ -103,10 +104,5 @@ BENCHMARK(BM_PointShape)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return stemlyx::bench::RunWidgetBenchmarks(argc, argv);
 }

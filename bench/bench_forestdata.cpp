@@ -5,6 +5,7 @@
 //
 // The file (about 100 MB) is generated once from the stems of a real
 // harvester file; set STEMLYX_BENCH_MB to change its size.
+#include "BenchMain.h"
 #include "core/HprDocuments.h"
 #include "core/StemlyxChild.h"
 #include "hprmodel/v21/HarvestedProduction_V2p1_Int64.h"
@@ -96,13 +97,5 @@ BENCHMARK(BM_ThinningPrognosis)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return stemlyx::bench::RunWidgetBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // and, as counters, the bytes the cells hold and the resident-memory growth
 // of the first fill (run one benchmark per process for a clean figure, e.g.
 // --benchmark_filter=BM_GridWidgetFill).
+#include "BenchMain.h"
 #include "common/Numbers.h"
 #include "widgets/StringGrid.h"
 #include "widgets/StringTable.h"
@@ -149,13 +150,5 @@ BENCHMARK(BM_GridReadBack)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return stemlyx::bench::RunWidgetBenchmarks(argc, argv);
 }

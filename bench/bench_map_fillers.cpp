@@ -3,6 +3,7 @@
 //
 // The file (about 100 MB) is generated once from the stems of a real
 // harvester file; STEMLYX_BENCH_MB changes its size.
+#include "BenchMain.h"
 #include "core/HprDocuments.h"
 #include "core/StemlyxChild.h"
 #include "hprmodel/v21/HarvestedProduction_V2p1_Int64.h"
@@ -97,12 +98,6 @@ BENCHMARK(BM_MapFillers)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    RegisterChildWindow();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    BigWindow::Instance().form.reset(); // while the application lives
-    return 0;
+    return stemlyx::bench::RunWidgetBenchmarks(argc, argv, [] { RegisterChildWindow(); },
+                                               [] { BigWindow::Instance().form.reset(); });
 }

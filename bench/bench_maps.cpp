@@ -4,6 +4,7 @@
 //
 // The aggregate repeats the stems of a real harvester file with fresh keys
 // and positions spread over the object; the argument is the stem count.
+#include "BenchMain.h"
 #include "analyses/Delimiting.h"
 #include "core/HprDocuments.h"
 #include "core/StemlyxChild.h"
@@ -141,15 +142,8 @@ BENCHMARK(BM_Confirm)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ApplyDotDecimalSeparator();
-    RegisterChildWindow();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return stemlyx::bench::RunWidgetBenchmarks(argc, argv, [] {
+        ApplyDotDecimalSeparator();
+        RegisterChildWindow();
+    });
 }

@@ -4,6 +4,7 @@
 // The file (about 100 MB) is generated once from the stems of a real
 // harvester file, with fresh stem keys. Set STEMLYX_BENCH_MB to change its
 // size.
+#include "BenchMain.h"
 #include "core/HprDocuments.h"
 #include "core/StemReaderBase.h"
 #include "core/StemlyxChild.h"
@@ -95,13 +96,5 @@ BENCHMARK(BM_ReadStems)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return stemlyx::bench::RunWidgetBenchmarks(argc, argv);
 }

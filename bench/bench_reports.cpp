@@ -6,6 +6,7 @@
 // The files are generated once from the stems of a real harvester file (with
 // felled stems), with fresh stem keys. STEMLYX_BENCH_MB sets the size of the
 // whole file (default 100 MB).
+#include "BenchMain.h"
 #include "core/ChildChart.h"
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
@@ -142,14 +143,5 @@ BENCHMARK(BM_ChooseProduct)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ApplyDotDecimalSeparator();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return stemlyx::bench::RunWidgetBenchmarks(argc, argv, [] { ApplyDotDecimalSeparator(); });
 }

@@ -15,18 +15,6 @@ namespace stemlyx {
 
 namespace {
 
-bool hasPosition(const TStemCoord& c) { return c.SW99X > 0 && c.SW99Y > 0; }
-
-// The stem of a felling-order entry, null when the entry points nowhere.
-const TStem* entryStem(const TMachine& m, int entry)
-{
-    if (IsFelledEntry(entry)) {
-        const int i = FelledIndex(entry);
-        return i >= 0 && i < int(m.felledStem.size()) ? &m.felledStem[size_t(i)] : nullptr;
-    }
-    return entry >= 0 && entry < int(m.stem.size()) ? &m.stem[size_t(entry)] : nullptr;
-}
-
 QImage legendPicture()
 {
     QImage img(110, 250, QImage::Format_RGB32);
@@ -111,8 +99,8 @@ TCellMapsResult CellMaps(const TMachine& m, const QHash<int, int>& spGrIndexDict
     std::vector<int> count(n, 0);
     std::vector<double> vol(n, 0.0), grot(n, 0.0);
     for (int entry : m.stemNumArr) {
-        const TStem* s = entryStem(m, entry);
-        if (!s || !hasPosition(s->stemCoord))
+        const TStem* s = StemOfEntry(m, entry);
+        if (!s || !HasGridPosition(s->stemCoord))
             continue;
         int c = 0, row = 0;
         if (!raster.cellOf(s->stemCoord.SW99Y, s->stemCoord.SW99X, c, row))
@@ -172,7 +160,7 @@ TSiteIndexResult SiteIndexMap(const TMachine& m, const TCellRaster& raster, int 
     std::vector<std::array<int, 2>> votes(n, {0, 0});
     for (int i = 0; i < int(m.stem.size()); ++i) {
         const TStem& s = m.stem[size_t(i)];
-        if (!hasPosition(s.stemCoord) || s.forestFuel.ovrehojd.isEmpty())
+        if (!HasGridPosition(s.stemCoord) || s.forestFuel.ovrehojd.isEmpty())
             continue;
         int c = 0, row = 0;
         if (!raster.cellOf(s.stemCoord.SW99Y, s.stemCoord.SW99X, c, row))

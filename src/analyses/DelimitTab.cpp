@@ -101,7 +101,7 @@ void TChildForm::PrepAggrSplit()
     bool named[3] = {false, false, false};
     QLabel* names[3] = {lblColorSpecies1, lblColorSpecies2, lblColorSpecies3};
     for (std::size_t i = 0; i < n; ++i) {
-        const TStem* s = DelimitStemAt(aggrMachine, aggrMachine.stemNumArr[i]);
+        const TStem* s = StemOfEntry(aggrMachine, aggrMachine.stemNumArr[i]);
         const TStemCoord* c = s ? &DelimitDrawnPosition(*s) : nullptr;
         ser.x.push_back(c ? c->SW99Y : 0);
         ser.y.push_back(c ? c->SW99X : 0);

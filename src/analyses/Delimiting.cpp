@@ -26,16 +26,6 @@ int TDelimitSelection::selectedCount() const
     return static_cast<int>(std::count_if(selected.begin(), selected.end(), [](std::uint8_t f) { return f != 0; }));
 }
 
-const TStem* DelimitStemAt(const TMachine& m, int entry)
-{
-    if (IsFelledEntry(entry)) {
-        const int f = FelledIndex(entry);
-        return f >= 0 && f < static_cast<int>(m.felledStem.size()) ? &m.felledStem[static_cast<std::size_t>(f)]
-                                                                     : nullptr;
-    }
-    return entry >= 0 && entry < static_cast<int>(m.stem.size()) ? &m.stem[static_cast<std::size_t>(entry)] : nullptr;
-}
-
 const TStemCoord& DelimitDrawnPosition(const TStem& s)
 {
     return s.stemCoordCraneTip.lat != 0 ? s.stemCoordCraneTip : s.stemCoord;
@@ -64,7 +54,7 @@ TDelimitSelection InitialDelimitSelection(const TMachine& aggr, const QHash<int,
     sel.selected.assign(n, 0);
     sel.color.assign(n, kDelimitYellow);
     for (std::size_t i = 0; i < n; ++i) {
-        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
         if (!s)
             continue;
         if (!HasGridPosition(DelimitDrawnPosition(*s)) && !includeMissing)
@@ -81,7 +71,7 @@ void ResetDelimitSelection(TDelimitSelection& sel, const TMachine& aggr, const Q
     if (!sel.matches(aggr))
         return;
     for (std::size_t i = 0; i < sel.selected.size(); ++i) {
-        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
         if (s && (HasGridPosition(s->stemCoord) || includeMissing))
             selectWithSpecies(sel, i, *s, spGrIndexDict);
         else
@@ -95,7 +85,7 @@ void IncludeMissingCoordinates(TDelimitSelection& sel, const TMachine& aggr, con
     if (!sel.matches(aggr))
         return;
     for (std::size_t i = 0; i < sel.selected.size(); ++i) {
-        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
         if (!s || (s->stemCoord.SW99Y != 0 && s->stemCoord.SW99X != 0))
             continue;
         if (include)
@@ -114,7 +104,7 @@ int DeselectRectangle(TDelimitSelection& sel, const TMachine& aggr, const QRectF
     const double y0 = r.top(), y1 = r.bottom();  // northing
     int removed = 0;
     for (std::size_t i = 0; i < sel.selected.size(); ++i) {
-        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
         if (!s)
             continue;
         const TStemCoord& c = s->stemCoord;
@@ -145,7 +135,7 @@ void SelectStemKeys(TDelimitSelection& sel, const TMachine& aggr, const QHash<in
         return;
     const QHash<std::int64_t, bool> keys = ParseStemKeyLines(lines);
     for (std::size_t i = 0; i < sel.selected.size(); ++i) {
-        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
         if (s && keys.contains(s->stemKey))
             selectWithSpecies(sel, i, *s, spGrIndexDict);
         else
@@ -182,7 +172,7 @@ void SelectPolygon(TDelimitSelection& sel, const TMachine& aggr, const QHash<int
     if (!sel.matches(aggr))
         return;
     for (std::size_t i = 0; i < sel.selected.size(); ++i) {
-        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
         if (!s)
             continue;
         const TStemCoord& c = DelimitDrawnPosition(*s);
@@ -234,7 +224,7 @@ TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection&
             if (!sel.selected[i])
                 continue;
             const int e = aggr.stemNumArr[i];
-            const TStem* s = DelimitStemAt(aggr, e);
+            const TStem* s = StemOfEntry(aggr, e);
             if (!s)
                 continue;
             if (IsFelledEntry(e)) {
@@ -266,7 +256,7 @@ TDelimitSpread DelimitCoordinateSpread(const TMachine& aggr)
     bool havePrevious = false;
     float prevLat = 0, prevLong = 0;
     for (std::size_t i = 0; i < aggr.stemNumArr.size(); ++i) {
-        const TStem* s = DelimitStemAt(aggr, aggr.stemNumArr[i]);
+        const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
         if (!s)
             continue;
         const TStemCoord& c = DelimitDrawnPosition(*s);

@@ -53,14 +53,9 @@ struct TDelimitSelection {
     }
 };
 
-// The stem of felling-order entry e of m (processed or felled); null when the
-// entry points outside the arrays.
-const TStem* DelimitStemAt(const TMachine& m, int entry);
 // The position a stem is drawn at: the crane tip when its latitude is not 0,
 // else the base machine.
 const TStemCoord& DelimitDrawnPosition(const TStem& s);
-// Both grid coordinates above 0.
-inline bool HasGridPosition(const TStemCoord& c) { return c.SW99X > 0 && c.SW99Y > 0; }
 
 // The species-group index of a stem through the window's dictionary (-1 when
 // the key is unknown).

@@ -34,8 +34,6 @@ void AddPoint(TMapBubbleSeries& series, double x, double y, double r, TMapColor 
     series.colors.push_back(c);
 }
 
-bool HasPosition(const TStem& s) { return s.stemCoord.SW99X > 0 && s.stemCoord.SW99Y > 0; }
-
 // Cell states: -1 empty, 0 only excluded stems, 1 at least one included.
 struct CellStates {
     TFuelRaster r;
@@ -128,7 +126,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
         if (i >= arr.size())
             continue;
         const TStem& s = arr[i];
-        const bool pos = HasPosition(s);
+        const bool pos = HasGridPosition(s.stemCoord);
         if (pos)
             cells.Mark(s, 0);
         const TForestFuel& ff = s.forestFuel;
@@ -307,7 +305,7 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
     double tot[8] = {}; // count, dry, moisture, raw, loose, solid, kWh dry, kWh raw
     double S_ = 0;
     for (const TStem& s : m.stem) {
-        const bool pos = HasPosition(s);
+        const bool pos = HasGridPosition(s.stemCoord);
         if (pos)
             cells.Mark(s, 0);
         const TForestFuel& ff = s.forestFuel;

@@ -20,8 +20,6 @@ namespace stemlyx {
 
 namespace {
 
-bool hasPosition(const TStemCoord& c) { return c.SW99X > 0 && c.SW99Y > 0; }
-
 const TStem* entryStem(const TMachine& m, std::int64_t entry)
 {
     if (entry >= FelledStemOffset) {
@@ -50,27 +48,24 @@ THarvestOrderSeries HarvestOrderSeries(const TMachine& m, int coordCategory)
         r.entries.push_back(entry);
     };
     for (int entry : m.stemNumArr) {
+        const TStem* stem = StemOfEntry(m, entry);
+        if (!stem || !HasGridPosition(stem->stemCoord))
+            continue;
+        const TStem& s = *stem;
         if (IsFelledEntry(entry)) {
-            const int i = FelledIndex(entry);
-            if (i >= 0 && i < int(m.felledStem.size()) && hasPosition(m.felledStem[size_t(i)].stemCoord))
-                order(m.felledStem[size_t(i)].stemCoord, entry, kFelledOlive);
+            order(s.stemCoord, entry, kFelledOlive);
             continue;
         }
-        if (entry < 0 || entry >= int(m.stem.size()))
-            continue;
-        const TStem& s = m.stem[size_t(entry)];
-        if (!hasPosition(s.stemCoord))
-            continue;
         if (s.bioAdapt != 0)
             AddPoint(r.serBioFuel, s.stemCoord.SW99Y, s.stemCoord.SW99X, 2, 0x0000FF, QStringLiteral("Bio"));
         if (coordCategory == 2) {
             for (const TLog& l : s.log)
-                if (hasPosition(l.logCoord))
+                if (HasGridPosition(l.logCoord))
                     order(l.logCoord, entry, kProcessedYellow);
             continue;
         }
         const TStemCoord& c = coordCategory == 1 ? s.stemCoordCraneTip : s.stemCoord;
-        if (!hasPosition(c))
+        if (!HasGridPosition(c))
             continue;
         if (!s.stemcode.isEmpty())
             AddPoint(r.serAreal2, c.SW99Y, c.SW99X, 2, 0xFF0000, s.stemcode);
@@ -300,7 +295,7 @@ void TChildForm::TrackBar3Change()
 
 void TChildForm::cmbbxCoordCategoryChange()
 {
-    if (machine.stem.size() >= 2 && hasPosition(machine.stem[1].stemCoordCraneTip)) {
+    if (machine.stem.size() >= 2 && HasGridPosition(machine.stem[1].stemCoordCraneTip)) {
         for (const char* n : {"serAreal", "serAreal2", "serBioFuel"})
             chartAreal->bubbles(QString::fromLatin1(n)).clear();
         DrawArealImage();

@@ -20,8 +20,6 @@ namespace stemlyx {
 
 namespace {
 
-bool hasPosition(const TStemCoord& c) { return c.SW99X > 0 && c.SW99Y > 0; }
-
 QPoint pix(const TAreaGeometry& g, double e, double n)
 {
     const QPointF p = g.toPixel(e, n);
@@ -167,7 +165,7 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     std::vector<std::vector<QPoint>> cells(size_t(rows) * size_t(cols));
     std::unordered_set<std::int64_t> seen;
     auto place = [&](const TStem& s) {
-        if (!hasPosition(s.stemCoord))
+        if (!HasGridPosition(s.stemCoord))
             return;
         const int e = int(Round(s.stemCoord.SW99Y));
         const int n = int(Round(s.stemCoord.SW99X));
@@ -235,11 +233,11 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
             discs.stamp(picture, rect);
     };
     for (const TStem& s : m.stem)
-        if (hasPosition(s.stemCoord))
+        if (HasGridPosition(s.stemCoord))
             disc(s.stemCoord);
     if (o.inclFelled)
         for (const TStem& s : m.felledStem)
-            if (hasPosition(s.stemCoord))
+            if (HasGridPosition(s.stemCoord))
                 disc(s.stemCoord);
 
     // Squares in the felling order. A square covers what was drawn before
@@ -247,27 +245,22 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     std::vector<QRect> squares;
     auto square = [&](double e, double n) { squares.push_back(squareRect(g, e, n)); };
     for (int entry : m.stemNumArr) {
+        const TStem* stem = StemOfEntry(m, entry);
+        if (!stem || !HasGridPosition(stem->stemCoord))
+            continue;
+        const TStem& s = *stem;
         if (IsFelledEntry(entry)) {
-            const int i = FelledIndex(entry);
-            if (!o.inclFelled || i < 0 || i >= int(m.felledStem.size()))
-                continue;
-            const TStem& s = m.felledStem[size_t(i)];
-            if (hasPosition(s.stemCoord))
+            if (o.inclFelled)
                 square(s.stemCoord.SW99Y, s.stemCoord.SW99X);
             continue;
         }
-        if (entry < 0 || entry >= int(m.stem.size()))
-            continue;
-        const TStem& s = m.stem[size_t(entry)];
-        if (!hasPosition(s.stemCoord))
-            continue;
         if (o.coordCategory == 2) {
             for (const TLog& l : s.log)
-                if (hasPosition(l.logCoord))
+                if (HasGridPosition(l.logCoord))
                     square(l.logCoord.SW99Y, l.logCoord.SW99X);
         } else {
             const TStemCoord& c = o.coordCategory == 1 ? s.stemCoordCraneTip : s.stemCoord;
-            if (hasPosition(c))
+            if (HasGridPosition(c))
                 square(c.SW99Y, c.SW99X);
         }
     }

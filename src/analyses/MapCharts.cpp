@@ -157,7 +157,7 @@ void TChildForm::FillTrackingMap()
         TMapBubbleSeries& yellow = chartTrack->bubbles(QStringLiteral("serTrack2"));
         yellow.reserve(machine.stem.size());
         for (const TStem& s : machine.stem)
-            if (s.stemCoord.SW99Y > 0 && s.stemCoord.SW99X > 0)
+            if (HasGridPosition(s.stemCoord))
                 yellow.add(s.stemCoord.SW99Y, s.stemCoord.SW99X, markSize * 0.5, kTrackYellow);
     }
     chartTrack->changed();

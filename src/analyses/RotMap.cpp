@@ -76,7 +76,7 @@ TRotResult RotSpruce(const TMachine& m, const QHash<int, int>& spGrIndexDict, co
             if (timber)
                 ++r.rotTimberStems;
         }
-        if (s.stemCoord.SW99X > 0 && s.stemCoord.SW99Y > 0)
+        if (HasGridPosition(s.stemCoord))
             AddPoint(r.rot, s.stemCoord.SW99Y, s.stemCoord.SW99X, rot ? 1.2 * markSize : markSize,
                       rot ? 0x000000 : 0x00FF00);
     }

@@ -82,6 +82,9 @@ struct TStemCoord {
     float BearingAsDecimal = 0.0f;
 };
 
+// Whether a position was projected: both SWEREF 99 coordinates above 0.
+inline bool HasGridPosition(const TStemCoord& c) noexcept { return c.SW99X > 0 && c.SW99Y > 0; }
+
 // One log of a processed stem, in file order.
 struct TLog {
     int logKey = 0;
@@ -359,5 +362,16 @@ struct TMachine {
     int TrackMaxY = 0;
     int TrackMinY = NoTrackMin;
 };
+
+// The stem of felling-order entry e of m (processed or felled); null when the
+// entry points outside the arrays.
+inline const TStem* StemOfEntry(const TMachine& m, int entry) noexcept
+{
+    if (IsFelledEntry(entry)) {
+        const int i = FelledIndex(entry);
+        return i >= 0 && i < static_cast<int>(m.felledStem.size()) ? &m.felledStem[static_cast<size_t>(i)] : nullptr;
+    }
+    return entry >= 0 && entry < static_cast<int>(m.stem.size()) ? &m.stem[static_cast<size_t>(entry)] : nullptr;
+}
 
 } // namespace stemlyx

@@ -59,27 +59,21 @@ QString ErrorText(std::exception_ptr e)
 
 } // namespace
 
-TTextExportOptions TextExportOptionsOf(TChildForm& f)
+static void ReadStemAttributeOptions(TChildForm& f, TStemAttributeOptions& o)
 {
-    TTextExportOptions o;
     o.swedish = f.ChildSwedish;
     o.grid = GridOf(f);
-    o.koord = f.cbInklKoord->isChecked();
-    o.coordAttr = f.cbCoordAttr->isChecked();
     o.trsl = f.cbInklTrsl->isChecked();
     o.dbh = f.cbInklDbh->isChecked();
     o.stamvol = f.cbInklStamvolPkt->isChecked();
     o.stamvolUnit = UnitOf(f.ComboShpStamPktEnhet);
-    o.stamvolUnitText = f.ComboShpStamPktEnhet->text();
     o.bio = f.cbInklBio->isChecked();
     o.grot = f.cbInklGrot->isChecked();
     o.grotUnit = UnitOf(f.ComboShpGrotEnhet);
-    o.grotUnitText = f.ComboShpGrotEnhet->text();
     o.bioStubbe = f.cbInklBioStubbe->isChecked();
     o.stump = StumpOptionsOf(f);
     o.stubbe = f.cbInklStubbe->isChecked();
     o.stubbeUnit = UnitOf(f.ComboShpStubbeEnhet);
-    o.stubbeUnitText = f.ComboShpStubbeEnhet->text();
     o.rota = f.cbInklRota->isChecked();
     o.mth = f.cbInklMTH->isChecked();
     o.tradhojd = f.cbInklTradhojd->isChecked();
@@ -93,6 +87,17 @@ TTextExportOptions TextExportOptionsOf(TChildForm& f)
     o.refDiam = f.cbInklRefDiam->isChecked();
     o.boomPos = f.cbInklBoomPos->isChecked();
     o.ovreHojd = f.cbInklOvreHojd->isChecked();
+}
+
+TTextExportOptions TextExportOptionsOf(TChildForm& f)
+{
+    TTextExportOptions o;
+    ReadStemAttributeOptions(f, o);
+    o.koord = f.cbInklKoord->isChecked();
+    o.coordAttr = f.cbCoordAttr->isChecked();
+    o.stamvolUnitText = f.ComboShpStamPktEnhet->text();
+    o.grotUnitText = f.ComboShpGrotEnhet->text();
+    o.stubbeUnitText = f.ComboShpStubbeEnhet->text();
     o.repeatedCoord = f.cbInklRepeatedCoord->isChecked();
     o.stockdata = f.cbInklStockdata->isChecked();
     o.upprepa = f.CBUpprepaStamdata->isChecked();
@@ -118,38 +123,13 @@ TTextExportOptions TextExportOptionsOf(TChildForm& f)
 TShapeExportOptions ShapeExportOptionsOf(TChildForm& f)
 {
     TShapeExportOptions o;
-    o.swedish = f.ChildSwedish;
-    o.grid = GridOf(f);
-    o.trsl = f.cbInklTrsl->isChecked();
-    o.dbh = f.cbInklDbh->isChecked();
-    o.stamvol = f.cbInklStamvolPkt->isChecked();
-    o.stamvolUnit = UnitOf(f.ComboShpStamPktEnhet);
-    o.bio = f.cbInklBio->isChecked();
-    o.grot = f.cbInklGrot->isChecked();
-    o.grotUnit = UnitOf(f.ComboShpGrotEnhet);
-    o.bioStubbe = f.cbInklBioStubbe->isChecked();
-    o.stump = StumpOptionsOf(f);
-    o.stubbe = f.cbInklStubbe->isChecked();
-    o.stubbeUnit = UnitOf(f.ComboShpStubbeEnhet);
-    o.rota = f.cbInklRota->isChecked();
-    o.mth = f.cbInklMTH->isChecked();
-    o.tradhojd = f.cbInklTradhojd->isChecked();
-    o.topplos = f.cbInklTopplos->isChecked();
-    o.sammanslagen = f.cbInklSammanslagen->isChecked();
-    o.toppDiam = f.cbInklToppDiam->isChecked();
-    o.toppHojd = f.CBInklToppHojd->isChecked();
-    o.harvDate = f.cbInklHarvDate->isChecked();
-    o.refDiam = f.cbInklRefDiam->isChecked();
-    o.boomPos = f.cbInklBoomPos->isChecked();
-    o.stemCode = f.cbInklStemCode->isChecked();
-    o.stumpTreatment = f.cbInklStumpTreatment->isChecked();
+    ReadStemAttributeOptions(f, o);
     o.stamvolKv = f.cbInklStamvolKv->isChecked();
     o.stamvolKvUnit = UnitOf(f.ComboShpStamKvEnhet);
     o.medelstam = f.cbInklMedelstam->isChecked();
     o.grotKv = f.cbInklGrotKv->isChecked();
     o.grotKvUnit = UnitOf(f.ComboShpGrotKvEnhet);
     o.grotUrval = f.ComboGrotUrval->itemIndex();
-    o.ovreHojd = f.cbInklOvreHojd->isChecked();
     o.si = f.cbInklSI->isChecked();
     o.grotskotningUnit = UnitOf(f.ComboShpGrotskotningEnhet);
     o.apl = f.cbApl->isChecked();

@@ -17,8 +17,6 @@ namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-bool HasPosition(const TStem& s) { return s.stemCoord.SW99Y > 0 && s.stemCoord.SW99X > 0; }
-
 int SpeciesIndex(const QHash<int, int>& dict, const TMachine& m, int key)
 {
     const auto it = dict.constFind(key);
@@ -218,7 +216,7 @@ QString CheckShapeExportOptions(const TMachine& m, const TShapeExportOptions& o)
     if (o.square && o.ovreHojd && o.grid != TExportGrid::Wgs84)
         for (const TStem& s : m.stem) {
             int v = 0;
-            if (HasPosition(s) && !s.forestFuel.ovrehojd.isEmpty() && !OvreHojdValue(s.forestFuel.ovrehojd, v))
+            if (HasGridPosition(s.stemCoord) && !s.forestFuel.ovrehojd.isEmpty() && !OvreHojdValue(s.forestFuel.ovrehojd, v))
                 return (o.swedish ? S("Övre höjd '%1' (stam %2) slutar inte på två siffror. Inget exporterades.")
                                   : S("Dominant height '%1' (stem %2) does not end in two digits. Nothing was exported."))
                     .arg(s.forestFuel.ovrehojd)
@@ -274,7 +272,7 @@ TShapeSetResult ExportPointShape(const TMachine& m, const QHash<int, int>& dict,
     const auto yesNo = [&o](bool v) { return o.swedish ? (v ? S("Ja") : S("Nej")) : (v ? S("true") : S("false")); };
 
     for (const TStem& s : m.stem) {
-        if (!HasPosition(s))
+        if (!HasGridPosition(s.stemCoord))
             continue;
         double x = s.stemCoord.SW99Y, y = s.stemCoord.SW99X;
         if (o.grid == TExportGrid::RT90) {
@@ -342,7 +340,7 @@ TShapeSetResult ExportSquareShape(const TMachine& m, const QHash<int, int>& dict
     std::vector<double> count(n), vol(n), grot(n), ovre(n);
     for (const TStem& s : m.stem) {
         int c = 0, w = 0;
-        if (!HasPosition(s) || !r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
+        if (!HasGridPosition(s.stemCoord) || !r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
             continue;
         const std::size_t i = std::size_t(r.Index(c, w));
         count[i] += 1;
@@ -402,7 +400,7 @@ TShapeSetResult ExportGrotShape(const TMachine& m, const QHash<int, int>& dict, 
     std::vector<double> total(n), adapted(n);
     for (const TStem& s : m.stem) {
         int c = 0, w = 0;
-        if (!HasPosition(s) || !r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
+        if (!HasGridPosition(s.stemCoord) || !r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
             continue;
         const std::size_t i = std::size_t(r.Index(c, w));
         const double v =

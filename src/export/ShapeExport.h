@@ -13,28 +13,14 @@ namespace stemlyx {
 struct TMachine;
 class TChildForm;
 
-struct TShapeExportOptions {
-    bool swedish = true;
-    TExportGrid grid = TExportGrid::Sweref99;
-    // point set
-    bool trsl = true, dbh = true, stamvol = true;
-    int stamvolUnit = 0;
-    bool bio = false, grot = false;
-    int grotUnit = 0;
-    bool bioStubbe = false;
-    TStumpOptions stump;
-    bool stubbe = false;
-    int stubbeUnit = 0;
-    bool rota = false, mth = true, tradhojd = true, topplos = true, sammanslagen = true;
-    bool toppDiam = false, toppHojd = false, harvDate = false, refDiam = false, boomPos = false;
-    bool stemCode = false, stumpTreatment = false;
+struct TShapeExportOptions : TStemAttributeOptions {
     // square set
     bool stamvolKv = false;
     int stamvolKvUnit = 0;
     bool medelstam = false, grotKv = false;
     int grotKvUnit = 0;
     int grotUrval = 0; // ComboGrotUrval of the residue forecast
-    bool ovreHojd = false, si = false;
+    bool si = false;
     // residue set
     int grotskotningUnit = 0;
     // which sets

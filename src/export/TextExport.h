@@ -15,24 +15,30 @@ class TChildForm;
 
 enum class TExportGrid { RT90, Sweref99, Wgs84 };
 
-struct TTextExportOptions {
+// The stem values both the text export and the point shapefile can carry,
+// as the sheet's boxes and unit lists ask for them.
+struct TStemAttributeOptions {
     bool swedish = true;
     TExportGrid grid = TExportGrid::Sweref99;
-    bool koord = true, coordAttr = false;
     bool trsl = true, dbh = true, stamvol = true;
     int stamvolUnit = 0; // 0 m3sub, 1 m3sob, 2 m3sk
-    QString stamvolUnitText = QStringLiteral("m3fub");
     bool bio = false, grot = false;
     int grotUnit = 0;
-    QString grotUnitText;
     bool bioStubbe = false;
     TStumpOptions stump; // the stump forecast's selection
     bool stubbe = false;
     int stubbeUnit = 0;
-    QString stubbeUnitText;
     bool rota = false, mth = true, tradhojd = true, topplos = true, sammanslagen = true;
     bool toppDiam = false, toppHojd = false, harvDate = false, stemCode = false, stumpTreatment = false;
-    bool refDiam = false, boomPos = false, ovreHojd = false, repeatedCoord = false;
+    bool refDiam = false, boomPos = false, ovreHojd = false;
+};
+
+struct TTextExportOptions : TStemAttributeOptions {
+    bool koord = true, coordAttr = false;
+    QString stamvolUnitText = QStringLiteral("m3fub");
+    QString grotUnitText;
+    QString stubbeUnitText;
+    bool repeatedCoord = false;
     bool stockdata = false, upprepa = true, felled = false;
     bool langd = true, tvangskap = true, toppPb = true, toppUb = true, mittPb = false, mittUb = false;
     bool rotPb = false, rotUb = false, m3fpb = true, m3fub = true, prodInfo = true, prodNamn = true;

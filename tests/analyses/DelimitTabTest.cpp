@@ -120,7 +120,7 @@ protected:
     {
         int n = 0;
         for (int e : a.stemNumArr) {
-            const TStem* s = DelimitStemAt(a, e);
+            const TStem* s = StemOfEntry(a, e);
             n += HasGridPosition(drawn ? DelimitDrawnPosition(*s) : s->stemCoord) == positioned;
         }
         return n;
@@ -304,7 +304,7 @@ TEST_F(DelimitTab, BorderKeepsTheStemsInsideAndSilversThoseOutside)
     form->rdgrpPolygons->setItemIndex(0);
     int inside = 0;
     for (int i = 0; i < Points(*form).count(); ++i) {
-        const TStem* s = DelimitStemAt(a, a.stemNumArr[std::size_t(i)]);
+        const TStem* s = StemOfEntry(a, a.stemNumArr[std::size_t(i)]);
         const TStemCoord& c = DelimitDrawnPosition(*s);
         if (!HasGridPosition(c))
             continue;
@@ -358,7 +358,7 @@ TEST_F(DelimitTab, BorderFilesThatCannotBeUsed)
     // Degrees: drawn and stored projected, so the border selects.
     double latMin = 90, latMax = 0, lonMin = 180, lonMax = 0;
     for (int e : a.stemNumArr) {
-        const TStemCoord& c = DelimitDrawnPosition(*DelimitStemAt(a, e));
+        const TStemCoord& c = DelimitDrawnPosition(*StemOfEntry(a, e));
         if (HasGridPosition(c)) {
             latMin = std::min(latMin, c.lat);
             latMax = std::max(latMax, c.lat);

@@ -58,7 +58,7 @@ protected:
         TDelimitSelection& sel = form.delimitSelection;
         ASSERT_TRUE(sel.matches(form.aggrMachine));
         for (int i = 0; i < sel.size(); ++i) {
-            const TStem* s = DelimitStemAt(form.aggrMachine, form.aggrMachine.stemNumArr[static_cast<size_t>(i)]);
+            const TStem* s = StemOfEntry(form.aggrMachine, form.aggrMachine.stemNumArr[static_cast<size_t>(i)]);
             sel.selected[static_cast<size_t>(i)] =
                 std::find(deselected.begin(), deselected.end(), static_cast<std::uint64_t>(s->stemKey)) ==
                 deselected.end();
