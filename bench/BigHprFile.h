@@ -16,7 +16,7 @@ namespace stemlyx::bench {
 
 inline QString SampleHprFile()
 {
-    return QStringLiteral(STEMLYX_SOURCE_DIR "/tests/data/HPR_V0300_TimberMaticH_020125_20210211.hpr");
+    return QStringLiteral(STEMLYX_SOURCE_DIR "/tests/data/HPR_V0300_SampleB_020125_20210211.hpr");
 }
 
 // Writes the file; false when the sample cannot be read or out not written.

@@ -26,7 +26,7 @@ using namespace stemlyx::testing;
 
 namespace {
 
-const char* kSample = "HPR_V0300_TimberMaticH_020125_20210211.hpr";
+const char* kSample = "HPR_V0300_SampleB_020125_20210211.hpr";
 
 double SumM3sub(const std::vector<TStem>& stems)
 {

@@ -41,8 +41,8 @@ QList<QPointF> BarTops(QAbstractSeries* s)
     return out;
 }
 
-const char* const kFiles[] = {"HPR_V0201_MaxiXplorer_0310_20170309.hpr", "HPR_V0300_TimberMaticH_020125_20210211.hpr",
-                              "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"};
+const char* const kFiles[] = {"HPR_V0201_SampleA_0310_20170309.hpr", "HPR_V0300_SampleB_020125_20210211.hpr",
+                              "HPR_V0303_SampleA_031900_20200320_MTPS.hpr"};
 
 } // namespace
 
@@ -84,7 +84,7 @@ TEST_F(ForestDataTab, ShowsTheComputedResultsOnRealFiles)
 
 TEST_F(ForestDataTab, PrognosisWithAnAreaAndTheHarvestTypeSwitch)
 {
-    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto form = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     form->machine.areal.areal = 2.0;
     form->UpdatePrognosis();
     const TForestDataResults& r = ForestDataResults(*form);
@@ -123,7 +123,7 @@ TEST_F(ForestDataTab, PrognosisWithAnAreaAndTheHarvestTypeSwitch)
 
 TEST_F(ForestDataTab, HandlersRecompute)
 {
-    auto form = Open(DataFile("HPR_V0201_MaxiXplorer_0310_20170309.hpr"));
+    auto form = Open(DataFile("HPR_V0201_SampleA_0310_20170309.hpr"));
     // Percent mode keeps the total and writes whole percentages.
     form->cbUttProcent->setChecked(true);
     EXPECT_EQ(form->sgUttSum->cell(1, 1), QString::number(form->machine.stem.size()));
@@ -217,7 +217,7 @@ TEST_F(ForestDataTab, FileWithoutTopVolumesLosesTheM3skUnit)
 
 TEST_F(ForestDataTab, UpperHeightRowsSurviveTheSummaryAndSteerThePresets)
 {
-    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto form = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     // Rows 10 and 11 belong to the site-index map.
     form->sgUttSum->setCell(1, 10, "T24");
     form->sgUttSum->setCell(1, 11, "20");
@@ -244,7 +244,7 @@ TEST_F(ForestDataTab, UpperHeightRowsSurviveTheSummaryAndSteerThePresets)
 TEST_F(ForestDataTab, EnglishTexts)
 {
     SetLanguage(false);
-    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto form = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     EXPECT_EQ(form->sgUttSum->cell(1, 0), "Total");
     EXPECT_EQ(form->sgUttSum->cell(0, 1), "No of stems");
     EXPECT_EQ(form->sgTreeHeight->cell(2, 0), "Height");

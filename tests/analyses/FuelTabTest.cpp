@@ -23,7 +23,7 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 TEST_F(FuelTab, ForecastsOfARealFileOnTheGridsMapsAndHistograms)
 {
     SetLanguage(true);
-    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto form = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     const TStringGrid& u = *form->sgUttag;
     EXPECT_EQ(u.rowCount(), 8);
     EXPECT_EQ(u.colCount(), int(form->machine.spGrDef.size()) + 2);
@@ -71,7 +71,7 @@ TEST_F(FuelTab, ForecastsOfARealFileOnTheGridsMapsAndHistograms)
 TEST_F(FuelTab, SpeciesListAllItemEnablesAndChecksTheSpecies)
 {
     SetLanguage(true);
-    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto form = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     TCheckListBox& l = *form->clbTrsl;
     ASSERT_GT(l.count(), 1);
     EXPECT_FALSE(l.itemEnabled(1));

@@ -210,7 +210,7 @@ TEST(RemovalCharts, JoinedStemsTimingLeavesMissingNeighboursEmpty)
     f.m.stem[1].joinHeight = 400;
     f.m.stem[1].LastLogStartTime = "2020-03-20T10:01:10";
     f.m.stem[2].joinHeight = 300;
-    f.m.MachAppl = "MaxiXplorer";
+    f.m.MachAppl = "MaxiSample";
     TRemovalCharts c = ComputeRemovalCharts(f.m, f.keys, f.Options());
     ASSERT_EQ(c.joinedRows.size(), 4u);
     EXPECT_EQ(c.joinedRows[0][8], "Time between stems (MaxiX)");
@@ -220,7 +220,7 @@ TEST(RemovalCharts, JoinedStemsTimingLeavesMissingNeighboursEmpty)
     EXPECT_EQ(c.joinedRows[2].mid(5, 4), QStringList({"30", "", "", "20"}));
     EXPECT_EQ(c.joinedRows[3].mid(4, 5), QStringList({"", "", "", "", ""}));
 
-    f.m.MachAppl = "Timbermatic";  // previous -> this, this -> next
+    f.m.MachAppl = "Control";  // previous -> this, this -> next
     c = ComputeRemovalCharts(f.m, f.keys, f.Options());
     EXPECT_EQ(c.joinedRows[1].mid(5, 3), QStringList({"", "60", ""}));
     EXPECT_EQ(c.joinedRows[2].mid(5, 3), QStringList({"60", "30", "90"}));

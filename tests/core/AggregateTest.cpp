@@ -288,9 +288,9 @@ TEST_F(Aggregate, CompletionReportsCorrectedAndJoinedStems)
 
 TEST_F(Aggregate, RealFilesAsOneAggregate)
 {
-    const QStringList paths{DataFile("HPR_V0201_MaxiXplorer_0310_20170309.hpr"),
-                            DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"),
-                            DataFile("HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr")};
+    const QStringList paths{DataFile("HPR_V0201_SampleA_0310_20170309.hpr"),
+                            DataFile("HPR_V0300_SampleB_020125_20210211.hpr"),
+                            DataFile("HPR_V0303_SampleA_031900_20200320_MTPS.hpr")};
     auto form = OpenAll(paths);
     ASSERT_TRUE(form);
     // Every file is either in the aggregate or named in the refused list;

@@ -30,9 +30,9 @@ namespace {
 
 class ChildForm : public ChildFixture {};
 
-const char* const kRealFiles[] = {"HPR_V0201_MaxiXplorer_0310_20170309.hpr",
-                                  "HPR_V0300_TimberMaticH_020125_20210211.hpr",
-                                  "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"};
+const char* const kRealFiles[] = {"HPR_V0201_SampleA_0310_20170309.hpr",
+                                  "HPR_V0300_SampleB_020125_20210211.hpr",
+                                  "HPR_V0303_SampleA_031900_20200320_MTPS.hpr"};
 
 QStringList TabCaptions(const TPageControl* pc)
 {

@@ -23,8 +23,8 @@ struct ControlPoint {
     double east;
 };
 
-// Published control points of the national mapping authorities (Lantmäteriet,
-// LĢIA). Every figure comes from the one Krüger series (4th order in n) on
+// Published control points of the national mapping authorities of Sweden and
+// Latvia. Every figure comes from the one Krüger series (4th order in n) on
 // GRS 80; the column `grid` picks the parameter set:
 //  - SWEREF 99 TM: lambda0 15, k0 0.9996, FN 0, FE 500 km;
 //  - RT 90 2.5 gon V by direct projection from SWEREF 99 lat/lon:

@@ -890,9 +890,9 @@ struct ExpectedFile {
 const std::vector<ExpectedFile>& SampleFiles()
 {
     static const std::vector<ExpectedFile> files{
-        {"HPR_V0201_MaxiXplorer_0310_20170309.hpr",
+        {"HPR_V0201_SampleA_0310_20170309.hpr",
          "0c88f2be5ff8d0fac32076612d6a4454",
-         "MaxiXplorer 3.10.X.xxxxx D",
+         "MaxiSample 3.10.X.xxxxx D",
          {"Furu", "Gran", "Bjork", "Andre"},
          {{340}, {341}, {342}, {343}},
          {"Swedish Zacco", "Swedish Zacco", "None", "None"},
@@ -912,9 +912,9 @@ const std::vector<ExpectedFile>& SampleFiles()
          "0",
          "86",
          "86"},
-        {"HPR_V0300_TimberMaticH_020125_20210211.hpr",
+        {"HPR_V0300_SampleB_020125_20210211.hpr",
          "b080cbc45a76dd9ea774e4bc00046cce",
-         "TimbermaticH 2.1.25",
+         "ControlH 2.1.25",
          {"FURU", "GRAN", "LAUV", "TØRRGRAN"},
          {{89}, {90}, {91}, {92}},
          {"Swedish Zacco", "Swedish Zacco", "Swedish Zacco", "Swedish Zacco"},
@@ -932,9 +932,9 @@ const std::vector<ExpectedFile>& SampleFiles()
          "",
          "",
          ""},
-        {"HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr",
+        {"HPR_V0303_SampleA_031900_20200320_MTPS.hpr",
          "e30d67c0fed2b231872cc637f4d0c172",
-         "MaxiXplorer 3.19.0.38132 ",
+         "MaxiSample 3.19.0.38132 ",
          {"FURU", "GRAN", "BJØRK", "BIOVIRKE"},
          {{252, 256}, {253, 257}, {254}, {255}},
          {"Silvanor 2004, Scots pine", "Silvanor 2004, Norway spruce", "Silvanor 2004, Scots pine",
@@ -1025,7 +1025,7 @@ TEST_F(DefinitionsReader, SampleFiles)
 
 TEST_F(DefinitionsReader, SampleProductInDetail)
 {
-    ReadFile("HPR_V0201_MaxiXplorer_0310_20170309.hpr");
+    ReadFile("HPR_V0201_SampleA_0310_20170309.hpr");
     // Gran SAGT, key 4274: 24 diameter and 9 length classes, items written
     // through the diameters first.
     const TProdDef& p = form.machine.prodDef.at(3);
@@ -1053,7 +1053,7 @@ TEST_F(DefinitionsReader, SampleProductInDetail)
 
     // Its destination in the V3.0 file is the only one with a business id.
     TChildForm f;
-    HprDocV2 = LoadHarvestedProduction(QStringLiteral(STEMLYX_TEST_DATA "/HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    HprDocV2 = LoadHarvestedProduction(QStringLiteral(STEMLYX_TEST_DATA "/HPR_V0300_SampleB_020125_20210211.hpr"));
     f.ReadDefinitions();
     EXPECT_EQ(f.machine.prodDef.at(0).prodDestination, "BHm");
     EXPECT_EQ(f.machine.prodDef.at(1).prodDestination, QString());

@@ -229,7 +229,7 @@ TEST_F(MergeDistanceTest, SchemaFourDocumentsAreCheckedToo)
     form->HprVersion = 4.0f;
     Load(Hpr(StemWith(Base("67.0", "20.0")))); // the 2.1 document must not be read
     auto doc4 = xml::Document::LoadFromString(
-        Hpr(StemWith(Base("0.0", "0.0")) + StemWith(Base("60.0", "15.0")), "urn:skogforsk:stanford2010", "4.0"));
+        Hpr(StemWith(Base("0.0", "0.0")) + StemWith(Base("60.0", "15.0")), "urn:example:other-namespace", "4.0"));
     HprDocV4 = hpr::v40::BindHarvestedProduction(doc4);
     AggregateAt("60.0", "15.0", 0, 0);
     int maxDist = 0;

@@ -574,7 +574,7 @@ TEST_F(XylocalcSettingsReader, AggregateKeepsTheFirstProcessedFile)
 TEST_F(XylocalcSettingsReader, SchemaFourDocument)
 {
     const std::string xml =
-        "<HarvestedProduction xmlns=\"urn:skogforsk:stanford2010\" version=\"4.0\"><Machine>"
+        "<HarvestedProduction xmlns=\"urn:example:other-namespace\" version=\"4.0\"><Machine>"
         "<SpeciesGroupDefinition><SpeciesGroupKey>1</SpeciesGroupKey><SpeciesGroupInfo>1</SpeciesGroupInfo>"
         "</SpeciesGroupDefinition>"
         "<SpeciesGroupDefinition><SpeciesGroupKey>2</SpeciesGroupKey><SpeciesGroupVersion>V2</SpeciesGroupVersion>"

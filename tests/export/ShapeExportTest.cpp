@@ -249,7 +249,7 @@ protected:
 TEST_F(ShapeButton, WgsModeWritesOnlyThePointSetWithLongitudeAsX)
 {
     SetLanguage(true);
-    auto form = OpenCopy(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto form = OpenCopy(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     form->rbShape->setChecked(true);
     form->cbInklStamvolKv->setChecked(true);
     form->cbInklGrotskotning->setChecked(true);
@@ -279,8 +279,8 @@ TEST_F(ShapeButton, RealFilesInEveryGridReadBackWithinAMillimetre)
     const QString fixtures = QStringLiteral("/work/shared/fixtures/hpr");
     QStringList files = QDir(fixtures).entryList({U("*.hpr")}, QDir::Files, QDir::Name);
     if (files.isEmpty()) {
-        for (const char* f : {"HPR_V0201_MaxiXplorer_0310_20170309.hpr", "HPR_V0300_TimberMaticH_020125_20210211.hpr",
-                              "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"})
+        for (const char* f : {"HPR_V0201_SampleA_0310_20170309.hpr", "HPR_V0300_SampleB_020125_20210211.hpr",
+                              "HPR_V0303_SampleA_031900_20200320_MTPS.hpr"})
             files << DataFile(f);
     } else {
         for (QString& f : files)
@@ -335,7 +335,7 @@ TEST_F(ShapeButton, RealFilesInEveryGridReadBackWithinAMillimetre)
 TEST_F(ShapeButton, LayerAndCompanionFilesFollowTheirBoxes)
 {
     SetLanguage(true);
-    auto form = OpenCopy(DataFile("HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"));
+    auto form = OpenCopy(DataFile("HPR_V0303_SampleA_031900_20200320_MTPS.hpr"));
     form->rbShape->setChecked(true);
     form->cbInklBio->setChecked(true);
     form->cbApl->setChecked(true);

@@ -170,7 +170,7 @@ class TextExportButton : public ChildFixture {
 protected:
     std::unique_ptr<TChildForm> OpenReal()
     {
-        const QString src = DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr");
+        const QString src = DataFile("HPR_V0300_SampleB_020125_20210211.hpr");
         const QString copy = dir.filePath(QStringLiteral("real.hpr"));
         QFile::copy(src, copy);
         return Open(copy);

@@ -144,10 +144,10 @@ TEST_F(FolderSorter, SortsRealFilesIntoObjectFoldersAndRemovesEmptyOnes)
     EXPECT_EQ(messages.lastText(), QStringLiteral("Klar! 2 tomma filer borttagna"));
     EXPECT_EQ(Listing(dataDir.filePath(QStringLiteral("sort"))),
               (QStringList{
-                  "VO86_2017-03-09_88/HPR_V0201_MaxiXplorer_0310_20170309_Xylocalc.hpr",
-                  "VON-xxxx_2020-02-10_57/HPR_V0303_MaxiXplorer_031900_20200320_MTPS_Xylocalc.hpr",
+                  "VO86_2017-03-09_88/HPR_V0201_SampleA_0310_20170309_Xylocalc.hpr",
+                  "VON-xxxx_2020-02-10_57/HPR_V0303_SampleA_031900_20200320_MTPS_Xylocalc.hpr",
                   "VON-xxxx_2020-02-10_58/done_Xylocalc.hpr",
-                  "VO_2021-01-21_23/HPR_V0300_TimberMaticH_020125_20210211_Xylocalc.hpr",
+                  "VO_2021-01-21_23/HPR_V0300_SampleB_020125_20210211_Xylocalc.hpr",
                   "VO_2021-01-21_4711/stand.pri",
                   "VO_2021-01-21_4711/stand_konverterad_Xylocalc.hpr",
                   "VOx_2017-03-09_88/contract_Xylocalc.hpr",

@@ -25,9 +25,9 @@
 
 namespace stemlyx::test {
 
-inline const QString kV21 = QStringLiteral("HPR_V0201_MaxiXplorer_0310_20170309.hpr");
-inline const QString kV30 = QStringLiteral("HPR_V0300_TimberMaticH_020125_20210211.hpr");
-inline const QString kV33 = QStringLiteral("HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr");
+inline const QString kV21 = QStringLiteral("HPR_V0201_SampleA_0310_20170309.hpr");
+inline const QString kV30 = QStringLiteral("HPR_V0300_SampleB_020125_20210211.hpr");
+inline const QString kV33 = QStringLiteral("HPR_V0303_SampleA_031900_20200320_MTPS.hpr");
 
 inline QByteArray RealFileBytes(const QString& name)
 {

@@ -273,7 +273,7 @@ TEST_F(FrameTest, CommandLineFileIsReadAfterTheFrameIsPainted)
             return false;
         }
     } counter;
-    const QString file = QStringLiteral(STEMLYX_TEST_DATA "/HPR_V0300_TimberMaticH_020125_20210211.hpr");
+    const QString file = QStringLiteral(STEMLYX_TEST_DATA "/HPR_V0300_SampleB_020125_20210211.hpr");
     TMainForm f({file});
     f.installEventFilter(&counter);
     int paintsBeforeReading = -1;

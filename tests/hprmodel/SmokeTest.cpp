@@ -3,7 +3,7 @@
 using namespace stemlyx::hpr::v21;
 TEST(Smoke, LoadsRealFile)
 {
-    auto root = LoadHarvestedProduction(STEMLYX_TEST_DATA "/HPR_V0300_TimberMaticH_020125_20210211.hpr");
+    auto root = LoadHarvestedProduction(STEMLYX_TEST_DATA "/HPR_V0300_SampleB_020125_20210211.hpr");
     EXPECT_EQ(root.Get_Version(), "3.0");
     ASSERT_EQ(root.Get_Machine().Count(), 1);
     auto m = root.Get_Machine().Get_Item(0);

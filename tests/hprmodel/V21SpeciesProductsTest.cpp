@@ -930,15 +930,15 @@ TEST_P(V21SpeciesProductsFiles, SpeciesGroupsAndProductsWalkAsInTheFile)
 INSTANTIATE_TEST_SUITE_P(
     V21SpeciesProductsRealFiles, V21SpeciesProductsFiles,
     testing::Values(
-        FileCase{"HPR_V0201_MaxiXplorer_0310_20170309.hpr",
+        FileCase{"HPR_V0201_SampleA_0310_20170309.hpr",
                  {340, 341, 342, 343}, {"Furu", "Gran", "Bjork", "Andre"}, "Swedish Zacco", "120",
                  9, 2, 999999, 4273, "MASSE", 340, 0, 10, 40, 290, 187,
                  64, 8, 48, 80, 53, 611, 30, 8, 278027},
-        FileCase{"HPR_V0300_TimberMaticH_020125_20210211.hpr",
+        FileCase{"HPR_V0300_SampleB_020125_20210211.hpr",
                  {89, 90, 91, 92}, {"FURU", "GRAN", "LAUV", "T\xC3\x98RRGRAN"}, "Swedish Zacco", "120",
                  20, 19, 2147483647u, 336, "Sagt BV D12+", 89, 3, 6, 120, 370, 360,
                  32, 8, 0, 111, 120, 790, 98, 19, 213595},
-        FileCase{"HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr",
+        FileCase{"HPR_V0303_SampleA_031900_20200320_MTPS.hpr",
                  {252, 253, 254, 255, 256, 257},
                  {"FURU", "GRAN", "BJ\xC3\x98RK", "BIOVIRKE", "FURU", "GRAN"}, "Silvanor 2004, Scots pine", "110",
                  16, 2, 999999, 3484, "SAG", 256, 2, 6, 130, 350, 324,

@@ -735,7 +735,7 @@ const char* const kObjectDefinition =
     "<ObjectName>Vrangkattlia Slutt</ObjectName>"
     "<ForestCertification>PEFC</ForestCertification>"
     "<ForestCertification>FSC</ForestCertification>"
-    "<LoggingForm agency=\"Skogforsk\"><LoggingFormCode>2</LoggingFormCode>"
+    "<LoggingForm agency=\"Agency A\"><LoggingFormCode>2</LoggingFormCode>"
     "<LoggingFormDescription>Final felling</LoggingFormDescription></LoggingForm>"
     "<ObjectArea>12.5</ObjectArea>"
     "<ForestOwner><FirstName>Kari</FirstName><LastName>Nordmann</LastName></ForestOwner>"
@@ -767,7 +767,7 @@ TEST(V21ObjectDefinitions, OwnAndInheritedMembers)
     EXPECT_EQ(object.Get_ObjectUserID().Text(), "289329");
     EXPECT_EQ(object.Get_ObjectUserID().Get_Agency(), "LoggingOrganisation");
     EXPECT_EQ(object.Get_ObjectName(), "Vrangkattlia Slutt");
-    EXPECT_EQ(object.Get_LoggingForm().Get_Agency(), "Skogforsk");
+    EXPECT_EQ(object.Get_LoggingForm().Get_Agency(), "Agency A");
     EXPECT_EQ(object.Get_LoggingForm().Get_LoggingFormCode(), "2");
     EXPECT_EQ(object.Get_LoggingForm().Get_LoggingFormDescription(), "Final felling");
     EXPECT_EQ(object.Get_ObjectArea(), "12.5");
@@ -981,12 +981,12 @@ struct FileCase {
 };
 
 const FileCase kFiles[] = {
-    {"/HPR_V0201_MaxiXplorer_0310_20170309.hpr", "2.1", {6, 6, 1, 6, 7, 1, 4, 4, 5}, 9, 0, 0, 120, 320, 18, 27, 0, 91},
-    {"/HPR_V0300_TimberMaticH_020125_20210211.hpr",
+    {"/HPR_V0201_SampleA_0310_20170309.hpr", "2.1", {6, 6, 1, 6, 7, 1, 4, 4, 5}, 9, 0, 0, 120, 320, 18, 27, 0, 91},
+    {"/HPR_V0300_SampleB_020125_20210211.hpr",
      "3.0",
      {0, 0, 1, 4, 1, 3, 1, 1, 1, 1, 2, 1, 2, 2, 3, 2, 1, 2, 2, 3, 4, 3, 1, 1, 1, 1, 2, 3, 4, 2, 2},
      29, 0, 2, 171, 228, 31, 42, 0, 74},
-    {"/HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr", "3.3", {2, 2, 1, 1}, 2, 2, 0, 16, 38, 8, 4, 239, 91},
+    {"/HPR_V0303_SampleA_031900_20200320_MTPS.hpr", "3.3", {2, 2, 1, 1}, 2, 2, 0, 16, 38, 8, 4, 239, 91},
 };
 
 double VolumeOf(const IXMLLogVolumeTypeList& volumes, const QString& category)
@@ -1117,7 +1117,7 @@ TEST(V21StemRealFiles, EveryStemAndLogThroughTheTypedViews)
 
 TEST(V21StemRealFiles, MultiTreeStemsShareTheirBunch)
 {
-    auto stems = LoadHarvestedProduction(STEMLYX_TEST_DATA "/HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr")
+    auto stems = LoadHarvestedProduction(STEMLYX_TEST_DATA "/HPR_V0303_SampleA_031900_20200320_MTPS.hpr")
                      .Get_Machine()[0]
                      .Get_Stem();
     ASSERT_EQ(stems.Count(), 4);
@@ -1150,9 +1150,9 @@ TEST(V21ObjectRealFiles, ObjectDefinitionAndItsStems)
         int subObjects;
     };
     const Case cases[] = {
-        {"/HPR_V0201_MaxiXplorer_0310_20170309.hpr", 88, "Vrangkattlia Slutt", "Other", "86", 1},
-        {"/HPR_V0300_TimberMaticH_020125_20210211.hpr", 23, "Uren Luren Himmelturen tynning", "Not known", nullptr, 7},
-        {"/HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr", 57, "Karoline BingBang", "None", "N-xxxx", 1},
+        {"/HPR_V0201_SampleA_0310_20170309.hpr", 88, "Vrangkattlia Slutt", "Other", "86", 1},
+        {"/HPR_V0300_SampleB_020125_20210211.hpr", 23, "Uren Luren Himmelturen tynning", "Not known", nullptr, 7},
+        {"/HPR_V0303_SampleA_031900_20200320_MTPS.hpr", 57, "Karoline BingBang", "None", "N-xxxx", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

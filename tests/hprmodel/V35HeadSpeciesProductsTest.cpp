@@ -1015,7 +1015,7 @@ TEST_F(V35HeadDocumentFramework, LoaderAcceptsTheRootInAnyNamespaceAndNothingEls
                              "<Machine><MachineKey>7</MachineKey></Machine></HarvestedProduction>"},
         {"no namespace", "<HarvestedProduction version=\"3.5\"><Machine><MachineKey>7</MachineKey></Machine>"
                          "</HarvestedProduction>"},
-        {"another namespace", "<HarvestedProduction xmlns=\"urn:skogforsk:stanford2010\" version=\"3.5\">"
+        {"another namespace", "<HarvestedProduction xmlns=\"urn:example:other-namespace\" version=\"3.5\">"
                               "<Machine><MachineKey>7</MachineKey></Machine></HarvestedProduction>"},
         {"prefixed", "<hp:HarvestedProduction xmlns:hp=\"urn:silvanor:stanford2010\" version=\"3.5\">"
                      "<hp:Machine><hp:MachineKey>7</hp:MachineKey></hp:Machine></hp:HarvestedProduction>"},
@@ -1742,7 +1742,7 @@ const char* kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
     version="3.5" versionDate="2016-03-15" messageType="HarvestedProduction" areaUnit="hectare"
     diameterUnit="mm" lengthUnit="cm" volumeUnit="m3" weightUnit="kg">
   <HarvestedProductionHeader>
-    <SenderApplication>Timbermatic H</SenderApplication>
+    <SenderApplication>Control H</SenderApplication>
     <CreationDate>2021-02-11T10:15:00+01:00</CreationDate>
     <ModificationDate modificationAuthor="op">2021-03-01T08:00:00</ModificationDate>
     <ApplicationVersionCreated>3.1</ApplicationVersionCreated>
@@ -1761,7 +1761,7 @@ const char* kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
     <MachineUserID agency="Owner">H-7</MachineUserID>
     <MachineOwnerID>SE5560001234</MachineOwnerID>
     <MachineApplicationVersion>3.1.4</MachineApplicationVersion>
-    <MachineBaseManufacturer>John Deere</MachineBaseManufacturer>
+    <MachineBaseManufacturer>Maker B</MachineBaseManufacturer>
     <MachineBaseModel baseModelYear="2018">1270G</MachineBaseModel>
     <BaseMachineManufacturerID>1WJ1270GXJ</BaseMachineManufacturerID>
     <MachineHeadManufacturer>Waratah</MachineHeadManufacturer>
@@ -1854,7 +1854,7 @@ TEST_F(V35HeadDocumentFramework, WalkOfASmallDocumentChangesNothing)
     EXPECT_EQ(r.Get_WeightUnit(), "kg");
 
     auto h = r.Get_HarvestedProductionHeader();
-    EXPECT_EQ(h.Get_SenderApplication(), "Timbermatic H");
+    EXPECT_EQ(h.Get_SenderApplication(), "Control H");
     EXPECT_EQ(h.Get_CreationDate(), "2021-02-11T10:15:00+01:00");
     EXPECT_EQ(h.Get_ModificationDate().Text(), "2021-03-01T08:00:00");
     EXPECT_EQ(h.Get_ModificationDate().Get_ModificationAuthor(), "op");
@@ -1881,7 +1881,7 @@ TEST_F(V35HeadDocumentFramework, WalkOfASmallDocumentChangesNothing)
     EXPECT_EQ(m.Get_MachineUserID().Get_Agency(), "Owner");
     EXPECT_EQ(m.Get_MachineOwnerID(), "SE5560001234");
     EXPECT_EQ(m.Get_MachineApplicationVersion(), "3.1.4");
-    EXPECT_EQ(m.Get_MachineBaseManufacturer(), "John Deere");
+    EXPECT_EQ(m.Get_MachineBaseManufacturer(), "Maker B");
     EXPECT_EQ(m.Get_MachineBaseModel().Text(), "1270G");
     EXPECT_EQ(m.Get_MachineBaseModel().Get_BaseModelYear(), "2018");
     EXPECT_EQ(m.Get_BaseMachineManufacturerID(), "1WJ1270GXJ");

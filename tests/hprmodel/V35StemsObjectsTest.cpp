@@ -404,7 +404,7 @@ const char* const kObjectDefinition =
     "<ObjectModificationDate modificationAuthor=\"planner\">2023-03-30T14:00:00+02:00</ObjectModificationDate>"
     "<ForestCertification>PEFC</ForestCertification>"
     "<ForestCertification>FSC</ForestCertification>"
-    "<LoggingForm agency=\"Skogforsk\"><LoggingFormCode>2</LoggingFormCode>"
+    "<LoggingForm agency=\"Agency A\"><LoggingFormCode>2</LoggingFormCode>"
     "<LoggingFormDescription>Final felling</LoggingFormDescription></LoggingForm>"
     "<ObjectArea>12,50</ObjectArea>"
     "<LoggingOrganisation><ContactInformation><BusinessName>Skog AB</BusinessName></ContactInformation>"
@@ -447,7 +447,7 @@ TEST(V35ObjectDefinition, MachineVariantAnswersOwnAndInheritedMembers)
     EXPECT_EQ(common.Get_ObjectModificationDate().Text(), "2023-03-30T14:00:00+02:00");
     EXPECT_EQ(common.Get_ObjectModificationDate().GetAttribute("modificationAuthor").toString(), "planner");
     EXPECT_EQ(common.Get_ForestCertification().Count(), 2);
-    EXPECT_EQ(common.Get_LoggingForm().Get_Agency(), "Skogforsk");
+    EXPECT_EQ(common.Get_LoggingForm().Get_Agency(), "Agency A");
     EXPECT_EQ(common.Get_LoggingForm().Get_LoggingFormCode(), "2");
     EXPECT_EQ(common.Get_LoggingForm().Get_LoggingFormDescription(), "Final felling");
     // The area is text: a decimal comma reads back as it stands.

@@ -600,7 +600,7 @@ TEST_F(V40BindingLoad, RootsLoadInAnyNamespace)
                              "<Machine><MachineKey>7</MachineKey></Machine></HarvestedProduction>"},
         {"no namespace", "<HarvestedProduction version=\"4.0\"><Machine><MachineKey>7</MachineKey></Machine>"
                          "</HarvestedProduction>"},
-        {"another namespace", "<HarvestedProduction xmlns=\"urn:skogforsk:stanford2010\" version=\"4.0\">"
+        {"another namespace", "<HarvestedProduction xmlns=\"urn:example:other-namespace\" version=\"4.0\">"
                               "<Machine><MachineKey>7</MachineKey></Machine></HarvestedProduction>"},
         {"prefixed", "<hp:HarvestedProduction xmlns:hp=\"urn:silvanor:stanford2010\" version=\"4.0\">"
                      "<hp:Machine><hp:MachineKey>7</hp:MachineKey></hp:Machine></hp:HarvestedProduction>"},

@@ -252,7 +252,7 @@ const char* kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
     messageType="HarvestedProduction" areaUnit="hectare" diameterUnit="mm" lengthUnit="cm"
     volumeUnit="m3" weightUnit="kg" coordinateReferenceSystem="WGS84">
   <HarvestedProductionHeader>
-    <SenderApplication>Timbermatic H</SenderApplication>
+    <SenderApplication>Control H</SenderApplication>
     <CreationDate>2021-02-11T10:15:00+01:00</CreationDate>
     <ModificationDate modificationAuthor="Stemlyx">2021-03-01T08:00:00</ModificationDate>
     <ApplicationVersionCreated>3.1</ApplicationVersionCreated>
@@ -271,7 +271,7 @@ const char* kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
     <MachineUserID>H-7</MachineUserID>
     <MachineOwnerID>SE5560001234</MachineOwnerID>
     <MachineApplicationVersion>3.1.4</MachineApplicationVersion>
-    <MachineBaseManufacturer>John Deere</MachineBaseManufacturer>
+    <MachineBaseManufacturer>Maker B</MachineBaseManufacturer>
     <MachineBaseModel baseModelYear="2018">1270G</MachineBaseModel>
     <BaseMachineManufacturerID>1WJ1270GXJ</BaseMachineManufacturerID>
     <MachineAttachmentManufacturer>Waratah</MachineAttachmentManufacturer>
@@ -348,7 +348,7 @@ TEST(V40HeadWalk, RootToHeaderMachineOperatorsTrackingAndUserData)
     EXPECT_EQ(r.Get_CoordinateReferenceSystem(), "WGS84");
 
     IXMLMessageHeaderType h = r.Get_HarvestedProductionHeader();
-    EXPECT_EQ(h.Get_SenderApplication(), "Timbermatic H");
+    EXPECT_EQ(h.Get_SenderApplication(), "Control H");
     EXPECT_EQ(h.Get_CreationDate(), "2021-02-11T10:15:00+01:00");
     EXPECT_EQ(h.Get_ModificationDate().Text(), "2021-03-01T08:00:00");
     EXPECT_EQ(h.Get_ModificationDate().Get_ModificationAuthor(), "Stemlyx");
@@ -375,7 +375,7 @@ TEST(V40HeadWalk, RootToHeaderMachineOperatorsTrackingAndUserData)
     EXPECT_EQ(m.Get_MachineUserID(), "H-7");
     EXPECT_EQ(m.Get_MachineOwnerID(), "SE5560001234");
     EXPECT_EQ(m.Get_MachineApplicationVersion(), "3.1.4");
-    EXPECT_EQ(m.Get_MachineBaseManufacturer(), "John Deere");
+    EXPECT_EQ(m.Get_MachineBaseManufacturer(), "Maker B");
     EXPECT_EQ(m.Get_MachineBaseModel().Text(), "1270G");
     EXPECT_EQ(m.Get_MachineBaseModel().Get_BaseModelYear(), "2018");
     EXPECT_EQ(m.Get_BaseMachineManufacturerID(), "1WJ1270GXJ");

@@ -513,7 +513,7 @@ TEST_F(XmlEngineLoad, RootElementsAndNamespaces)
         {"<HarvestedProduction xmlns=\"urn:silvanor:stanford2010\"><Item/></HarvestedProduction>", true},
         {"<HarvestedProduction xmlns=\"URN:Silvanor:StanForD2010\"/>", true},
         {"<hp:HarvestedProduction xmlns:hp=\"urn:silvanor:stanford2010\"/>", true},
-        {"<HarvestedProduction xmlns=\"urn:skogforsk:stanford2010\"/>", true}, // other URN
+        {"<HarvestedProduction xmlns=\"urn:example:other-namespace\"/>", true}, // other URN
         {"<HarvestedProduction/>", true},
         {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><HarvestedProduction/>", true},
         {"<ProductionIndividual xmlns=\"urn:silvanor:stanford2010\"/>", false},

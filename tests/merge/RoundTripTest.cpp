@@ -72,7 +72,7 @@ protected:
 
 TEST_F(RoundTrip, RealFileSplitInTwoSavedAndReopened)
 {
-    const QByteArray src = ReadAll(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    const QByteArray src = ReadAll(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     const TSplit parts = Split(src);
     ASSERT_GT(parts.stems.size(), 10u);
     const std::size_t half = parts.stems.size() / 2;

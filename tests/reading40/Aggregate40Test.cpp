@@ -81,7 +81,7 @@ protected:
     }
 
     QString Rewritten(const QString& name, const TRewriteOptions& options,
-                      const char* source = "HPR_V0300_TimberMaticH_020125_20210211.hpr")
+                      const char* source = "HPR_V0300_SampleB_020125_20210211.hpr")
     {
         return Write(name, RewriteFileTo40(DataFile(source), options));
     }
@@ -110,7 +110,7 @@ std::string Near40(const std::vector<std::string>& keys, double lat, const std::
 
 TEST_F(Aggregate40, OlderAnd40FileOpenAsOneWindowWithTheStemsOfBoth)
 {
-    const QString older = DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr");
+    const QString older = DataFile("HPR_V0300_SampleB_020125_20210211.hpr");
     const QString v4 = Rewritten("copy40.hpr", NewStemKeys());
     Begin({older, v4});
     Feed(0);
@@ -140,7 +140,7 @@ TEST_F(Aggregate40, OlderAnd40FileOpenAsOneWindowWithTheStemsOfBoth)
     EXPECT_EQ(form->machine.spGrDef.size(), species);
     EXPECT_EQ(form->machine.prodDef.size(), products);
     EXPECT_EQ(LoadedFilesMask, 2);
-    EXPECT_EQ(CurrentFileText, "HPR_V0300_TimberMaticH_020125_20210211.hpr, \r\ncopy40.hpr");
+    EXPECT_EQ(CurrentFileText, "HPR_V0300_SampleB_020125_20210211.hpr, \r\ncopy40.hpr");
     EXPECT_TRUE(errorStr.isEmpty());
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
     EXPECT_TRUE(form->Memo6->lines().contains("copy40.hpr:"));
@@ -159,7 +159,7 @@ TEST_F(Aggregate40, AggregateOf40FilesOnly)
 
 TEST_F(Aggregate40, StemsReadBeforeAreSkippedButCounted)
 {
-    const QString older = DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr");
+    const QString older = DataFile("HPR_V0300_SampleB_020125_20210211.hpr");
     OpenAll({older, Rewritten("same40.hpr", {})});
     EXPECT_EQ(form->aggrMachine.stem.size(), 29u);
     EXPECT_EQ(form->aggrMachine.felledStem.size(), 2u);
@@ -171,7 +171,7 @@ TEST_F(Aggregate40, WideKeysOfA40FileThatMeetOlderKeysAreReported)
 {
     TRewriteOptions options = NewStemKeys();
     options.definitionKeyOffset = std::uint64_t{1} << 32;
-    OpenAll({DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"), Rewritten("wide40.hpr", options)});
+    OpenAll({DataFile("HPR_V0300_SampleB_020125_20210211.hpr"), Rewritten("wide40.hpr", options)});
     const QStringList lines = form->Memo6->lines();
     const QRegularExpression report(QString::fromUtf8("^Nyckeln (\\d+) \\((trädslag|produkt)\\) har samma låga 32 bitar "
                                                       "som nyckeln (\\d+) och läses som den\\.$"));

@@ -102,9 +102,9 @@ struct TRealFile {
 
 // Counts of the files themselves.
 const TRealFile kRealFiles[] = {
-    {"HPR_V0201_MaxiXplorer_0310_20170309.hpr", 2.1f, 9, 0, 40, 4, 4, 9},
-    {"HPR_V0300_TimberMaticH_020125_20210211.hpr", 3.0f, 29, 2, 57, 4, 4, 20},
-    {"HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr", 3.3f, 4, 0, 6, 6, 4, 16},
+    {"HPR_V0201_SampleA_0310_20170309.hpr", 2.1f, 9, 0, 40, 4, 4, 9},
+    {"HPR_V0300_SampleB_020125_20210211.hpr", 3.0f, 29, 2, 57, 4, 4, 20},
+    {"HPR_V0303_SampleA_031900_20200320_MTPS.hpr", 3.3f, 4, 0, 6, 6, 4, 16},
 };
 
 size_t KeyCount(const TMachine& m)

@@ -162,7 +162,7 @@ TEST_F(FelledStems, ToForwardScalesEachGroupAndSumsTheScaledColumns)
 TEST_F(FelledStems, RealFileCountsItsFelledStems)
 {
     SetLanguage(true);
-    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto form = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     const auto& f = form->machine.felledStem;
     ASSERT_EQ(f.size(), 2u);
     int single = 0;
@@ -264,7 +264,7 @@ TEST_F(FelledStems, MultiTreeTabOnlyWithBunches)
 
 TEST_F(FelledStems, RealFilesWithoutBunchesHideTheMultiTreeTab)
 {
-    for (const char* name : {"HPR_V0300_TimberMaticH_020125_20210211.hpr", "HPR_V0201_MaxiXplorer_0310_20170309.hpr"}) {
+    for (const char* name : {"HPR_V0300_SampleB_020125_20210211.hpr", "HPR_V0201_SampleA_0310_20170309.hpr"}) {
         SCOPED_TRACE(name);
         auto form = Open(DataFile(name));
         EXPECT_FALSE(form->PageControl1->isTabVisible(form->PageControl1->indexOf(form->TabSheet63)));

@@ -20,26 +20,26 @@ class FileInfo : public ChildFixture {};
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-const char* const kTimberMatic = "HPR_V0300_TimberMaticH_020125_20210211.hpr";
+const char* const kSampleB = "HPR_V0300_SampleB_020125_20210211.hpr";
 
 TEST_F(FileInfo, RealFileFillsTheFourMemosInSwedish)
 {
     SetLanguage(true);
-    auto form = Open(DataFile(kTimberMatic));
+    auto form = Open(DataFile(kSampleB));
     const QStringList m1 = form->Memo1->lines();
     ASSERT_GE(m1.size(), 10);
     EXPECT_EQ(m1[0], "");
-    EXPECT_EQ(m1[1], U("Filnamn: ") + kTimberMatic);
+    EXPECT_EQ(m1[1], U("Filnamn: ") + kSampleB);
     EXPECT_EQ(m1[2], "");
     EXPECT_EQ(m1[3], U("Skapad: 2021-02-11T06:27:00.1922272+01:00"));
     EXPECT_EQ(m1[5], U("Modifierad: 2021-02-11T06:27:00.1922272+01:00"));
-    EXPECT_EQ(m1[7], U("Skapad med: TimbermaticH 2.1.25"));
-    EXPECT_EQ(m1.last(), U("Modifierad med: TimbermaticH 2.1.25"));
+    EXPECT_EQ(m1[7], U("Skapad med: ControlH 2.1.25"));
+    EXPECT_EQ(m1.last(), U("Modifierad med: ControlH 2.1.25"));
 
     const QStringList m2 = form->Memo2->lines();
     const QStringList expected2{"", "Maskintyp: Harvester", "", "Maskinnyckel: b080cbc45a76dd9ea774e4bc00046cce", "",
-                                "Maskin-ID: ", "", "Tillverkare: John Deere", "", "Modell: 1070G", "",
-                                U("Årsmodell: 2019"), "", "Programversion: TimbermaticH 2.1.25", "", U("Ägare:  ")};
+                                "Maskin-ID: ", "", "Tillverkare: Maker B", "", "Modell: 1070G", "",
+                                U("Årsmodell: 2019"), "", "Programversion: ControlH 2.1.25", "", U("Ägare:  ")};
     EXPECT_EQ(m2, expected2);
 
     // Three operators with first names only; no empty line after the last.
@@ -67,7 +67,7 @@ TEST_F(FileInfo, RealFileFillsTheFourMemosInSwedish)
 TEST_F(FileInfo, RealFileSpeciesGridHasOneRowPerGroup)
 {
     SetLanguage(true);
-    auto form = Open(DataFile(kTimberMatic));
+    auto form = Open(DataFile(kSampleB));
     const TStringGrid& g = *form->sgTraedslag;
     EXPECT_EQ(g.colCount(), 7);
     EXPECT_EQ(g.rowCount(), static_cast<int>(form->machine.spGrDef.size()) + 1);

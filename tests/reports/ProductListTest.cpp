@@ -60,7 +60,7 @@ TStem Stem(int species, int dbh, std::vector<std::tuple<int, double, double>> lo
 // Names and groups as the file's first ProductDefinition elements give them.
 TEST_F(ProductList, RealFileListsEveryProductWithItsSpeciesGroup)
 {
-    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto f = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     TStringGrid* g = f->sgProductList;
     EXPECT_EQ(g->colCount(), 13);
     EXPECT_EQ(g->rowCount(), 50);
@@ -171,7 +171,7 @@ TEST_F(ProductList, StemPriceByProductSpeciesAndUnit)
 // Real file, GRAN: the stems carrying logs of "MASSE FRISK" (key 340).
 TEST_F(ProductList, RealFileStemPriceOfOneProduct)
 {
-    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto f = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     f->ComboTrsl3->setItemIndex(2);
     f->ComboTrsl3Change();
     const int item = f->ComboProd2->items().indexOf("MASSE FRISK");
@@ -186,7 +186,7 @@ TEST_F(ProductList, RealFileStemPriceOfOneProduct)
 // both product selections already in step.
 TEST_F(ProductList, ChoosingAProductRunsTheHubOnce)
 {
-    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto f = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     f->ComboTrsl2->setItemIndex(2);
     f->ComboTrsl2Change();
     const int item = f->ComboProd->items().indexOf("MASSE FRISK");

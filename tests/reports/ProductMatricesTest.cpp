@@ -1,5 +1,5 @@
 // Product-group and product tables and the product matrices: the real
-// TimberMatic file and hand-made products and class matrices.
+// 3.0 sample file and hand-made products and class matrices.
 #include "../core/ChildTestSupport.h"
 
 #include "core/ChildChart.h"
@@ -197,7 +197,7 @@ TEST_F(ProductMatrices, ProductWithoutDistributionShowsEmptyGrids)
 // first diameter limit 40), 2 of 341 and 2 of 347: 42 logs.
 TEST_F(ProductMatrices, RealFileProductTables)
 {
-    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto f = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     f->ComboTrsl2->setItemIndex(2);
     f->ComboTrsl2->onChange();
     EXPECT_EQ(f->ComboTrsl1->itemIndex(), 2);
@@ -260,7 +260,7 @@ TEST_F(ProductMatrices, RealFileProductTables)
 // count matrix, at least the designed offset from its left edge.
 TEST_F(ProductMatrices, TabOrderAndScatterBesideTheCountMatrix)
 {
-    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto f = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     TPageControl* pc = f->PageControl6;
     EXPECT_EQ(pc->indexOf(f->TabSheet55), pc->count() - 1);
     EXPECT_EQ(pc->indexOf(f->TabSheet54), pc->count() - 2);
@@ -281,7 +281,7 @@ TEST_F(ProductMatrices, TabOrderAndScatterBesideTheCountMatrix)
 
 TEST_F(ProductMatrices, NoSpeciesKeepsTotalsEmpty)
 {
-    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto f = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     f->FillTotalsGrid(f->sgSumProdTot, f->ComboTrsl2, f->ComboProd);
     EXPECT_EQ(f->sgSumProdTot->colCount(), 2);
     EXPECT_EQ(f->sgSumProdTot->cell(1, 3), "");

@@ -78,9 +78,9 @@ TStem Stem(int species, bool mth, double sub, double sob, std::vector<std::pair<
 
 // Expected: counted from the file's 29 Stem elements (two of GRAN are joined
 // on to others, leaving 27) and their logs' m3sub.
-TEST_F(Roundwood, SpeciesSummaryOfTimberMaticFileMatchesItsStemsAndLogs)
+TEST_F(Roundwood, SpeciesSummaryOfSampleBFileMatchesItsStemsAndLogs)
 {
-    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto f = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     TStringGrid* g = f->sgSumTradslag;
     ASSERT_EQ(g->colCount(), 6);
     EXPECT_EQ(g->rowTexts(0), (QStringList{"", "Totalt", "FURU", "GRAN", "LAUV", U("TØRRGRAN")}));
@@ -113,7 +113,7 @@ TEST_F(Roundwood, SpeciesSummaryOfTimberMaticFileMatchesItsStemsAndLogs)
 // one of the latter joined on to the other.
 TEST_F(Roundwood, MultiTreeFileSplitsStemsByProcessCategory)
 {
-    auto f = Open(DataFile("HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"));
+    auto f = Open(DataFile("HPR_V0303_SampleA_031900_20200320_MTPS.hpr"));
     TStringGrid* g = f->sgSumTradslag;
     EXPECT_EQ(g->cell(1, 1), "3");
     EXPECT_EQ(g->cell(1, 7), "1");
@@ -128,7 +128,7 @@ TEST_F(Roundwood, MultiTreeFileSplitsStemsByProcessCategory)
 
 TEST_F(Roundwood, UnitChangeRelabelsAndPriceVolumeKeepsVolumeUnderBark)
 {
-    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto f = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     const QString underBark = f->sgSumTradslag->cell(1, 2);
     struct Case {
         int unit;
@@ -150,7 +150,7 @@ TEST_F(Roundwood, UnitChangeRelabelsAndPriceVolumeKeepsVolumeUnderBark)
 
 TEST_F(Roundwood, CategoryChartDrawsBlocksFromTheGridColumn)
 {
-    auto f = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto f = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     struct Case {
         int item;
         double v;

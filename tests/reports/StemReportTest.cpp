@@ -357,7 +357,7 @@ TEST_F(StemReport, BiomassInTheChosenUnit)
 TEST_F(StemReport, RealFileFirstStem)
 {
     SetLanguage(true);
-    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto form = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     const TMachine& m = form->machine;
     ASSERT_FALSE(m.stem.empty());
     const TStem& s = m.stem[0];
@@ -591,7 +591,7 @@ namespace {
 TEST_F(StemReport, TabsRenderOffscreen)
 {
     SetLanguage(true);
-    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto form = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     form->setWindowState(Qt::WindowNoState);
     form->resize(1600, 1000);
     form->show();

@@ -177,7 +177,7 @@ TEST_F(TopDiameter, SpeciesSelectionSurvivesARefill)
 
 TEST_F(TopDiameter, RealFileTotals)
 {
-    auto form = Open(DataFile("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+    auto form = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
     const TMachine& m = form->machine;
     const int G = static_cast<int>(m.spGrDef.size());
     ASSERT_GT(m.stem.size(), 0u);
