@@ -16,7 +16,8 @@
 //                      confirmation with the refresh; the counts are those
 //                      of the confirmed window)
 //   --dump             write each window's machine as JSON to standard output
-//   --grab PNG         save a picture of the first window, 1600 x 1000 (and
+//   --grab PNG         save a picture of the first window, 1600 x 1000 or
+//                      the --size given (and
 //                      of the aggregate window as PNG with "-aggregate", and
 //                      its delimiting tab before the confirmation with
 //                      "-delimit")
@@ -25,7 +26,8 @@
 //                      and print  merge=OUT stems=N felled=N ms=T
 //                      (ms: the save), or  merge=OUT error="MESSAGE"
 //   --grab-maps DIR    save a picture of every map tab and of the area tab
-//                      of each window into DIR (NAME-TAB.png)
+//                      of each window into DIR (NAME-TAB.png), at --size
+//   --size WxH         the window size of --grab and --grab-maps (1600x1000)
 //   --make-big OUT MB  write a generated file of about MB megabytes (the
 //                      stems of a sample file repeated with new keys) and stop
 //   --parse            first time a bare pugixml parse of each file and print
@@ -77,9 +79,24 @@ struct TOptions {
     bool parse = false;
     QString grab;
     QString grabMaps;
+    QSize size{1600, 1000};
     QStringList files;
     QString mergeOut;
 };
+
+// "WxH" with both at least 200 pixels.
+bool ParseSize(const QString& text, QSize& size)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{3,5})[xX](\\d{3,5})$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    const QSize s(m.captured(1).toInt(), m.captured(2).toInt());
+    if (s.width() < 200 || s.height() < 200)
+        return false;
+    size = s;
+    return true;
+}
 
 QString Fixed3(double v) { return QString::number(v, 'f', 3); }
 
@@ -116,9 +133,9 @@ void ReportMessages(TRecordingMessages& messages)
     messages.clear();
 }
 
-void Grab(TChildForm& form, const QString& png)
+void Grab(TChildForm& form, const QString& png, QSize size)
 {
-    form.resize(1600, 1000);
+    form.resize(size);
     form.show();
     for (int k = 0; k < 5; ++k)
         QApplication::processEvents();
@@ -126,11 +143,11 @@ void Grab(TChildForm& form, const QString& png)
         std::cerr << "could not write " << png.toStdString() << "\n";
 }
 
-void GrabMaps(TChildForm& form, const QString& dir, const QString& name)
+void GrabMaps(TChildForm& form, const QString& dir, const QString& name, QSize size)
 {
     stemlyx::bench::EnsureMapSetup(form);
     stemlyx::bench::RunMapSteps(form);
-    form.resize(1600, 1000);
+    form.resize(size);
     form.show();
     // The route half-way through the felling order.
     form.TrackBar3->setValue(form.TrackBar3->maximum() / 2);
@@ -212,9 +229,9 @@ void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, b
         std::fflush(stdout);
     }
     if (!opt.grabMaps.isEmpty())
-        GrabMaps(*form, opt.grabMaps, name);
+        GrabMaps(*form, opt.grabMaps, name, opt.size);
     if (!opt.grab.isEmpty() && !grabbed) {
-        Grab(*form, opt.grab);
+        Grab(*form, opt.grab, opt.size);
         grabbed = true;
     }
 }
@@ -292,7 +309,7 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
         if (!opt.grab.isEmpty()) {
             QString png = opt.grab;
             png.insert(png.endsWith(QLatin1String(".png")) ? png.size() - 4 : png.size(), QLatin1String("-delimit"));
-            Grab(*form, png);
+            Grab(*form, png, opt.size);
         }
         if (form->delimitSelection.selectedCount() > 0)
             form->btnBekrAvgrClick();
@@ -316,12 +333,12 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     }
     if (!opt.grabMaps.isEmpty())
-        GrabMaps(*form, opt.grabMaps, QStringLiteral("aggregate"));
+        GrabMaps(*form, opt.grabMaps, QStringLiteral("aggregate"), opt.size);
     if (!opt.grab.isEmpty()) {
         QString png = opt.grab;
         if (grabbed)
             png.insert(png.endsWith(QLatin1String(".png")) ? png.size() - 4 : png.size(), QLatin1String("-aggregate"));
-        Grab(*form, png);
+        Grab(*form, png, opt.size);
         grabbed = true;
     }
 }
@@ -475,6 +492,12 @@ int main(int argc, char** argv)
             opt.mergeOut = args[++i];
         else if (a == QLatin1String("--grab-maps") && i + 1 < args.size())
             opt.grabMaps = args[++i];
+        else if (a == QLatin1String("--size") && i + 1 < args.size()) {
+            if (!ParseSize(args[++i], opt.size)) {
+                std::cerr << "--size takes WxH, e.g. 1366x768\n";
+                return 2;
+            }
+        }
         else if (a == QLatin1String("--export") && i + 2 < args.size()) {
             opt.exportKind = args[++i];
             opt.exportDir = args[++i];

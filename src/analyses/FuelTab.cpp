@@ -26,7 +26,6 @@ void ShowCells(TStringGrid* grid, const TFuelGrid& cells)
     for (int c = 0; c < cells.cols; ++c)
         for (int r = 0; r < cells.rows; ++r)
             grid->setCell(c, r, cells.at(c, r));
-    grid->setMinimumWidth((cells.cols - 1) * 60 + 10 + 100 - 60);
 }
 
 void ShowMap(TMapCanvas* chart, std::initializer_list<const TMapBubbleSeries*> series)
@@ -123,8 +122,6 @@ void TChildForm::FillGrotForecast()
     machine.areal.grotAreal = f.grotAreal;
     ShowCells(sgUttag, f.uttag);
     ShowCells(sgTrslStamredov, f.trslStamredov);
-    sgUttag->fitHeightToRows();
-    sgTrslStamredov->fitHeightToRows();
 }
 
 void TChildForm::ShowStumpForecast()

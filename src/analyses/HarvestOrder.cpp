@@ -361,19 +361,11 @@ void TChildForm::chartArealBeforeDrawSeries()
     const double e = w.width(), n = w.height();
     if (e <= 0 || n <= 0)
         return;
-    const QSize box = ScrollBox23 ? ScrollBox23->viewport()->size() : chartAreal->size();
-    QSize plot;
-    if (e > n) {
-        const int pw = std::max(200, box.width() - 204);
-        plot = QSize(pw, std::max(1, int(Round(pw * n / e))));
-    } else {
-        const int ph = std::max(200, box.height() - 104);
-        plot = QSize(std::max(1, int(Round(ph * e / n))), ph);
-    }
-    const QMargins m = chartAreal->plotMargins();
-    chartAreal->setFixedSize(plot.width() + m.left() + m.right(), plot.height() + m.top() + m.bottom());
-    // Route arrows scale with the metres on screen.
-    const double ppm = plot.width() / e;
+    // The canvas takes its page and fits the extent itself; route arrows
+    // scale with the metres on screen.
+    chartAreal->setMinimumSize(200, 200);
+    chartAreal->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const double ppm = chartAreal->plotRect().width() / e;
     TMapArrowSeries& rutt = chartAreal->arrows(QStringLiteral("serRutt"));
     rutt.width = std::max(1, int(Round(ppm)));
     rutt.headSize = std::max(1, int(Round(5 * ppm)));

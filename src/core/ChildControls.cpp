@@ -744,6 +744,7 @@ void TChildForm::createControls()
 
     ApplyDesignedCaptions(*this);
     ArrangeReportTabs();
+    ArrangeAnalysisTabs();
     PageControl1->setActivePageIndex(PageControl1->indexOf(TabSheet1));
 }
 

@@ -298,6 +298,9 @@ public:
     // Places the report tabs' controls (stem report, roundwood sub-tabs,
     // file information); run once when the controls are created.
     void ArrangeReportTabs();
+    // Places the map, fuel, area and forest-data pages' controls and lets
+    // every innermost page scroll inside itself; run once after the above.
+    void ArrangeAnalysisTabs();
     bool reportTabsWired = false;
     // What the stem profile chart shows, as drawn: points (x cm, y mm) and
     // arrows, colours $00BBGGRR.

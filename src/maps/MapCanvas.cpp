@@ -161,7 +161,16 @@ QMargins TMapCanvas::plotMargins() const
 
 QRect TMapCanvas::plotRect() const
 {
-    return rect().marginsRemoved(plotMargins());
+    // The visible extent is fitted into the room inside the margins with one
+    // scale for both axes, centred; the rest of the widget stays blank.
+    const QRect room = rect().marginsRemoved(plotMargins());
+    if (room.width() <= 0 || room.height() <= 0)
+        return room;
+    const QRectF w = visibleWorld();
+    const double scale = std::min(room.width() / w.width(), room.height() / w.height());
+    const int pw = std::clamp(int(std::lround(w.width() * scale)), 1, room.width());
+    const int ph = std::clamp(int(std::lround(w.height() * scale)), 1, room.height());
+    return QRect(room.left() + (room.width() - pw) / 2, room.top() + (room.height() - ph) / 2, pw, ph);
 }
 
 QRectF TMapCanvas::dataExtent() const

@@ -137,7 +137,9 @@ public:
     bool hasBackImage() const { return static_cast<bool>(backImage_); }
     QRectF backImageWorld() const { return backWorld_; }
 
-    // The plot area inside the widget (axes and titles outside it).
+    // The plot area inside the widget (axes and titles outside it): the
+    // visible extent fitted with one scale for both axes, centred in the room
+    // the widget has, so a canvas can take any size without stretching.
     QRect plotRect() const;
     QPointF worldToPixel(double x, double y) const;
     QPointF pixelToWorld(const QPointF& pixel) const;

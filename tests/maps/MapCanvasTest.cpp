@@ -1,6 +1,7 @@
 #include "maps/MapCanvas.h"
 
 #include <QObject>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace stemlyx;
@@ -22,6 +23,42 @@ TEST(MapCanvasTest, EqualScaleTransformNorthUp)
     const QPointF back = c.pixelToWorld(c.worldToPixel(1050, 5025));
     EXPECT_NEAR(back.x(), 1050, 1e-9);
     EXPECT_NEAR(back.y(), 5025, 1e-9);
+}
+
+// Whatever room the canvas gets, the extent keeps one scale both ways, is
+// centred and fills the room along one side.
+TEST(MapCanvasTest, ExtentIsFittedNotStretchedInAnyRoom)
+{
+    const struct {
+        QSize room;          // inside the margins
+        QRectF world;        // easting x, northing y
+        QSize plot;          // expected plot size
+    } cases[] = {
+        {{1200, 400}, {1000, 5000, 200, 100}, {800, 400}}, // wide room: height limits
+        {{400, 900}, {1000, 5000, 200, 100}, {400, 200}},  // tall room: width limits
+        {{630, 560}, {511990, 6512330, 630, 560}, {630, 560}},
+        {{1000, 1000}, {0, 0, 50, 1000}, {50, 1000}},      // a strip running north
+    };
+    for (const auto& c : cases) {
+        TMapCanvas canvas;
+        const QMargins m = canvas.plotMargins();
+        canvas.resize(c.room.width() + m.left() + m.right(), c.room.height() + m.top() + m.bottom());
+        canvas.setAxes(c.world.left(), c.world.right(), c.world.top(), c.world.bottom());
+        const QRect r = canvas.plotRect();
+        SCOPED_TRACE(::testing::Message() << c.room.width() << "x" << c.room.height());
+        EXPECT_EQ(r.size(), c.plot);
+        const QRect room = canvas.rect().marginsRemoved(m);
+        EXPECT_TRUE(room.contains(r));
+        EXPECT_LE(std::abs((r.left() - room.left()) - (room.right() - r.right())), 1);
+        EXPECT_LE(std::abs((r.top() - room.top()) - (room.bottom() - r.bottom())), 1);
+        // One metre takes the same pixels both ways.
+        const QPointF a = canvas.worldToPixel(c.world.left(), c.world.top());
+        const QPointF b = canvas.worldToPixel(c.world.left() + 10, c.world.top() + 10);
+        EXPECT_NEAR(b.x() - a.x(), a.y() - b.y(), 0.05);
+        const QPointF back = canvas.pixelToWorld(canvas.worldToPixel(c.world.center().x(), c.world.center().y()));
+        EXPECT_NEAR(back.x(), c.world.center().x(), 1e-6);
+        EXPECT_NEAR(back.y(), c.world.center().y(), 1e-6);
+    }
 }
 
 TEST(MapCanvasTest, PerPointVectorsOnlyWhenPointsDiffer)
