@@ -282,7 +282,7 @@ void TChildForm::ArrangeAnalysisTabs()
 
     // Small result grids show every row and every column whole.
     for (TStringGrid* g : {sgUttSum, sgKvar, sgKvarTrsl, sgUttag, sgTrslStamredov, sgStubbe, sgStumpTreatment,
-                           sgHojdkurva})
+                           sgHojdkurva, sgFileData, sgSumProdPris, sgSumProdAntal})
         g->setFitToContent(kGridAllRowsBelow);
 
     // Class axes keep their labels apart.

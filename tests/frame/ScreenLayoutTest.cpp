@@ -61,8 +61,11 @@ protected:
     TChildForm* Open(const QString& name, QSize screen, bool swedish)
     {
         WriteSwedishSetting(swedish);
-        MainWindow().resize(screen);
+        // The screen of the size: the main window fills it.
+        MainWindow().setWindowState(Qt::WindowNoState);
         MainWindow().show();
+        MainWindow().resize(screen);
+        Settle();
         messages.openFileAnswers = {{CopyReal(name)}};
         MainWindow().FileOpen1->trigger();
         Settle();
