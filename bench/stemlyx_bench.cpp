@@ -133,10 +133,17 @@ void ReportMessages(TRecordingMessages& messages)
     messages.clear();
 }
 
+// Shows the window at the size, not maximised to the screen.
+void ShowAt(TChildForm& form, QSize size)
+{
+    form.setWindowState(Qt::WindowNoState);
+    form.show();
+    form.resize(size);
+}
+
 void Grab(TChildForm& form, const QString& png, QSize size)
 {
-    form.resize(size);
-    form.show();
+    ShowAt(form, size);
     for (int k = 0; k < 5; ++k)
         QApplication::processEvents();
     if (!form.grab().save(png))
@@ -147,8 +154,7 @@ void GrabMaps(TChildForm& form, const QString& dir, const QString& name, QSize s
 {
     stemlyx::bench::EnsureMapSetup(form);
     stemlyx::bench::RunMapSteps(form);
-    form.resize(size);
-    form.show();
+    ShowAt(form, size);
     // The route half-way through the felling order.
     form.TrackBar3->setValue(form.TrackBar3->maximum() / 2);
     const std::pair<QWidget*, QWidget*> pages[] = {

@@ -282,8 +282,11 @@ void TChildForm::ArrangeAnalysisTabs()
 
     // Small result grids show every row and every column whole.
     for (TStringGrid* g : {sgUttSum, sgKvar, sgKvarTrsl, sgUttag, sgTrslStamredov, sgStubbe, sgStumpTreatment,
-                           sgHojdkurva, sgFileData, sgSumProdPris, sgSumProdAntal})
+                           sgHojdkurva, sgFileData, sgSumProdPris})
         g->setFitToContent(kGridAllRowsBelow);
+    // The count matrix is sized by its filler; until then it shows its
+    // empty columns whole.
+    sgSumProdAntal->setFixedWidth(sgSumProdAntal->contentWidth() + 20);
 
     // Class axes keep their labels apart.
     for (TChart* c : {chartUttag, ChartSammanslagna, chartStubbeAntal, chartStubbeVikt, chartKvarSt, chartKvarG,

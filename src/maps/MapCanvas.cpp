@@ -509,6 +509,10 @@ void TMapCanvas::paintInto(QPainter& p) const
         }
     }
     p.restore();
+    // The plot frame stays on top of cells that reach the plot's edge.
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
 
     // Rubber band or zoom rectangle while dragging.
     if (dragging_ && dragButton_ == Qt::LeftButton) {

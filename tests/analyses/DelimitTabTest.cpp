@@ -435,7 +435,10 @@ TEST_F(DelimitTab, ZoomingTwiceReturnsToTheWholeMap)
     ASSERT_TRUE(e.valid);
     EXPECT_EQ(c->bottomAxis().minimum, e.bottomMin);
     EXPECT_EQ(c->leftAxis().maximum, e.leftMax);
-    EXPECT_EQ(c->plotRect().size(), e.chartSize);
+    // The map keeps the extent's proportions in whatever room it has.
+    const QRect plot = c->plotRect();
+    EXPECT_NEAR(double(plot.width()) / plot.height(), double(e.chartSize.width()) / e.chartSize.height(),
+                2.0 / std::min(plot.width(), plot.height()));
     const QSize full = c->size();
 
     // A zoom to a flat strip is widened to the whole map's proportions.

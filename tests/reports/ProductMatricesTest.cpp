@@ -274,6 +274,9 @@ TEST_F(ProductMatrices, TabOrderAndScatterBesideTheCountMatrix)
     EXPECT_GE(g->width(), g->contentWidth());
     f->resize(1600, 1000);
     f->show();
+    // On screen: the product page and its count page shown.
+    f->PageControl1->setActivePageIndex(f->PageControl1->indexOf(f->TabSheet1));
+    f->PageControl2->setActivePageIndex(f->PageControl2->indexOf(f->TabSheet6));
     pc->setActivePageIndex(pc->indexOf(f->TabSheet18));
     QApplication::processEvents();
     EXPECT_GE(f->ChartStockDim->x(), g->x() + g->width());
