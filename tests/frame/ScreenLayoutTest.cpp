@@ -54,6 +54,8 @@ void ShowPage(QWidget* page)
 
 bool Shown(const QWidget* w) { return w->isVisible() && w->width() > 0 && w->height() > 0; }
 
+enum class TRule { TabRows, GridColumns, GridRows, Maps, ClassLabels };
+
 class ScreenLayout : public FrameFiles {
 protected:
     // Opens a real file in a window of its own in the main window of the
@@ -98,11 +100,23 @@ protected:
         return out;
     }
 
-    // Checks the shown page against every layout rule.
-    void CheckPage(TChildForm& f, QWidget* page)
+    // Checks the shown page against one layout rule.
+    void CheckPage(TChildForm& f, QWidget* page, TRule rule)
     {
         SCOPED_TRACE(page->objectName().toStdString());
-        // The main window scrolls nothing: the tab rows are in sight.
+        if (rule == TRule::TabRows)
+            CheckTabRows(page);
+        if (rule == TRule::GridColumns || rule == TRule::GridRows)
+            CheckGrids(page, rule);
+        if (rule == TRule::Maps)
+            CheckMaps(page);
+        if (rule == TRule::ClassLabels)
+            CheckClassLabels(f, page);
+    }
+
+    // The main window scrolls nothing: the tab rows are in sight.
+    void CheckTabRows(QWidget* page)
+    {
         QMdiArea* area = MainWindow().ClientArea();
         EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
         EXPECT_FALSE(area->verticalScrollBar()->isVisible());
@@ -116,14 +130,17 @@ protected:
             EXPECT_TRUE(visible.contains(bar)) << pc->objectName().toStdString();
             p = pc;
         }
+    }
 
+    void CheckGrids(QWidget* page, TRule rule)
+    {
         for (TStringGrid* g : page->findChildren<TStringGrid*>()) {
             if (!Shown(g) || PageOf(g) != page)
                 continue;
             SCOPED_TRACE(g->objectName().toStdString());
             // No column narrower than its widest text.
             const QFontMetrics fm(g->font());
-            for (int c = 0; c < g->colCount(); ++c) {
+            for (int c = 0; rule == TRule::GridColumns && c < g->colCount(); ++c) {
                 if (g->colWidths(c) < 0)
                     continue;
                 int widest = 0;
@@ -131,7 +148,7 @@ protected:
                     widest = std::max(widest, fm.horizontalAdvance(g->cell(c, r)));
                 EXPECT_GE(g->shownColWidth(c), widest) << "column " << c;
             }
-            if (g->rowCount() == 0 || g->rowCount() >= kGridAllRowsBelow)
+            if (rule != TRule::GridRows || g->rowCount() == 0 || g->rowCount() >= kGridAllRowsBelow)
                 continue;
             // Fewer than 15 rows: every row and every column in sight.
             EXPECT_FALSE(g->verticalScrollBar()->isVisible());
@@ -145,7 +162,11 @@ protected:
                     break;
                 }
         }
+    }
 
+    // A map takes at least 60 % of its page's width, one scale both ways.
+    void CheckMaps(QWidget* page)
+    {
         for (TMapCanvas* m : page->findChildren<TMapCanvas*>()) {
             if (!Shown(m) || PageOf(m) != page)
                 continue;
@@ -155,7 +176,12 @@ protected:
             const QRect r = m->plotRect();
             EXPECT_NEAR(r.width() / w.width(), r.height() / w.height(), 0.02 * r.width() / w.width());
         }
+    }
 
+    // The class axes of the removal and stump charts label no more classes
+    // than fit.
+    void CheckClassLabels(TChildForm& f, QWidget* page)
+    {
         for (TChart* c : page->findChildren<TChart*>()) {
             if (!Shown(c) || PageOf(c) != page || c->bottomAxis()->tickType() != QValueAxis::TicksDynamic)
                 continue;
@@ -163,12 +189,21 @@ protected:
             QValueAxis* a = c->bottomAxis();
             const double pixels = c->chart()->plotArea().width() * a->tickInterval() / (a->max() - a->min());
             const QFontMetrics fm(a->labelsFont());
-            if (c == f.chartUttag || c == f.chartStubbeAntal || c == f.chartStubbeVikt)
-                EXPECT_GE(pixels, fm.horizontalAdvance(QStringLiteral("60")));
+            if (c != f.chartUttag && c != f.chartStubbeAntal && c != f.chartStubbeVikt)
+                continue;
+            // The widest label fits between its neighbours; classes of 2 cm
+            // are thinned only as far as needed.
+            const int label = fm.horizontalAdvance(QStringLiteral("60"));
+            EXPECT_GE(pixels, label);
+            if (a->tickInterval() > 2)
+                EXPECT_LT(pixels / 2, label + 2 * fm.horizontalAdvance(QLatin1Char('0')));
+            ++labelledCharts;
         }
     }
 
-    void CheckEveryPage(const QString& file, QSize screen, bool swedish)
+    int labelledCharts = 0;
+
+    void CheckEveryPage(const QString& file, QSize screen, bool swedish, TRule rule)
     {
         SCOPED_TRACE(::testing::Message() << file.toStdString() << " " << screen.width() << "x" << screen.height()
                                           << (swedish ? " sv" : " en"));
@@ -178,7 +213,7 @@ protected:
         for (QWidget* page : Pages(*f)) {
             ShowPage(page);
             Settle();
-            CheckPage(*f, page);
+            CheckPage(*f, page, rule);
         }
         MainWindow().CloseAllExecute();
         Settle();
@@ -187,12 +222,44 @@ protected:
 
 } // namespace
 
-TEST_F(ScreenLayout, EveryPageFitsTheScreenAtBothSizesAndLanguages)
+TEST_F(ScreenLayout, TabRowsStayInSightOfTheMainWindow)
 {
     for (const QString& file : {kV30, kV33})
         for (QSize screen : {QSize(1600, 1000), QSize(1366, 768)})
             for (bool swedish : {true, false})
-                CheckEveryPage(file, screen, swedish);
+                CheckEveryPage(file, screen, swedish, TRule::TabRows);
+}
+
+TEST_F(ScreenLayout, NoGridColumnNarrowerThanItsWidestText)
+{
+    for (const QString& file : {kV30, kV33})
+        for (QSize screen : {QSize(1600, 1000), QSize(1366, 768)})
+            for (bool swedish : {true, false})
+                CheckEveryPage(file, screen, swedish, TRule::GridColumns);
+}
+
+TEST_F(ScreenLayout, GridsOfFewerThan15RowsShowEveryRowAndColumn)
+{
+    for (const QString& file : {kV30, kV33})
+        for (QSize screen : {QSize(1600, 1000), QSize(1366, 768)})
+            for (bool swedish : {true, false})
+                CheckEveryPage(file, screen, swedish, TRule::GridRows);
+}
+
+TEST_F(ScreenLayout, MapsTakeMostOfTheirPageWithOneScale)
+{
+    for (const QString& file : {kV30, kV33})
+        for (QSize screen : {QSize(1600, 1000), QSize(1366, 768)})
+            for (bool swedish : {true, false})
+                CheckEveryPage(file, screen, swedish, TRule::Maps);
+}
+
+TEST_F(ScreenLayout, ClassAxesLabelOnlyWhatFits)
+{
+    for (QSize screen : {QSize(1600, 1000), QSize(1366, 768), QSize(1024, 700)})
+        CheckEveryPage(kV30, screen, true, TRule::ClassLabels);
+    // The removal chart and both stump histograms at each size.
+    EXPECT_EQ(labelledCharts, 9);
 }
 
 // A page whose content is larger than the room scrolls inside itself, and
