@@ -144,8 +144,10 @@ TShapeExportOptions ShapeExportOptionsOf(TChildForm& f)
                          f.cbInklRepeatedCoord, f.cbCoordAttr, f.cbDiamVector})
         o.square = o.square || b->isChecked();
     o.residue = f.cbInklGrotskotning->isVisibleTo(f.GroupBox17) && f.cbInklGrotskotning->isChecked();
-    if (o.grid == TExportGrid::Wgs84)
+    if (o.grid == TExportGrid::Wgs84) {
+        o.skippedInWgs84 = o.square || o.residue;
         o.square = o.residue = false;
+    }
     return o;
 }
 
@@ -229,6 +231,12 @@ void TChildForm::btnExporteraClick()
             run(ExportSquareShape, "", false);
         if (so.residue)
             run(ExportGrotShape, "grot", true);
+        if (so.skippedInWgs84)
+            Messages().showMessage(
+                SelLang(QStringLiteral("Koordinatsystemet WGS 84 är valt: kvadrat- och grotshapefilerna skrivs "
+                                       "bara i RT90 eller SWEREF99 och skrevs inte."),
+                        QStringLiteral("WGS 84 is chosen as coordinate system: the square and residue shape files "
+                                       "are written only in RT90 or SWEREF99 and were not written.")));
     }
     Label17->setVisible(exportOk);
 }

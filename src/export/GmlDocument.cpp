@@ -1,6 +1,7 @@
 #include "export/GmlExport.h"
 
 #include "common/Numbers.h"
+#include "export/ExportFiles.h"
 
 #include <pugixml.hpp>
 
@@ -56,6 +57,20 @@ private:
     pugi::xml_node harvestObs(const char* name, const QString& comment);
     pugi::xml_node remainObs(const char* name, const QString& comment);
     void log(const char* utf8) { memo_.append(U(utf8)); }
+    // The code of a species; a name without one gets the "other" code and
+    // one log line the first time it is met.
+    QString speciesCode(const QString& name)
+    {
+        const QString code = GmlSpeciesCode(name);
+        if (!code.isEmpty())
+            return code;
+        if (!unlisted_.contains(name)) {
+            unlisted_.append(name);
+            memo_.append(U("Trädslaget \"%1\" saknar trädslagskod; det exporteras med koden %2 (övriga lövträd).")
+                             .arg(name, QLatin1String(kGmlOtherSpeciesCode)));
+        }
+        return QLatin1String(kGmlOtherSpeciesCode);
+    }
 
     void place();
     void occasion();
@@ -65,6 +80,7 @@ private:
 
     const TGmlInput& in_;
     QStringList& memo_;
+    QStringList unlisted_;
     pugi::xml_document doc_;
     pugi::xml_node root_, place_, activityAB_, inventory_;
     QStringList harvestIds_, inventoryIds_;
@@ -185,11 +201,11 @@ void TGmlWriter::occasion()
         if (Round(s.stems) <= 0)
             continue;
         ++counted;
-        const QString code = GmlSpeciesCode(s.name);
-        if (!code.isEmpty()) {
-            add(harvest, "species", code);
+        // Species without a code of their own are written as "other" but
+        // are not counted as identified.
+        if (!GmlSpeciesCode(s.name).isEmpty())
             ++coded;
-        }
+        add(harvest, "species", speciesCode(s.name));
     }
     if (coded < counted)
         comment(harvest, QStringLiteral("%1 av %2").arg(coded).arg(counted) +
@@ -282,9 +298,10 @@ void TGmlWriter::harvestObservations()
     double best = 0;
     QString dominant;
     for (const TGmlSpecies& s : in_.harvestSpecies) {
-        const QString code = GmlSpeciesCode(s.name);
-        if (code.isEmpty())
+        // A species of another name is written when it has stems.
+        if (GmlSpeciesCode(s.name).isEmpty() && Round(s.stems) <= 0 && s.volume <= 0)
             continue;
+        const QString code = speciesCode(s.name);
         const double vol = RoundTo(s.volume, 1), total = RoundTo(in_.harvestVolume, 1);
         byVolume.emplace_back(code, Num(Share(vol, total).value_or(0)));
         byStems.emplace_back(code, Num(Share(Round(s.stems), Round(in_.harvestStems)).value_or(0)));
@@ -390,9 +407,10 @@ void TGmlWriter::remainingObservations()
             double best = 0;
             QString dominant;
             for (const auto& s : p->species) {
-                const QString code = GmlSpeciesCode(s.name);
-                if (code.isEmpty() || !p->sharesKnown)
+                if (!p->sharesKnown ||
+                    (GmlSpeciesCode(s.name).isEmpty() && Round(s.stems) <= 0 && Round(s.shareVolume) <= 0))
                     continue;
+                const QString code = speciesCode(s.name);
                 byVolume.emplace_back(code, Whole(s.shareVolume));
                 byStems.emplace_back(code, Whole(s.shareStems));
                 if (Round(s.shareVolume) > best) {
@@ -487,8 +505,9 @@ QString GmlSrsUri(TGmlSrs srs)
     return QString();
 }
 
-QString GmlSpeciesCode(const QString& spGrName)
+QString GmlSpeciesCode(const QString& name)
 {
+    const QString spGrName = SwedishSpelling(name);
     if (spGrName.contains(QLatin1String("tall"), Qt::CaseInsensitive))
         return QStringLiteral("11");
     if (spGrName.contains(QLatin1String("gran"), Qt::CaseInsensitive))

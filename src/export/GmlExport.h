@@ -31,8 +31,12 @@ QString GmlSrsUri(TGmlSrs srs);
 
 // SS 637009 species code of a species-group name: "11" pine ("tall"), "12"
 // spruce ("gran"), "31" birch ("björk", "bjork"), first match wins, case
-// ignored; empty when none matches.
+// ignored, Norwegian and Danish spellings read as Swedish (SwedishSpelling);
+// empty when none matches.
 QString GmlSpeciesCode(const QString& spGrName);
+// The code a species gets that none of the names above matches: other
+// broadleaves. Such a species is written with it, never left out.
+inline constexpr const char* kGmlOtherSpeciesCode = "39";
 
 struct TGmlSpecies {
     QString name;

@@ -1,7 +1,8 @@
 #include "hprmodel/XmlDocument.h"
 
+#include "common/CheckedFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -239,13 +240,26 @@ std::string Document::SaveToString() const
 
 void Document::SaveToFile(const QString& path) const
 {
-    std::string text = SaveToString();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), static_cast<qint64>(text.size())) !=
-                                             static_cast<qint64>(text.size()) ||
-        !f.commit())
-        throw ERunError(ERunError::Kind::Other, "Could not write " + path.toStdString() + ": " +
-                                                    f.errorString().toStdString());
+    // Written piece by piece as the printer produces it; every piece and
+    // the final close are checked before the file replaces an earlier one.
+    struct FileWriter : pugi::xml_writer {
+        TCheckedFile& file;
+        explicit FileWriter(TCheckedFile& f) : file(f) {}
+        void write(const void* data, size_t size) override
+        {
+            file.write(static_cast<const char*>(data), static_cast<qint64>(size));
+        }
+    };
+    TCheckedFile file(path);
+    if (file.open()) {
+        FileWriter w(file);
+        const pugi::xml_encoding enc = declaredEncoding(doc_);
+        for (pugi::xml_node n = doc_.first_child(); n && !file.failed(); n = n.next_sibling())
+            if (n != graveyard_)
+                n.print(w, "\t", pugi::format_default, enc);
+        file.commit();
+    }
+    file.throwIfFailed();
 }
 
 void Document::SetEncoding(const QString& encoding)
