@@ -51,10 +51,14 @@ bool SyncToDisk(QFile& f, QString& reason)
     return false;
 }
 
-QString DeviceReason(const QIODevice& d)
+// The device's reason for a failure, else the system's (error, read right
+// after the failing call).
+QString DeviceReason(const QIODevice& d, int error)
 {
     const QString e = d.errorString();
-    return e.isEmpty() || e == QLatin1String("Unknown error") ? QStringLiteral("write failed") : e;
+    if (!e.isEmpty() && e != QLatin1String("Unknown error"))
+        return e;
+    return error != 0 ? SystemReason(error) : QStringLiteral("write failed");
 }
 
 } // namespace
@@ -103,7 +107,9 @@ bool TCheckedFile::open()
                                  .arg(target_)
                                  .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
         auto f = std::make_unique<QFile>(name);
-        if (f->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // Unbuffered: every write reaches the system, which reports its
+        // failures at once.
+        if (f->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             file_ = std::move(f);
             temp_ = name;
             break;
@@ -132,9 +138,16 @@ bool TCheckedFile::write(const char* data, qint64 size)
         return false;
     if (size <= 0)
         return true;
-    const qint64 n = out_->write(data, size);
-    if (n != size)
-        return fail(n < 0 ? DeviceReason(*out_) : QStringLiteral("short write (%1 of %2 bytes)").arg(n).arg(size));
+    // A short write is tried again for the rest, which then fails with the
+    // reason.
+    while (size > 0) {
+        errno = 0;
+        const qint64 n = out_->write(data, size);
+        if (n <= 0)
+            return fail(DeviceReason(*out_, errno));
+        data += n;
+        size -= n;
+    }
     return true;
 }
 
@@ -149,22 +162,25 @@ bool TCheckedFile::commit()
     QString why;
     if (wrapper_) {
         auto* fd = qobject_cast<QFileDevice*>(wrapper_.get());
+        errno = 0;
         if (fd && !fd->flush())
-            why = DeviceReason(*fd);
+            why = DeviceReason(*fd, errno);
         wrapper_->close();
         if (why.isEmpty() && fd && fd->error() != QFileDevice::NoError)
-            why = DeviceReason(*fd);
+            why = DeviceReason(*fd, errno);
         wrapper_.reset();
         out_ = file_.get();
     }
+    errno = 0;
     if (why.isEmpty() && !file_->flush())
-        why = DeviceReason(*file_);
+        why = DeviceReason(*file_, errno);
     if (why.isEmpty())
         SyncToDisk(*file_, why);
     if (why.isEmpty()) {
+        errno = 0;
         file_->close();
         if (file_->error() != QFileDevice::NoError)
-            why = DeviceReason(*file_);
+            why = DeviceReason(*file_, errno);
     }
     if (!why.isEmpty() || !ReplaceWithFile(temp_, target_, &why)) {
         fail(why);

@@ -280,11 +280,16 @@ TEST_F(GmlExport, MissingResultsAreLeftOutAndLogged)
     EXPECT_TRUE(memo.contains(QString::fromUtf8("SI är ej beräknad då ålder inte är angiven.")));
     EXPECT_TRUE(memo.contains(QString::fromUtf8("Kunde inte lokalisera H15 och H25 för uttagna träd.")));
     EXPECT_TRUE(memo.contains(QString::fromUtf8("Kunde inte lokalisera volym för kvarvarande träd.")));
-    // No species code: no species, the comment counts them, distributions hold only uom.
+    // No species code of its own: the species goes to the "other" code, the
+    // comment still counts it as not identified, the log names it once.
     pugi::xml_node harvest = root.select_node("//Harvest").node();
-    EXPECT_FALSE(harvest.child("species"));
-    EXPECT_EQ(std::string(harvest.first_child().value()), "0 av 1 trädslag har kunnat identifieras med trädslagskod");
-    EXPECT_FALSE(root.child("Obs_031a").child("result").child("SpeciesDistribution").child("value"));
+    EXPECT_STREQ(harvest.child("species").text().get(), kGmlOtherSpeciesCode);
+    EXPECT_EQ(std::string(harvest.child("species").next_sibling().value()),
+              "0 av 1 trädslag har kunnat identifieras med trädslagskod");
+    pugi::xml_node share = root.child("Obs_031a").child("result").child("SpeciesDistribution").child("value").child("SpeciesAmount");
+    EXPECT_STREQ(share.child("species").text().get(), kGmlOtherSpeciesCode);
+    EXPECT_STREQ(share.child("amount").text().get(), "1");
+    EXPECT_EQ(memo.filter(QStringLiteral("\"Pine\"")).size(), 1) << memo.join(u'|').toStdString();
     ExpectLinksResolve(*p);
     for (const std::string& h : p->hrefs)
         EXPECT_NE(h, "obs_027b");

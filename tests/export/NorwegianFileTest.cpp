@@ -2,8 +2,10 @@
 // buttons.
 #include "core/ChildTestSupport.h"
 #include "export/ExportFiles.h"
+#include "export/GmlExport.h"
 #include "widgets/Controls.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 
@@ -26,47 +28,85 @@ class NorwegianFile : public ChildFixture {};
 
 } // namespace
 
-// A real file from a Norwegian machine: the GML species distribution covers
-// the whole volume with birch in it, and the INV codes its birch as birch.
-TEST_F(NorwegianFile, GmlAndInvKeepItsBirch)
+// A real file from a Norwegian machine (GRAN and LAUV), and the same file
+// with its broadleaves named BJØRK: the GML species distribution covers the
+// whole volume, birch as birch and the other broadleaves under the "other"
+// code; the INV codes birch as birch.
+TEST_F(NorwegianFile, GmlAndInvKeepEverySpecies)
 {
-    const QString copy = dir.filePath(QStringLiteral("n.hpr"));
-    ASSERT_TRUE(QFile::copy(DataFile("HPR_V0303_SampleA_031900_20200320_MTPS.hpr"), copy));
-    auto w = Open(copy);
-    int birchGroup = -1;
-    for (size_t k = 0; k < w->machine.spGrDef.size(); ++k)
-        if (w->machine.spGrDef[k].spGrName == QString::fromUtf8("BJØRK"))
-            birchGroup = int(k);
-    ASSERT_GE(birchGroup, 0);
-    int birchStems = 0;
-    for (const TStem& s : w->machine.stem)
-        birchStems += w->spGrIndexDict.value(s.spGrKey, -1) == birchGroup ? 1 : 0;
-    ASSERT_GT(birchStems, 0);
+    const struct {
+        const char* name;
+        const char* broadleaf; // name given to the file's LAUV group
+        const char* gmlCode;
+        const char* invCode;
+        bool logged;
+    } cases[] = {{"as written", "LAUV", kGmlOtherSpeciesCode, "4", true},
+                 {"birch", "BJØRK", "31", "3", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString sub = QStringLiteral("f%1").arg(n++);
+        QDir(dir.path()).mkpath(sub);
+        const QString copy = dir.filePath(sub + QStringLiteral("/n.hpr"));
+        QByteArray text = ReadFile(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
+        text.replace("<SpeciesGroupName>LAUV</SpeciesGroupName>",
+                     "<SpeciesGroupName>" + QByteArray(c.broadleaf) + "</SpeciesGroupName>");
+        {
+            QFile f(copy);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        messages.clear();
+        auto w = Open(copy);
+        int group = -1;
+        for (size_t k = 0; k < w->machine.spGrDef.size(); ++k)
+            if (w->machine.spGrDef[k].spGrName == QString::fromUtf8(c.broadleaf))
+                group = int(k);
+        ASSERT_GE(group, 0) << c.name;
+        double total = 0, broadleaf = 0;
+        int stems = 0;
+        for (const TStem& s : w->machine.stem) {
+            total += s.m3sub;
+            if (w->spGrIndexDict.value(s.spGrKey, -1) == group) {
+                broadleaf += s.m3sub;
+                ++stems;
+            }
+        }
+        ASSERT_GT(stems, 0) << c.name;
 
-    w->lblEdGmlName->setText(QStringLiteral("g"));
-    w->btnExporteraGml->click();
-    const QByteArray xml = ReadFile(dir.filePath(QStringLiteral("g/g.xml")));
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size())));
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
-    double sum = 0, birch = 0;
-    for (pugi::xml_node v : doc.document_element().child("Obs_031a").child("result").child("SpeciesDistribution").children("value")) {
-        const double a = v.child("SpeciesAmount").child("amount").text().as_double();
-        sum += a;
-        if (std::string(v.child("SpeciesAmount").child("species").text().get()) == "31")
-            birch += a;
+        w->lblEdGmlName->setText(QStringLiteral("g"));
+        w->btnExporteraGml->click();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        const QByteArray xml = ReadFile(dir.filePath(sub + QStringLiteral("/g/g.xml")));
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size()))) << c.name;
+        double sum = 0, share = -1;
+        for (pugi::xml_node v :
+             doc.document_element().child("Obs_031a").child("result").child("SpeciesDistribution").children("value")) {
+            const double a = v.child("SpeciesAmount").child("amount").text().as_double();
+            sum += a;
+            if (std::string(v.child("SpeciesAmount").child("species").text().get()) == c.gmlCode)
+                share = a;
+        }
+        EXPECT_NEAR(sum, 1.0, 0.0015) << c.name;
+        // The removal table rounds the volumes to 0.1 m3 before the shares.
+        EXPECT_NEAR(share, broadleaf / total, 0.02) << c.name;
+        EXPECT_EQ(w->Memo7->lines().filter(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.broadleaf))).size(),
+                  c.logged ? 1 : 0)
+            << w->Memo7->lines().join(u'|').toStdString();
+
+        w->LblEdInvName->setText(QStringLiteral("i"));
+        w->BtnExporteraInv->click();
+        const QByteArray inv = ReadFile(dir.filePath(sub + QStringLiteral("/i/i.inv")));
+        const qsizetype at = inv.indexOf("~652 1 ");
+        ASSERT_GE(at, 0) << c.name;
+        const QList<QByteArray> codes = inv.mid(at + 7, inv.indexOf('~', at + 1) - at - 7).split(' ');
+        ASSERT_EQ(codes.size(), qsizetype(w->machine.stem.size())) << c.name;
+        for (size_t i = 0; i < w->machine.stem.size(); ++i) {
+            const bool isBroadleaf = w->spGrIndexDict.value(w->machine.stem[i].spGrKey, -1) == group;
+            EXPECT_EQ(codes[qsizetype(i)], isBroadleaf ? QByteArray(c.invCode) : QByteArray("2")) << c.name << " " << i;
+        }
+        EXPECT_EQ(w->Memo6->lines().filter(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.broadleaf))).size(),
+                  c.logged ? 1 : 0)
+            << c.name;
     }
-    EXPECT_NEAR(sum, 1.0, 0.0025);
-    EXPECT_GT(birch, 0);
-
-    w->LblEdInvName->setText(QStringLiteral("i"));
-    w->BtnExporteraInv->click();
-    const QByteArray inv = ReadFile(dir.filePath(QStringLiteral("i/i.inv")));
-    const qsizetype at = inv.indexOf("~652 1 ");
-    ASSERT_GE(at, 0);
-    const QList<QByteArray> codes = inv.mid(at + 7, inv.indexOf('~', at + 1) - at - 7).split(' ');
-    ASSERT_EQ(codes.size(), qsizetype(w->machine.stem.size()));
-    for (size_t i = 0; i < w->machine.stem.size(); ++i)
-        if (w->spGrIndexDict.value(w->machine.stem[i].spGrKey, -1) == birchGroup)
-            EXPECT_EQ(codes[qsizetype(i)], "3") << i;
 }
