@@ -128,7 +128,10 @@ public:
         return true;
     }
     // The reason the files could not be created, when the system gave one.
-    QString openFailure() const { return io_.failed() ? WriteFailedMessage(io_.file(), io_.reason()) : QString(); }
+    QString openFailure() const
+    {
+        return io_.failed() ? WriteFailedMessage(TargetOf(io_.file()), io_.reason()) : QString();
+    }
     QString error() const { return error_; }
     int records() const { return record_ + 1; }
     bool Fail(const QString& what)
@@ -148,8 +151,15 @@ private:
         if (error_.isEmpty())
             error_ = (swedish_ ? S("Kunde inte generera shapefil. Prova att korta filnamnet.")
                                : S("Could not generate shape file. Try shorter file name.")) +
-                     S("\n") + WriteFailedMessage(io_.file().isEmpty() ? setName_ : io_.file(), io_.reason());
+                     S("\n") + WriteFailedMessage(TargetOf(io_.file()), io_.reason());
         return false;
+    }
+    // The file of the set that a temporary file stands for.
+    QString TargetOf(const QString& file) const
+    {
+        if (file.isEmpty())
+            return folder_ + S("/") + setName_ + S(".shp");
+        return file.startsWith(tmp_) ? folder_ + S("/") + setName_ + file.mid(tmp_.size()) : file;
     }
     bool Fits(int field, const QByteArray& text)
     {
