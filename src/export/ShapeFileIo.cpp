@@ -57,13 +57,18 @@ SAOffset Write(void* p, SAOffset size, SAOffset n, SAFile file)
     return static_cast<SAOffset>(done);
 }
 
+// A seek writes out what the stream holds: its failure is a write failure.
 SAOffset Seek(SAFile file, SAOffset offset, int whence)
 {
+    errno = 0;
 #ifdef Q_OS_WIN
-    return static_cast<SAOffset>(_fseeki64(H(file)->f, static_cast<long long>(offset), whence));
+    const int r = _fseeki64(H(file)->f, static_cast<long long>(offset), whence);
 #else
-    return static_cast<SAOffset>(fseeko(H(file)->f, static_cast<off_t>(offset), whence));
+    const int r = fseeko(H(file)->f, static_cast<off_t>(offset), whence);
 #endif
+    if (r != 0)
+        Fail(H(file), errno);
+    return static_cast<SAOffset>(r);
 }
 
 SAOffset Tell(SAFile file)

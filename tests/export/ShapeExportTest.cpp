@@ -10,10 +10,16 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <csignal>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 using namespace stemlyx;
 using namespace stemlyx::testing;
@@ -213,6 +219,49 @@ TEST_F(ShapeSets, QuantityFieldsHoldLargeValues)
         EXPECT_TRUE(d->contains(U("STAMVOL: Real (9.3)"))) << d->toStdString();
     }
 }
+
+#ifdef Q_OS_UNIX
+// A write, flush or close that fails part way (here the process's file size
+// limit, as a full disk does) leaves the earlier set as it was, no
+// temporary file, and names the file and the reason.
+TEST_F(ShapeSets, FailedWriteKeepsTheEarlierSet)
+{
+    TMachine m = Machine();
+    for (int i = 0; i < 200; ++i)
+        m.stem.push_back(Stem(i + 1, 6500010 + i % 50, 500020 + i / 50));
+    TShapeExportOptions o;
+    o.harvDate = o.stemCode = true;
+    ASSERT_TRUE(ExportPointShape(m, kSpecies, o, dir.path(), U("b")).ok);
+    QMap<QString, QByteArray> before;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        QFile f(Shp(U("point"), ext));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before[U(ext)] = f.readAll();
+    }
+    for (const rlim_t limit : {rlim_t(50), rlim_t(3000), rlim_t(20000)}) {
+        m.stem[0].stemcode = U("changed");
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit r = old;
+        r.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &r);
+        const TShapeSetResult res = ExportPointShape(m, kSpecies, o, dir.path(), U("b"));
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(res.ok) << limit;
+        EXPECT_TRUE(res.error.startsWith(U("Kunde inte generera shapefil. Prova att korta filnamnet.\n"))) << res.error.toStdString();
+        EXPECT_TRUE(res.error.contains(dir.path() + U("/b_point."))) << res.error.toStdString();
+        EXPECT_FALSE(res.error.contains(U("~tmp_"))) << res.error.toStdString();
+        EXPECT_TRUE(res.error.contains(U("too large"))) << res.error.toStdString();
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            QFile f(Shp(U("point"), ext));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before[U(ext)]) << ext << " " << limit;
+        }
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(U("~tmp_")).isEmpty()) << limit;
+    }
+}
+#endif
 
 TEST_F(ShapeSets, SquareVerticesClockwiseFromTheCellCorner)
 {
