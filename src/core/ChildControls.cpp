@@ -177,7 +177,7 @@ void TChildForm::createPrognosisSettingsPage()
     int r = 0;
     for (const auto& [label, control] : pairs) {
         if (label) {
-            grid->addWidget(label, r, 0, Qt::AlignLeft | Qt::AlignVCenter);
+            grid->addWidget(label, r, 0, Qt::AlignRight | Qt::AlignVCenter);
             if (auto* l = qobject_cast<QLabel*>(label))
                 l->setBuddy(control);
             grid->addWidget(control, r, 1, Qt::AlignLeft | Qt::AlignVCenter);

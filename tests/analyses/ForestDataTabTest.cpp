@@ -334,6 +334,7 @@ TEST_F(ForestDataTab, UpperHeightKnownWithAnAgeChosenGivesTheLimits)
 {
     using namespace stemlyx::testing;
     TChildForm f;
+    f.InitComboBoxes();
     TMachine& m = f.machine;
     for (const char* n : {"Tall", "Gran"}) {
         TSpGrDef d;
