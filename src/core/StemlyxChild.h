@@ -893,6 +893,7 @@ protected:
 
 private:
     void createControls();
+    void createPrognosisSettingsPage();
     void step(const char* name);
     bool activationHooked_ = false;
 public:
