@@ -57,19 +57,17 @@ private:
     pugi::xml_node harvestObs(const char* name, const QString& comment);
     pugi::xml_node remainObs(const char* name, const QString& comment);
     void log(const char* utf8) { memo_.append(U(utf8)); }
-    // The code of a species; a name without one gets the "other" code and
-    // one log line the first time it is met.
-    QString speciesCode(const QString& name)
+    // The code of a species; a name without one is left out, with one log
+    // line the first time it is met holding trees (present).
+    QString speciesCode(const QString& name, bool present)
     {
         const QString code = GmlSpeciesCode(name);
-        if (!code.isEmpty())
-            return code;
-        if (!unlisted_.contains(name)) {
+        if (code.isEmpty() && present && !unlisted_.contains(name)) {
             unlisted_.append(name);
-            memo_.append(U("Trädslaget \"%1\" saknar trädslagskod; det exporteras med koden %2 (övriga lövträd).")
-                             .arg(name, QLatin1String(kGmlOtherSpeciesCode)));
+            memo_.append(U("Trädslaget \"%1\" saknar trädslagskod och finns inte med i trädslagsfördelningen.")
+                             .arg(name));
         }
-        return QLatin1String(kGmlOtherSpeciesCode);
+        return code;
     }
 
     void place();
@@ -201,11 +199,11 @@ void TGmlWriter::occasion()
         if (Round(s.stems) <= 0)
             continue;
         ++counted;
-        // Species without a code of their own are written as "other" but
-        // are not counted as identified.
-        if (!GmlSpeciesCode(s.name).isEmpty())
+        const QString code = speciesCode(s.name, true);
+        if (!code.isEmpty()) {
+            add(harvest, "species", code);
             ++coded;
-        add(harvest, "species", speciesCode(s.name));
+        }
     }
     if (coded < counted)
         comment(harvest, QStringLiteral("%1 av %2").arg(coded).arg(counted) +
@@ -298,10 +296,9 @@ void TGmlWriter::harvestObservations()
     double best = 0;
     QString dominant;
     for (const TGmlSpecies& s : in_.harvestSpecies) {
-        // A species of another name is written when it has stems.
-        if (GmlSpeciesCode(s.name).isEmpty() && Round(s.stems) <= 0 && s.volume <= 0)
+        const QString code = speciesCode(s.name, Round(s.stems) > 0 || s.volume > 0);
+        if (code.isEmpty())
             continue;
-        const QString code = speciesCode(s.name);
         const double vol = RoundTo(s.volume, 1), total = RoundTo(in_.harvestVolume, 1);
         byVolume.emplace_back(code, Num(Share(vol, total).value_or(0)));
         byStems.emplace_back(code, Num(Share(Round(s.stems), Round(in_.harvestStems)).value_or(0)));
@@ -407,10 +404,10 @@ void TGmlWriter::remainingObservations()
             double best = 0;
             QString dominant;
             for (const auto& s : p->species) {
-                if (!p->sharesKnown ||
-                    (GmlSpeciesCode(s.name).isEmpty() && Round(s.stems) <= 0 && Round(s.shareVolume) <= 0))
+                const QString code = p->sharesKnown
+                    ? speciesCode(s.name, Round(s.stems) > 0 || Round(s.shareVolume) > 0) : QString();
+                if (code.isEmpty())
                     continue;
-                const QString code = speciesCode(s.name);
                 byVolume.emplace_back(code, Whole(s.shareVolume));
                 byStems.emplace_back(code, Whole(s.shareStems));
                 if (Round(s.shareVolume) > best) {

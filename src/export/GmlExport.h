@@ -34,9 +34,6 @@ QString GmlSrsUri(TGmlSrs srs);
 // ignored, Norwegian and Danish spellings read as Swedish (SwedishSpelling);
 // empty when none matches.
 QString GmlSpeciesCode(const QString& spGrName);
-// The code a species gets that none of the names above matches: other
-// broadleaves. Such a species is written with it, never left out.
-inline constexpr const char* kGmlOtherSpeciesCode = "39";
 
 struct TGmlSpecies {
     QString name;

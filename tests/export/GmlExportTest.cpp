@@ -280,15 +280,12 @@ TEST_F(GmlExport, MissingResultsAreLeftOutAndLogged)
     EXPECT_TRUE(memo.contains(QString::fromUtf8("SI är ej beräknad då ålder inte är angiven.")));
     EXPECT_TRUE(memo.contains(QString::fromUtf8("Kunde inte lokalisera H15 och H25 för uttagna träd.")));
     EXPECT_TRUE(memo.contains(QString::fromUtf8("Kunde inte lokalisera volym för kvarvarande träd.")));
-    // No species code of its own: the species goes to the "other" code, the
-    // comment still counts it as not identified, the log names it once.
+    // No species code: no species, the comment counts them, distributions
+    // hold only uom, the log names the species once.
     pugi::xml_node harvest = root.select_node("//Harvest").node();
-    EXPECT_STREQ(harvest.child("species").text().get(), kGmlOtherSpeciesCode);
-    EXPECT_EQ(std::string(harvest.child("species").next_sibling().value()),
-              "0 av 1 trädslag har kunnat identifieras med trädslagskod");
-    pugi::xml_node share = root.child("Obs_031a").child("result").child("SpeciesDistribution").child("value").child("SpeciesAmount");
-    EXPECT_STREQ(share.child("species").text().get(), kGmlOtherSpeciesCode);
-    EXPECT_STREQ(share.child("amount").text().get(), "1");
+    EXPECT_FALSE(harvest.child("species"));
+    EXPECT_EQ(std::string(harvest.first_child().value()), "0 av 1 trädslag har kunnat identifieras med trädslagskod");
+    EXPECT_FALSE(root.child("Obs_031a").child("result").child("SpeciesDistribution").child("value"));
     EXPECT_EQ(memo.filter(QStringLiteral("\"Pine\"")).size(), 1) << memo.join(u'|').toStdString();
     ExpectLinksResolve(*p);
     for (const std::string& h : p->hrefs)
@@ -343,10 +340,10 @@ TEST_F(GmlExport, WindowLanguageAndDisplayOptionsDoNotChangeTheDocument)
 
 } // namespace
 
-// Norwegian and Danish spellings read as their Swedish twins; a name of
-// none of the codes is written with the "other" code, never left out, and
-// named once in the log.
-TEST_F(GmlExport, NorwegianSpeciesAreCodedAndNoSpeciesIsLost)
+// Norwegian and Danish spellings read as their Swedish twins, so birch is
+// never lost; a name of none of the codes is left out as before and named
+// once in the log when it holds trees.
+TEST_F(GmlExport, NorwegianSpeciesAreCodedAndOthersAreNamed)
 {
     const struct {
         const char* name;
@@ -357,11 +354,10 @@ TEST_F(GmlExport, NorwegianSpeciesAreCodedAndNoSpeciesIsLost)
         EXPECT_EQ(GmlSpeciesCode(QString::fromUtf8(c.name)), QString::fromUtf8(c.code)) << c.name;
 
     TGmlInput in = FullInput();
-    in.harvestStems = 140;
+    in.harvestStems = 136;
     in.harvestVolume = 10.0;
-    in.harvestSpecies = {{QStringLiteral("GRAN"), 100, 7.41},
+    in.harvestSpecies = {{QStringLiteral("GRAN"), 100, 7.6},
                          {QString::fromUtf8("BJØRK"), 36, 2.4},
-                         {QStringLiteral("LAUV"), 4, 0.19},
                          {QStringLiteral("FURU"), 0, 0}};
     in.prognosis->species = {{QStringLiteral("GRAN"), 50, 71, 70},
                              {QString::fromUtf8("BJØRK"), 20, 29, 30},
@@ -369,16 +365,13 @@ TEST_F(GmlExport, NorwegianSpeciesAreCodedAndNoSpeciesIsLost)
     QStringList memo;
     auto p = Parse(GmlDocumentBytes(in, memo));
     pugi::xml_node root = p->doc.document_element();
-    pugi::xml_node harvest = root.select_node("//Harvest").node();
-    std::vector<std::string> species;
-    for (pugi::xml_node s : harvest.children("species"))
-        species.push_back(s.text().get());
-    EXPECT_EQ(species, (std::vector<std::string>{"12", "31", kGmlOtherSpeciesCode}));
-    bool told = false;
-    for (pugi::xml_node c = harvest.first_child(); c; c = c.next_sibling())
-        told = told || (c.type() == pugi::node_comment && std::string(c.value()) == "2 av 3 trädslag har kunnat identifieras med trädslagskod");
-    EXPECT_TRUE(told) << "the comment tells that one species has only the other code";
-
+    auto speciesOf = [](pugi::xml_node harvest) {
+        std::vector<std::string> species;
+        for (pugi::xml_node s : harvest.children("species"))
+            species.push_back(s.text().get());
+        return species;
+    };
+    EXPECT_EQ(speciesOf(root.select_node("//Harvest").node()), (std::vector<std::string>{"12", "31"}));
     for (const char* obs : {"Obs_031a", "Obs_031c"}) {
         std::map<std::string, double> shares;
         double sum = 0;
@@ -389,19 +382,29 @@ TEST_F(GmlExport, NorwegianSpeciesAreCodedAndNoSpeciesIsLost)
             sum += a;
         }
         EXPECT_NEAR(sum, 1.0, 0.0015) << obs;
-        EXPECT_EQ(shares.size(), 3u) << obs;
         EXPECT_GT(shares["31"], 0.2) << obs;
     }
     EXPECT_NEAR(root.child("Obs_031a").select_node(".//SpeciesAmount[species='31']/amount").node().text().as_double(), 0.24, 1e-9);
-    // The remaining stand: birch with its share, the species without any left out.
     std::vector<std::string> remaining;
     for (pugi::xml_node v : root.find_child_by_attribute("Obs_031a", "gml:id", "obs_031a_kvar").child("result").child("SpeciesDistribution").children("value"))
         remaining.push_back(std::string(v.child("SpeciesAmount").child("species").text().get()) + "=" +
                             v.child("SpeciesAmount").child("amount").text().get());
     EXPECT_EQ(remaining, (std::vector<std::string>{"12=70", "31=30"}));
-    EXPECT_EQ(memo.filter(QStringLiteral("\"LAUV\"")).size(), 1) << memo.join(u'|').toStdString();
-    EXPECT_TRUE(memo.filter(QStringLiteral("FURU")).isEmpty()) << "a species without stems is not written";
+    EXPECT_TRUE(memo.filter(QStringLiteral("FURU")).isEmpty()) << "a species without trees is not named";
     EXPECT_TRUE(memo.filter(QString::fromUtf8("BJØRK")).isEmpty());
     ExpectLinksResolve(*p);
-}
 
+    // A broadleaf group of another name: left out, counted in the comment, named once.
+    in.harvestStems = 140;
+    in.harvestSpecies.push_back({QStringLiteral("LAUV"), 4, 0.2});
+    memo.clear();
+    p = Parse(GmlDocumentBytes(in, memo));
+    root = p->doc.document_element();
+    pugi::xml_node harvest = root.select_node("//Harvest").node();
+    EXPECT_EQ(speciesOf(harvest), (std::vector<std::string>{"12", "31"}));
+    bool told = false;
+    for (pugi::xml_node c = harvest.first_child(); c; c = c.next_sibling())
+        told = told || (c.type() == pugi::node_comment && std::string(c.value()) == "2 av 3 trädslag har kunnat identifieras med trädslagskod");
+    EXPECT_TRUE(told);
+    EXPECT_EQ(memo.filter(QStringLiteral("\"LAUV\"")).size(), 1) << memo.join(u'|').toStdString();
+}

@@ -29,9 +29,10 @@ class NorwegianFile : public ChildFixture {};
 } // namespace
 
 // A real file from a Norwegian machine (GRAN and LAUV), and the same file
-// with its broadleaves named BJØRK: the GML species distribution covers the
-// whole volume, birch as birch and the other broadleaves under the "other"
-// code; the INV codes birch as birch.
+// with its broadleaves named BJØRK: as BJØRK the GML species distribution
+// covers the whole volume with birch in it and the INV codes it as birch; as
+// LAUV, a name of no code, the GML leaves it out and the INV gives it the
+// default code, each naming it once in its log.
 TEST_F(NorwegianFile, GmlAndInvKeepEverySpecies)
 {
     const struct {
@@ -40,7 +41,7 @@ TEST_F(NorwegianFile, GmlAndInvKeepEverySpecies)
         const char* gmlCode;
         const char* invCode;
         bool logged;
-    } cases[] = {{"as written", "LAUV", kGmlOtherSpeciesCode, "4", true},
+    } cases[] = {{"as written", "LAUV", "", "4", true},
                  {"birch", "BJØRK", "31", "3", false}};
     int n = 0;
     for (const auto& c : cases) {
@@ -87,9 +88,13 @@ TEST_F(NorwegianFile, GmlAndInvKeepEverySpecies)
             if (std::string(v.child("SpeciesAmount").child("species").text().get()) == c.gmlCode)
                 share = a;
         }
-        EXPECT_NEAR(sum, 1.0, 0.0015) << c.name;
         // The removal table rounds the volumes to 0.1 m3 before the shares.
-        EXPECT_NEAR(share, broadleaf / total, 0.02) << c.name;
+        if (*c.gmlCode) {
+            EXPECT_NEAR(sum, 1.0, 0.0015) << c.name;
+            EXPECT_NEAR(share, broadleaf / total, 0.02) << c.name;
+        } else {
+            EXPECT_NEAR(sum, 1.0 - broadleaf / total, 0.02) << c.name;
+        }
         EXPECT_EQ(w->Memo7->lines().filter(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.broadleaf))).size(),
                   c.logged ? 1 : 0)
             << w->Memo7->lines().join(u'|').toStdString();
