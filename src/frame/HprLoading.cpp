@@ -127,6 +127,10 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
         reason = SelLang(MainSwedish, QStringLiteral("filen finns inte."), QStringLiteral("the file does not exist."));
         return false;
     }
+    if (!info.isReadable()) {
+        reason = SelLang(MainSwedish, QStringLiteral("filen kan inte läsas."), QStringLiteral("the file cannot be read."));
+        return false;
+    }
     if (info.size() == 0) {
         reason = SelLang(MainSwedish, QStringLiteral("filen är tom."), QStringLiteral("the file is empty."));
         return false;

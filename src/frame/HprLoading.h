@@ -14,7 +14,9 @@ class EParseError;
 // at least one Machine, makes it HprDocV2 (version below 4.0) or HprDocV4.
 // Returns the root's version (GetHprVersion's number rule, 0 without the
 // attribute). On failure the documents stay as they were and reason gets
-// one sentence (in the frame's language, or the parser's own text).
+// one sentence in the frame's language: a folder, a missing, unreadable or
+// empty file, the line and what was expected in text that is no well-formed
+// XML, or no harvested-production document.
 bool LoadHprFile(const QString& path, float& version, QString& reason);
 
 // Why a file is not well-formed XML, in the frame's language: its line and

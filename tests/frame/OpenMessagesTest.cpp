@@ -93,7 +93,8 @@ std::vector<TMalformed> MalformedFiles()
                        "StemKeX"});
     }
     // Plain text.
-    out.push_back({"text.hpr", "Det h\xc3\xa4r \xc3\xa4r ingen XML-fil.\r\n", 2,
+    const QByteArray text = "Det h\xc3\xa4r \xc3\xa4r ingen XML-fil.\r\n";
+    out.push_back({"text.hpr", text, LastLine(text),
                    "en hpr-fil är ett XML-dokument med elementet HarvestedProduction.",
                    "an hpr file is an XML document with the element HarvestedProduction.", "ingen XML-fil"});
     return out;

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QRegularExpression>
 
 using namespace stemlyx;
@@ -68,22 +69,44 @@ TEST_P(PrintedFigures, EveryChoiceOfEveryBoxPrintsCleanFigures)
     const auto windows = AnalysisWindows();
     ASSERT_EQ(windows.size(), 1);
     TChildForm& w = *windows[0];
-    QStringList found = OffendingTexts(w);
+    // Each offending text once, with the first choice that showed it.
+    QMap<QString, QString> found;
+    auto scan = [&](const QString& choice) {
+        for (const QString& t : OffendingTexts(w))
+            if (!found.contains(t))
+                found.insert(t, choice);
+    };
+    auto choose = [](TComboBox* box, int i) {
+        box->setItemIndex(i);
+        InvokeHandler([&] { box->onChange(); });
+    };
+    scan(QStringLiteral("as opened"));
     for (TComboBox* box : w.findChildren<TComboBox*>()) {
         if (!box->onChange)
             continue;
         const int before = box->itemIndex();
         for (int i = 0; i < box->count(); ++i) {
-            box->setItemIndex(i);
-            InvokeHandler([&] { box->onChange(); });
-            for (const QString& t : OffendingTexts(w))
-                found << box->objectName() + QStringLiteral("=") + box->itemText(i) + QStringLiteral(": ") + t;
+            choose(box, i);
+            scan(box->objectName() + QStringLiteral("=") + box->itemText(i));
         }
-        box->setItemIndex(before);
-        InvokeHandler([&] { box->onChange(); });
+        choose(box, before);
     }
-    found.removeDuplicates();
-    EXPECT_TRUE(found.isEmpty()) << found.mid(0, 40).join(u'\n').toStdString();
+    // The product and product-group lists follow the chosen species.
+    const std::pair<TComboBox*, TComboBox*> nested[] = {
+        {w.ComboTrsl1, w.ComboProdGr}, {w.ComboTrsl2, w.ComboProd}, {w.ComboTrsl3, w.ComboProd2}};
+    for (const auto& [species, items] : nested) {
+        for (int s = 0; s < species->count(); ++s) {
+            choose(species, s);
+            for (int i = 0; i < items->count(); ++i) {
+                choose(items, i);
+                scan(species->itemText(s) + QStringLiteral(" / ") + items->itemText(i));
+            }
+        }
+    }
+    QStringList report;
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        report << it.value() + QStringLiteral(": ") + it.key();
+    EXPECT_TRUE(report.isEmpty()) << report.mid(0, 40).join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFiles, PrintedFigures, ::testing::Values(kV21, kV30, kV33),
