@@ -3,7 +3,18 @@
 // and no sentinel value standing in for a missing one.
 #include "FrameFiles.h"
 
+#include "core/ChildChart.h"
 #include "widgets/StringGrid.h"
+
+#include <QAbstractAxis>
+#include <QAbstractSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QPieSeries>
+#include <QPieSlice>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +38,8 @@ bool Offends(const QString& text)
     return kNoise.match(text).hasMatch() || kSentinel.match(text).hasMatch();
 }
 
-// What the window shows now: the cells of its grids, its labels, edits and
-// memos; each offending text with the place it stands.
+// What the window shows now: the cells of its grids, its labels, edits,
+// memos and chart texts; each offending text with the place it stands.
 QStringList OffendingTexts(const QWidget& window)
 {
     QStringList out;
@@ -47,6 +58,31 @@ QStringList OffendingTexts(const QWidget& window)
         for (const QString& line : m->lines())
             if (Offends(line))
                 out << m->objectName() + QStringLiteral(" ") + line;
+    // Chart titles, axis titles and category labels, series names and the
+    // labels of bars and slices.
+    for (const TChart* view : window.findChildren<TChart*>()) {
+        const QChart* chart = view->chart();
+        QStringList texts{chart->title()};
+        for (QAbstractAxis* axis : chart->axes()) {
+            texts << axis->titleText();
+            if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis))
+                texts << bars->categories();
+            if (auto* cats = qobject_cast<QCategoryAxis*>(axis))
+                texts << cats->categoriesLabels();
+        }
+        for (const QAbstractSeries* series : chart->series()) {
+            texts << series->name();
+            if (const auto* bars = qobject_cast<const QAbstractBarSeries*>(series))
+                for (const QBarSet* set : bars->barSets())
+                    texts << set->label();
+            if (const auto* pie = qobject_cast<const QPieSeries*>(series))
+                for (const QPieSlice* slice : pie->slices())
+                    texts << slice->label();
+        }
+        for (const QString& t : texts)
+            if (Offends(t))
+                out << view->objectName() + QStringLiteral(" ") + t;
+    }
     return out;
 }
 

@@ -112,6 +112,25 @@ TEST_F(ProductMatrices, DeviationAndDegreeOfDistribution)
     }
 }
 
+// Distributed by volume: the class totals show three decimals, never the
+// binary noise of a long sum.
+TEST_F(ProductMatrices, DegreeOfDistributionByVolumeShowsThreeDecimals)
+{
+    auto f = SmallWindow({{20, 80}, {50, 50}});
+    f->machine.prodDef[0].volOfLogs = true;
+    const T2dIntArray c = Counts(2, 8, 3, 3);
+    T2dDoubleArray v = Volumes(c);
+    double noisy = 0;
+    for (int k = 0; k < 140; ++k)
+        noisy += 0.297; // 41.58, held as 41.5799999999999...
+    v[1][1] = noisy;
+    v[1][3] = noisy + 1.25;
+    v[3][3] = noisy + 7.5;
+    f->FillDistributionDegree(0, c, v, 10);
+    EXPECT_EQ(f->sgFordelningsgrad->cell(1, 2), "42.83");
+    EXPECT_EQ(f->sgFordelningsgrad->cell(2, 2), "6");
+}
+
 // The course chart: titled axes from 0 that follow the points of the product
 // shown, so a smaller product after a larger one shrinks the x axis.
 TEST_F(ProductMatrices, DistributionDegreeAxesFollowTheProductShown)
