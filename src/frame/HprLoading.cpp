@@ -88,7 +88,8 @@ std::pair<const char*, const char*> expectedText(const xml::EParseError& e)
     case S::status_bad_comment:
         return {"en kommentar som slutar med \"-->\" väntades.", "a comment ending in \"-->\" was expected."};
     case S::status_bad_cdata:
-        return {"ett CDATA-avsnitt som slutar med \"]]>\" väntades.", "a CDATA section ending in \"]]>\" was expected."};
+        return {"ett CDATA-avsnitt som slutar med \"]]>\" väntades.",
+                "a CDATA section ending in \"]]>\" was expected."};
     case S::status_bad_pi:
         return {"en processinstruktion som slutar med \"?>\" väntades.",
                 "a processing instruction ending in \"?>\" was expected."};
@@ -128,7 +129,8 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
         return false;
     }
     if (!info.isReadable()) {
-        reason = SelLang(MainSwedish, QStringLiteral("filen kan inte läsas."), QStringLiteral("the file cannot be read."));
+        reason =
+            SelLang(MainSwedish, QStringLiteral("filen kan inte läsas."), QStringLiteral("the file cannot be read."));
         return false;
     }
     if (info.size() == 0) {

@@ -168,8 +168,9 @@ TEST_F(OpenMessages, NoMessageStandsOverTheBusyBoxOrAStaleProgressBar)
 {
     const QByteArray real = RealFileBytes(kV30);
     const QString bad = Write(QStringLiteral("cut.hpr"), real.left(real.size() / 2));
-    const QString stemless = Write(QStringLiteral("nostems.hpr"), "<HarvestedProduction xmlns=\"urn:silvanor:stanford2010\" "
-                                                                   "version=\"3.0\"><Machine/></HarvestedProduction>");
+    const QString stemless = Write(QStringLiteral("nostems.hpr"),
+                                   "<HarvestedProduction xmlns=\"urn:silvanor:stanford2010\" version=\"3.0\">"
+                                   "<Machine/></HarvestedProduction>");
     const QString first = CopyReal(kV30, QStringLiteral("first.hpr"));
     const QString second = CopyReal(kV30, QStringLiteral("second.hpr"));
 
@@ -235,7 +236,9 @@ TEST_F(OpenMessages, NoMessageStandsOverTheBusyBoxOrAStaleProgressBar)
 TEST_F(OpenMessages, WindowOpenedAfterTheLanguageButtonOpensInTheNewLanguage)
 {
     const QString path = CopyReal(kV30);
-    auto felledCaption = [](TChildForm& w) { return w.PageControl1->tabText(w.PageControl1->indexOf(w.TabSheet49)); };
+    auto felledCaption = [](TChildForm& w) {
+        return w.PageControl1->tabText(w.PageControl1->indexOf(w.TabSheet49));
+    };
     OpenFileList = {path};
     MainWindow().FileOpen1Accept();
     MainWindow().Action3->trigger(); // English
@@ -249,11 +252,16 @@ TEST_F(OpenMessages, WindowOpenedAfterTheLanguageButtonOpensInTheNewLanguage)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(windows[i]->ChildSwedish, expected[i]);
-        EXPECT_EQ(felledCaption(*windows[i]), expected[i] ? QStringLiteral("Fällda stammar") : QStringLiteral("Felled stems"));
+        EXPECT_EQ(felledCaption(*windows[i]),
+                  expected[i] ? QStringLiteral("Fällda stammar") : QStringLiteral("Felled stems"));
     }
     // The choice reaches the stored settings only when the main window closes.
-    QSettings stored(settingsDir.filePath(QStringLiteral("Silvanor/Stemlyx.ini")), QSettings::IniFormat);
-    EXPECT_FALSE(stored.contains(QStringLiteral("Language/Swedish")));
+    const QString ini = settingsDir.filePath(QStringLiteral("Silvanor/Stemlyx.ini"));
+    EXPECT_FALSE(QSettings(ini, QSettings::IniFormat).contains(QStringLiteral("Language/Swedish")));
+    MainWindow().Action3->trigger(); // English, and closed so
+    MainWindow().close();
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Language/Swedish")).toString(),
+              QStringLiteral("0"));
 
     // Without the button, a new window follows the stored setting.
     form.reset();

@@ -90,7 +90,8 @@ QStringList OffendingTexts(const QWidget& window)
 
 TEST(PrintedFigurePatterns, NoiseAndSentinelsAreTellable)
 {
-    for (const char* bad : {"117.259999999999", "0.30000000000000004", "2147483647-", "-2147483648", "NaN", "1.79769E308"})
+    for (const char* bad :
+         {"117.259999999999", "0.30000000000000004", "2147483647-", "-2147483648", "NaN", "1.79769E308"})
         EXPECT_TRUE(Offends(QString::fromLatin1(bad))) << bad;
     for (const char* good : {"117.26", "6500000.5", "0.0001", "21474836", "2147483647.5x", "1E-7", "12-", "99999"})
         EXPECT_FALSE(Offends(QString::fromLatin1(good))) << good;
