@@ -9,6 +9,7 @@
 #include "widgets/AppState.h"
 #include "widgets/Controls.h"
 #include "widgets/Messages.h"
+#include "widgets/UserSettings.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -182,11 +183,27 @@ void TChildForm::btnExporteraClick()
         exportOk = true;
         if (to.diamVector) {
             if (!ParseDiameterVector) {
-                Messages().showMessage(SelLang(
-                    QStringLiteral("Kunde inte generera textfil för dia-vektor. Kontrollera inställningarna så att "
-                                   "Dia-vektorn läses in!"),
-                    QStringLiteral("Could not generate text file with dia vector. Check settings so that the dia "
-                                   "vector is parsed!")));
+                // The readers parse diameter vectors by the setting in force
+                // when the file was opened: a tick made since then does not
+                // reach this window's stems.
+                if (ReadParseDiameterVectorSetting())
+                    Messages().showMessage(SelLang(
+                        QStringLiteral("Kunde inte generera textfil för dia-vektor. \"Läs in diameter vektor\" är "
+                                       "ikryssad men gäller ännu inte: den börjar gälla när inställningsfönstret "
+                                       "öppnas igen eller programmet startas om. Dia-vektorn läses när filen "
+                                       "öppnas: öppna sedan filen igen."),
+                        QStringLiteral("Could not generate text file with dia vector. \"Parse diameter vector\" is "
+                                       "ticked but not yet in force: it takes effect when the settings window is "
+                                       "opened again or the program is restarted. The dia vector is read when the "
+                                       "file is opened: then open the file again.")));
+                else
+                    Messages().showMessage(SelLang(
+                        QStringLiteral("Kunde inte generera textfil för dia-vektor. Kontrollera inställningarna så "
+                                       "att Dia-vektorn läses in! Dia-vektorn läses när filen öppnas: öppna filen "
+                                       "igen när inställningen är ändrad."),
+                        QStringLiteral("Could not generate text file with dia vector. Check settings so that the dia "
+                                       "vector is parsed! The dia vector is read when the file is opened: open the "
+                                       "file again after changing the setting.")));
             } else {
                 try {
                     WriteExportFile(out.FilePath(QStringLiteral("_DiaVector_Stemlyx.txt")),

@@ -129,7 +129,7 @@ namespace {
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
                                    pugi::parse_declaration;
 
-ERunError parseError(const pugi::xml_parse_result& r, const char* data, size_t size)
+EParseError parseError(const pugi::xml_parse_result& r, const char* data, size_t size)
 {
     size_t offset = std::min(static_cast<size_t>(std::max<std::ptrdiff_t>(r.offset, 0)), size);
     size_t line = 1;
@@ -145,8 +145,13 @@ ERunError parseError(const pugi::xml_parse_result& r, const char* data, size_t s
     std::string excerpt(data + lineStart, lineEnd - lineStart);
     if (line == 1 && excerpt.size() >= 3 && static_cast<unsigned char>(excerpt[0]) == 0xEF)
         excerpt.erase(0, 3);
-    return ERunError(ERunError::Kind::Parse, std::string(r.description()) + "\nLine: " + std::to_string(line) +
-                                                 "\n" + excerpt);
+    // Only blanks after the character where the parser stopped: the text
+    // ended too early.
+    bool atEnd = true;
+    for (size_t i = offset + 1; i < size && atEnd; ++i)
+        atEnd = data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n';
+    return EParseError(std::string(r.description()) + "\nLine: " + std::to_string(line) + "\n" + excerpt,
+                       static_cast<int>(line), r.status, atEnd);
 }
 
 } // namespace
