@@ -37,8 +37,14 @@
 //                      DIR/<base name>/ and print  export=KIND files=N ms=T
 //                      (N files written, T ms of exporting) or
 //                      export=KIND error="MESSAGE"
+//   --set NAME=VALUE   (with --export, any number) before each export set the
+//                      export tab's control NAME as a user would: check boxes
+//                      0/1, radio buttons 1, edits and combo boxes their text;
+//                      a name not found or a value refused prints
+//                      export=KIND error="MESSAGE" and exits with 1
 #include "BigHprFile.h"
 #include "ExportBench.h"
+#include "ExportSettings.h"
 #include "MapBenchSetup.h"
 #include "StemExportBench.h"
 #include "core/HprDocuments.h"
@@ -74,6 +80,7 @@ namespace {
 
 struct TOptions {
     QString exportKind, exportDir;
+    std::vector<stemlyx::bench::TControlSetting> settings;
     bool aggregate = false;
     bool dump = false;
     bool parse = false;
@@ -457,12 +464,21 @@ int RunExports(const TOptions& opt, TRecordingMessages& messages)
         form->machine.filePath = dir + QLatin1Char('/');
         QElapsedTimer timer;
         timer.start();
-        const bool known =
-            stemlyx::bench::RunClassicExport(kind, *form) || stemlyx::bench::RunStemExport(kind, *form);
+        QString refused;
+        const auto ready = [&] {
+            refused = stemlyx::bench::ApplyControlSettings(*form, opt.settings);
+            return refused.isEmpty();
+        };
+        const bool known = stemlyx::bench::RunClassicExport(kind, *form, ready) ||
+                           stemlyx::bench::RunStemExport(kind, *form, ready);
         ms += timer.elapsed();
         if (!known) {
             Print(QStringLiteral("export=%1 error=\"unknown kind\"").arg(kind));
             return 2;
+        }
+        if (!refused.isEmpty()) {
+            Print(QStringLiteral("export=%1 error=\"%2\"").arg(kind, EscapedMessage(refused)));
+            return 1;
         }
         if (!messages.texts().isEmpty()) {
             Print(QStringLiteral("export=%1 error=\"%2\"").arg(kind, EscapedMessage(messages.texts().join(QStringLiteral("; ")))));
@@ -507,6 +523,13 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--export") && i + 2 < args.size()) {
             opt.exportKind = args[++i];
             opt.exportDir = args[++i];
+        } else if (a == QLatin1String("--set") && i + 1 < args.size()) {
+            stemlyx::bench::TControlSetting s;
+            if (!stemlyx::bench::ParseControlSetting(args[++i], s)) {
+                std::cerr << "--set takes NAME=VALUE\n";
+                return 2;
+            }
+            opt.settings.push_back(s);
         } else if (a == QLatin1String("--make-big") && i + 2 < args.size())
             return stemlyx::bench::WriteBigHprFile(args[i + 1], args[i + 2].toInt()) ? 0 : 1;
         else if (a.startsWith(QLatin1String("--"))) {

@@ -85,6 +85,7 @@ void TChildForm::WireFuelTab()
     clbTrsl->onClick = [this] { clbTrslClick(); };
     clbTrsl->onClickCheck = [this] { clbTrslClickCheck(); };
     edStubbdiam1->onKeyPress = [this](QChar& key) { edStubbdiam1KeyPress(edStubbdiam1, key); };
+    edStubbdiam2->onKeyPress = [this](QChar& key) { edStubbdiam1KeyPress(edStubbdiam2, key); };
     chartStubbeAntal->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
     chartStubbeVikt->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
     chartStubbeAntal->setLeftAxisTitle(QStringLiteral("Antal (st)"));
@@ -148,7 +149,11 @@ void TChildForm::ShowStumpForecast()
     ShowCells(sgStubbe, f.stubbe);
 }
 
-void TChildForm::UpdateFuel() { FillGrotForecast(); }
+void TChildForm::UpdateFuel()
+{
+    FillGrotForecast();
+    ShowCellMaps();
+}
 
 void TChildForm::UpdateStumps() { ShowStumpForecast(); }
 
@@ -189,6 +194,8 @@ void TChildForm::edStubbdiam1KeyPress(TEdit* sender, QChar& key)
         sender->parentWidget()->setFocus();
     if (sender == edStubbdiam1)
         ShowStumpForecast();
+    else if (sender == edStubbdiam2)
+        FillRemovalSummary();
 }
 
 } // namespace stemlyx

@@ -276,11 +276,6 @@ void TChildForm::TrackBar3Change()
     TMapArrowSeries& rutt = chartAreal->arrows(QStringLiteral("serRutt"));
     rutt.clear();
     rutt.arrows = r.arrows;
-    // Pen of 1 m, head of 5 m, in the pixels of the map as drawn now.
-    const QRectF world = chartAreal->visibleWorld();
-    const double ppm = world.width() > 0 ? chartAreal->plotRect().width() / world.width() : 1.0;
-    rutt.width = std::max(1, int(Round(ppm)));
-    rutt.headSize = std::max(1, int(Round(5 * ppm)));
     TMapBubbleSeries& label = chartAreal->bubbles(QStringLiteral("serRuttLabel"));
     label.clear();
     label.marksVisible = true;
@@ -361,14 +356,14 @@ void TChildForm::chartArealBeforeDrawSeries()
     const double e = w.width(), n = w.height();
     if (e <= 0 || n <= 0)
         return;
-    // The canvas takes its page and fits the extent itself; route arrows
-    // scale with the metres on screen.
+    // The canvas takes its page and fits the extent itself; route arrows:
+    // pen 1 m, head 5 m by 3 m, converted at the scale drawn.
     chartAreal->setMinimumSize(200, 200);
     chartAreal->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    const double ppm = chartAreal->plotRect().width() / e;
     TMapArrowSeries& rutt = chartAreal->arrows(QStringLiteral("serRutt"));
-    rutt.width = std::max(1, int(Round(ppm)));
-    rutt.headSize = std::max(1, int(Round(5 * ppm)));
+    rutt.widthMeters = 1;
+    rutt.headLengthMeters = 5;
+    rutt.headWidthMeters = 3;
     chartAreal->changed();
 }
 

@@ -293,8 +293,6 @@ void TChildForm::ArrangeAnalysisTabs()
                       chartKvarVol, chartKvarH, chartKlassUtt})
         c->keepBottomLabelsApart();
 
-    chartAreal->installEventFilter(this);
-
     // Every page without pages of its own scrolls inside itself.
     for (TPageControl* pc : findChildren<TPageControl*>())
         for (int i = 0; i < pc->count(); ++i)

@@ -7,7 +7,6 @@
 #include "core/HprVersion.h"
 #include "core/SimpleXylocalc.h"
 #include "core/StrGrdFunctions.h"
-#include "maps/MapCanvas.h"
 
 #include "widgets/AppState.h"
 #include "widgets/Controls.h"
@@ -93,7 +92,7 @@ void TChildForm::step(const char* name)
 
 void TChildForm::ReadLanguageSetting()
 {
-    ChildSwedish = ReadSwedishSetting();
+    ChildSwedish = SwitchedSwedish ? *SwitchedSwedish : ReadSwedishSetting();
 }
 
 void TChildForm::FormCreate()
@@ -293,9 +292,6 @@ void TChildForm::showEvent(QShowEvent* event)
 
 bool TChildForm::eventFilter(QObject* watched, QEvent* event)
 {
-    // The route arrows follow the harvest-order map's scale on screen.
-    if (event->type() == QEvent::Resize && chartAreal && watched == chartAreal)
-        chartArealBeforeDrawSeries();
     if (event->type() == QEvent::Paint) {
         for (TPageControl* pc : {PageControl11, PageControl12}) {
             if (!pc || watched != pc->tabBar())

@@ -84,8 +84,9 @@ public:
     QHash<std::int64_t, bool> stemKeyDict; // stem keys already read into this window
     QVector<QVector<QPoint>> borderPolygon;
 
-    // This window's language (true = Swedish), read from the settings when the
-    // window is created; other windows keep their own.
+    // This window's language (true = Swedish), read from the settings (or the
+    // language button's choice of this run) when the window is created;
+    // other windows keep their own.
     bool ChildSwedish = true;
     // Schema version of the file being read (below 4.0: the 2.1 document).
     float HprVersion = 0;
@@ -896,6 +897,7 @@ protected:
 
 private:
     void createControls();
+    void createPrognosisSettingsPage();
     void step(const char* name);
     bool activationHooked_ = false;
 public:

@@ -282,6 +282,24 @@ void TMapCanvas::undoZoom()
     emit undoZoomed();
 }
 
+TMapCanvas::TArrowPixels TMapCanvas::arrowPixels(const TMapArrowSeries& series) const
+{
+    TArrowPixels r;
+    r.width = series.width;
+    r.headLength = series.headSize;
+    r.headWidth = series.headSize;
+    const QRectF w = visibleWorld();
+    const double ppm = plotRect().width() / w.width();
+    auto pixels = [&](double metres) { return std::max(1.0, std::round(metres * ppm)); };
+    if (series.widthMeters > 0)
+        r.width = static_cast<int>(pixels(series.widthMeters));
+    if (series.headLengthMeters > 0)
+        r.headLength = pixels(series.headLengthMeters);
+    if (series.headWidthMeters > 0)
+        r.headWidth = pixels(series.headWidthMeters);
+    return r;
+}
+
 void TMapCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -460,6 +478,12 @@ void TMapCanvas::paintInto(QPainter& p) const
                 p.drawPolygon(tri, 3);
                 break;
             }
+            case TMapShape::DownTriangle: {
+                const QPointF tri[3] = {QPointF(c.x() - rad, c.y() - rad), QPointF(c.x() + rad, c.y() - rad),
+                                        QPointF(c.x(), c.y() + rad)};
+                p.drawPolygon(tri, 3);
+                break;
+            }
             case TMapShape::Diamond: {
                 const QPointF dia[4] = {QPointF(c.x(), c.y() - rad), QPointF(c.x() + rad, c.y()),
                                         QPointF(c.x(), c.y() + rad), QPointF(c.x() - rad, c.y())};
@@ -473,20 +497,21 @@ void TMapCanvas::paintInto(QPainter& p) const
     for (const auto& s : arrows_) {
         if (!s->visible)
             continue;
+        const TArrowPixels size = arrowPixels(*s);
         for (const auto& a : s->arrows) {
             const QPointF p0(px(a.x0), py(a.y0));
             const QPointF p1(px(a.x1), py(a.y1));
             const QColor col = ColorFromBgr(a.color);
-            p.setPen(QPen(col, s->width));
+            p.setPen(QPen(col, size.width));
             p.drawLine(p0, p1);
             const double dx = p1.x() - p0.x(), dy = p1.y() - p0.y();
             const double len = std::hypot(dx, dy);
             if (len < 1e-6)
                 continue;
             const double ux = dx / len, uy = dy / len;
-            const double h = s->headSize;
-            const QPointF head[3] = {p1, QPointF(p1.x() - h * ux + h * 0.5 * uy, p1.y() - h * uy - h * 0.5 * ux),
-                                     QPointF(p1.x() - h * ux - h * 0.5 * uy, p1.y() - h * uy + h * 0.5 * ux)};
+            const double h = size.headLength, hw = size.headWidth / 2;
+            const QPointF head[3] = {p1, QPointF(p1.x() - h * ux + hw * uy, p1.y() - h * uy - hw * ux),
+                                     QPointF(p1.x() - h * ux - hw * uy, p1.y() - h * uy + hw * ux)};
             p.setBrush(col);
             p.setPen(Qt::NoPen);
             p.drawPolygon(head, 3);

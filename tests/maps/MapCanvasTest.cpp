@@ -128,3 +128,62 @@ TEST(MapCanvasTest, PaintsBubblesInTheirColours)
     EXPECT_EQ(img.pixelColor(c.worldToPixel(75, 75).toPoint()), QColor(0, 0, 255));
     EXPECT_EQ(img.pixelColor(c.worldToPixel(52, 13).toPoint()), QColor(255, 255, 255));
 }
+
+// Up and down triangles: the wide side at the bottom or at the top.
+TEST(MapCanvasTest, TrianglesPointUpOrDown)
+{
+    struct Case {
+        TMapShape shape;
+        bool wideAtTop;
+    };
+    for (const Case c : {Case{TMapShape::Triangle, false}, Case{TMapShape::DownTriangle, true}}) {
+        TMapCanvas canvas;
+        const QMargins m = canvas.plotMargins();
+        canvas.resize(200 + m.left() + m.right(), 200 + m.top() + m.bottom());
+        canvas.setAxes(0, 100, 0, 100);
+        TMapBubbleSeries& s = canvas.bubbles("serTest");
+        s.pen = false;
+        s.shape = c.shape;
+        s.add(50, 50, 20, 0x0000FF);
+        const QImage img = canvas.render();
+        const QColor red(255, 0, 0), white(255, 255, 255);
+        // Near the upper corners of the bubble's box (north-west) and the lower ones.
+        const QColor top = img.pixelColor(canvas.worldToPixel(34, 66).toPoint());
+        const QColor bottom = img.pixelColor(canvas.worldToPixel(34, 34).toPoint());
+        EXPECT_EQ(top, c.wideAtTop ? red : white);
+        EXPECT_EQ(bottom, c.wideAtTop ? white : red);
+    }
+}
+
+// Arrow sizes given in metres are pixels of the scale drawn now: they grow
+// with a zoom.
+TEST(MapCanvasTest, ArrowSizesInMetresFollowTheZoom)
+{
+    TMapCanvas c;
+    const QMargins m = c.plotMargins();
+    c.resize(200 + m.left() + m.right(), 200 + m.top() + m.bottom());
+    c.setAxes(0, 100, 0, 100);
+    TMapArrowSeries& a = c.arrows("serRutt");
+    a.width = 2;
+    a.headSize = 8;
+    TMapCanvas::TArrowPixels p = c.arrowPixels(a);
+    EXPECT_EQ(p.width, 2);
+    EXPECT_EQ(p.headLength, 8);
+    EXPECT_EQ(p.headWidth, 8);
+    a.widthMeters = 1;
+    a.headLengthMeters = 5;
+    a.headWidthMeters = 3;
+    p = c.arrowPixels(a);  // 2 px per metre
+    EXPECT_EQ(p.width, 2);
+    EXPECT_EQ(p.headLength, 10);
+    EXPECT_EQ(p.headWidth, 6);
+    c.zoomTo(QRectF(0, 0, 20, 20));  // 10 px per metre
+    p = c.arrowPixels(a);
+    EXPECT_EQ(p.width, 10);
+    EXPECT_EQ(p.headLength, 50);
+    EXPECT_EQ(p.headWidth, 30);
+    c.zoomTo(QRectF(0, 0, 1000, 1000));  // 0.2 px per metre: at least 1 px
+    p = c.arrowPixels(a);
+    EXPECT_EQ(p.width, 1);
+    EXPECT_EQ(p.headLength, 1);
+}
