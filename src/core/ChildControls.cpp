@@ -759,7 +759,16 @@ void TChildForm::createControls()
     for (TLabeledEdit* e : {lblEdShpName, lblEdGmlName, LblEdInvName}) {
         e->editLabel()->setText(S("Filnamn:"));
         e->setText(QStringLiteral("test"));
+        // Room for a file's own name, which is the default.
+        e->edit()->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 44);
+        e->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
+    // The export pages keep their controls together at the top left.
+    for (QWidget* page : {TabSheet34, TabSheet38, TabSheet53}) {
+        QGridLayout* g = b.bar(page);
+        g->setColumnStretch(g->columnCount(), 1);
+    }
+    b.body(TabSheet53)->addStretch(1);
     for (QLabel* l : {Label16, Label17, Label24, Label34, Label35})
         l->hide();
 
