@@ -279,8 +279,8 @@ void TChildForm::TrackBar3Change()
     // Pen of 1 m, head of 5 m, in the pixels of the map as drawn now.
     const QRectF world = chartAreal->visibleWorld();
     const double ppm = world.width() > 0 ? chartAreal->plotRect().width() / world.width() : 1.0;
-    rutt.width = std::max(1, int(Round(ppm)));
-    rutt.headSize = std::max(1, int(Round(5 * ppm)));
+    rutt.width = std::max(1, SaturatedInt(Round(ppm)));
+    rutt.headSize = std::max(1, SaturatedInt(Round(5 * ppm)));
     TMapBubbleSeries& label = chartAreal->bubbles(QStringLiteral("serRuttLabel"));
     label.clear();
     label.marksVisible = true;
@@ -365,18 +365,18 @@ void TChildForm::chartArealBeforeDrawSeries()
     QSize plot;
     if (e > n) {
         const int pw = std::max(200, box.width() - 204);
-        plot = QSize(pw, std::max(1, int(Round(pw * n / e))));
+        plot = QSize(pw, std::max(1, SaturatedInt(Round(pw * n / e))));
     } else {
         const int ph = std::max(200, box.height() - 104);
-        plot = QSize(std::max(1, int(Round(ph * e / n))), ph);
+        plot = QSize(std::max(1, SaturatedInt(Round(ph * e / n))), ph);
     }
     const QMargins m = chartAreal->plotMargins();
     chartAreal->setFixedSize(plot.width() + m.left() + m.right(), plot.height() + m.top() + m.bottom());
     // Route arrows scale with the metres on screen.
     const double ppm = plot.width() / e;
     TMapArrowSeries& rutt = chartAreal->arrows(QStringLiteral("serRutt"));
-    rutt.width = std::max(1, int(Round(ppm)));
-    rutt.headSize = std::max(1, int(Round(5 * ppm)));
+    rutt.width = std::max(1, SaturatedInt(Round(ppm)));
+    rutt.headSize = std::max(1, SaturatedInt(Round(5 * ppm)));
     chartAreal->changed();
 }
 

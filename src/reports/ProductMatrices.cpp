@@ -201,7 +201,7 @@ void TChildForm::FillDistributionDegree(int p, const T2dIntArray& C, const T2dDo
         for (int l = 0; l < nL; ++l) {
             const int t = At(pd.distribution, d, l);
             target += t;
-            const int dev = (T > 0 ? int(Round(out(d + 1, l + 1) * 100 / T)) : 0) - t;
+            const int dev = (T > 0 ? SaturatedInt(Round(out(d + 1, l + 1) * 100 / T)) : 0) - t;
             sgAvvikelsematris->setCell(d + 1, l + 1, QString::number(dev));
             S += std::abs(dev);
         }
