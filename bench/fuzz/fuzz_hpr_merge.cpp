@@ -96,6 +96,9 @@ void CheckMerged(const QString& merged, TChildForm& form)
             again->ReadUniqueStems(0, errors);
         else
             again->ReadUniqueStems_v4(0, errors);
+        // The local completion joins the stems that the harvester split in
+        // two, as it did in the aggregate whose counts the save reported.
+        again->Run_SimpleXylocalc_Child();
     } catch (...) {
         Finding(QStringLiteral("the merged file cannot be read: ") + ExceptionText(std::current_exception()));
     }

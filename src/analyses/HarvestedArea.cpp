@@ -442,14 +442,14 @@ double AreaHectares(double m2) { return double(Round(m2 * 10 / 10000)) / 10; }
 QString HectareText(double ha) { return FloatToStr(ha); }
 
 TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeometry& g, bool treatment,
-                           bool swedish)
+                           bool swedish, std::optional<double> harvestedM2)
 {
     TAreaResult r;
     const double pixels = double(picture.width()) * double(picture.height());
     auto m2 = [&](std::int64_t n) {
         return pixels > 0 ? double(n) / pixels * (g.xMax - g.xMin) * (g.yMax - g.yMin) : 0.0;
     };
-    const double harv = m2(c.harvested), treat = m2(c.treated), imp = m2(c.impediment), nat = m2(c.nature);
+    const double harv = harvestedM2 ? *harvestedM2 : m2(c.harvested), treat = m2(c.treated), imp = m2(c.impediment), nat = m2(c.nature);
     r.harvestedM2 = harv;
     r.harvested = AreaHectares(harv);
     r.treated = AreaHectares(treat);
@@ -470,6 +470,84 @@ TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeome
                   L("Totalt: ", "Total: ") + HectareText(r.total) + " ha" + nl + nl +
                   L("Areal för nyckeltal: ", "Area for key figures: ") + HectareText(r.estimate) + " ha";
     return r;
+}
+
+// ---- tiles ------------------------------------------------------------------------------
+
+double HarvestedAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter)
+{
+    if (m.maxX <= 0 || !(pixelsPerMeter > 0))
+        return 0;
+    const double side = kAreaTileSide / pixelsPerMeter; // metres
+    // A tile draws what lies within this of it: discs, strip widths, strips.
+    const double reach = std::max(0, o.radius) + std::max(0, o.width) + std::max(0, o.distance) + 2 / pixelsPerMeter;
+    using TTile = std::pair<std::int64_t, std::int64_t>;
+    struct TTileHash {
+        size_t operator()(const TTile& t) const noexcept
+        {
+            return std::hash<std::uint64_t>()(std::uint64_t(t.first) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(t.second));
+        }
+    };
+    // The stems (entries of the felling order) near each tile, in order.
+    std::unordered_map<TTile, std::vector<int>, TTileHash> near;
+    std::vector<TTile> order;
+    auto tileOf = [&](double v) { return std::int64_t(std::floor(v / side)); };
+    auto addAround = [&](const TStemCoord& c, int entry, std::unordered_set<TTile, TTileHash>& done) {
+        if (!HasGridPosition(c) || !std::isfinite(c.SW99X) || !std::isfinite(c.SW99Y) || c.SW99X > 1e12 ||
+            c.SW99Y > 1e12)
+            return;
+        for (std::int64_t tx = tileOf(c.SW99Y - reach); tx <= tileOf(c.SW99Y + reach); ++tx)
+            for (std::int64_t ty = tileOf(c.SW99X - reach); ty <= tileOf(c.SW99X + reach); ++ty)
+                if (done.insert({tx, ty}).second) {
+                    auto [it, added] = near.try_emplace({tx, ty});
+                    if (added)
+                        order.push_back({tx, ty});
+                    it->second.push_back(entry);
+                }
+    };
+    for (int entry : m.stemNumArr) {
+        const TStem* s = StemOfEntry(m, entry);
+        if (!s)
+            continue;
+        std::unordered_set<TTile, TTileHash> done;
+        addAround(s->stemCoord, entry, done);
+        if (!IsFelledEntry(entry)) {
+            addAround(s->stemCoordCraneTip, entry, done);
+            for (const TLog& l : s->log)
+                addAround(l.logCoord, entry, done);
+        }
+    }
+    // Each tile drawn from the stems near it only, the extent kept (it
+    // places the strip grid).
+    std::int64_t harvested = 0;
+    for (const TTile& t : order) {
+        TMachine part;
+        part.minX = m.minX;
+        part.maxX = m.maxX;
+        part.minY = m.minY;
+        part.maxY = m.maxY;
+        for (int entry : near[t]) {
+            const TStem& s = *StemOfEntry(m, entry);
+            if (IsFelledEntry(entry)) {
+                part.stemNumArr.push_back(FelledEntry(int(part.felledStem.size())));
+                part.felledStem.push_back(s);
+            } else {
+                part.stemNumArr.push_back(int(part.stem.size()));
+                part.stem.push_back(s);
+            }
+        }
+        TAreaGeometry g;
+        g.xMin = double(t.first) * side;
+        g.xMax = g.xMin + side;
+        g.yMin = double(t.second) * side;
+        g.yMax = g.yMin + side;
+        g.xPixelsPerMeter = g.yPixelsPerMeter = pixelsPerMeter;
+        QImage tile = NewAreaPicture(g);
+        DrawAreaStrips(tile, part, g, o);
+        DrawAreaDiscs(tile, part, g, o);
+        harvested += CountAreaPixels(tile).harvested;
+    }
+    return double(harvested) / (pixelsPerMeter * pixelsPerMeter);
 }
 
 // ---- the tab ----------------------------------------------------------------------------
@@ -528,8 +606,17 @@ void TChildForm::DrawArealImage()
 void TChildForm::CalcArealFromImage()
 {
     WireMapTabs();
-    const TAreaResult r = AreaFromCounts(CountAreaPixels(areaPicture), areaPicture.size(), AreaGeometry(),
-                                         cbImpediment && cbImpediment->isChecked(), ChildSwedish);
+    const TAreaCounts counts = CountAreaPixels(areaPicture);
+    const TAreaGeometry g = AreaGeometry();
+    std::optional<double> harvestedM2;
+    if (g.xPixelsPerMeter > 0 && g.xPixelsPerMeter < kAreaCoarseScale && areaPicture.width() > 0 &&
+        areaPicture.height() > 0 && g.xMax > g.xMin && g.yMax > g.yMin) {
+        // Positions far apart: the picture's pixels are too coarse to count;
+        // the harvested part is counted on tiles.
+        harvestedM2 = HarvestedAreaOnTiles(machine, AreaOptions(), kAreaTileScale);
+    }
+    const TAreaResult r = AreaFromCounts(counts, areaPicture.size(), g, cbImpediment && cbImpediment->isChecked(),
+                                         ChildSwedish, harvestedM2);
     if (lblBerAreal)
         lblBerAreal->setText(r.berAreal);
     if (lblArealNyckeltal)

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace stemlyx {
@@ -214,8 +215,22 @@ QString HectareText(double ha);
 // The four legend squares of the area colours.
 QImage AreaLegendPicture();
 
+// harvestedM2: the harvested square metres when counted elsewhere (on tiles).
 TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeometry& g, bool treatment,
-                           bool swedish);
+                           bool swedish, std::optional<double> harvestedM2 = std::nullopt);
+
+// The picture's pixels per metre below which the harvested area is counted
+// on tiles instead (an extent of more than about 8 km: a position far off
+// would otherwise make every disc a block of kilometres), and the tiles'
+// pixels per metre and side.
+inline constexpr double kAreaCoarseScale = 0.1;
+inline constexpr double kAreaTileScale = 1.0;
+inline constexpr int kAreaTileSide = 256; // pixels
+
+// Harvested square metres drawn as on the area picture, but on square tiles
+// of the plane at `pixelsPerMeter`, only the tiles near a position drawn:
+// a position far off adds its own disc.
+double HarvestedAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter);
 
 // ---- harvest-order map -----------------------------------------------------------
 

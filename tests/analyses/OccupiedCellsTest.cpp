@@ -10,6 +10,7 @@
 #include "common/Numbers.h"
 #include "core/ChildTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -466,4 +467,38 @@ TEST(CellTable, KeepsOneEntryPerCellInEitherOrder)
     // The index follows the sorting.
     EXPECT_EQ(*t.find(0, 2), 2);
     EXPECT_EQ(*t.find(3, 1), 1);
+}
+
+TEST_F(OccupiedCells, AreaOnTilesIsThatOfOnePictureAndAFarStemAddsOneDisc)
+{
+    ForEachMachine([&](const TMachine& m, const QHash<int, int>&, const std::string& name) {
+        TAreaOptions o;
+        // One picture over the extent at the tiles' scale, as the reference.
+        const TMapExtent e = MapExtent(m);
+        TAreaGeometry g;
+        g.xMin = e.bottomMin;
+        g.xMax = e.bottomMax;
+        g.yMin = e.leftMin;
+        g.yMax = e.leftMax;
+        g.xPixelsPerMeter = g.yPixelsPerMeter = kAreaTileScale;
+        QImage picture = NewAreaPicture(g);
+        DrawAreaStrips(picture, m, g, o);
+        DrawAreaDiscs(picture, m, g, o);
+        const double whole = double(CountAreaPixels(picture).harvested) / (kAreaTileScale * kAreaTileScale);
+        const double tiles = HarvestedAreaOnTiles(m, o, kAreaTileScale);
+        EXPECT_NEAR(tiles, whole, 0.005 * whole + 2) << name;
+
+        // A stem 600 km east of the object: one disc of 5 m and its square more.
+        TMachine far = m;
+        TStem s = PlacedStem(1, m.maxY + 600000.0, m.minX + 10.0);
+        far.stem.push_back(s);
+        far.stemNumArr.push_back(int(far.stem.size()) - 1);
+        far.maxY = int(s.stemCoord.SW99Y);
+        QElapsedTimer timer;
+        timer.start();
+        const double added = HarvestedAreaOnTiles(far, o, kAreaTileScale) - tiles;
+        EXPECT_GT(added, 0.9 * 3.14159 * 25) << name;
+        EXPECT_LT(added, 1.5 * 3.14159 * 25) << name;
+        EXPECT_LT(timer.elapsed(), 2000) << name;
+    });
 }

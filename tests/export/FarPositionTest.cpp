@@ -5,6 +5,7 @@
 #include "ExportTestSupport.h"
 #include "core/ChildTestSupport.h"
 
+#include "analyses/MapAnalyses.h"
 #include "analyses/MapSetup.h"
 #include "export/stanford/StanfordObject.h"
 #include "maps/MapCanvas.h"
@@ -29,6 +30,8 @@ struct TFar {
     const char* latitude;
     const char* longitude;
 };
+
+void PrintTo(const TFar& f, std::ostream* os) { *os << f.name; }
 
 // Every latitude and longitude of the file's first stem replaced.
 QByteArray MovedFirstStem(const QByteArray& file, const char* latitude, const char* longitude)
@@ -93,6 +96,7 @@ protected:
     {
         ChildFixture::SetUp();
         SetExportClock(&FixedClock);
+        ParseDiameterVector = true; // for the diameter-vector file
         original = dir.filePath(QStringLiteral("Asis_") + QLatin1String(kSample));
         ASSERT_TRUE(QFile::copy(DataFile(kSample), original));
         moved = dir.filePath(QStringLiteral("Moved_") + QLatin1String(kSample));
@@ -179,8 +183,9 @@ TEST_P(FarPosition, OpensAggregatesAndExportsWithTheCountsOfTheFileAsItWas)
     const TCounts counts = CountsOf(asIs->machine);
     ASSERT_GT(counts.stems, 0u);
     const TExported expected = ExportAll(*asIs);
-    ASSERT_TRUE(expected.messages.isEmpty()) << expected.messages.join(u'|').toStdString();
+    ASSERT_TRUE(expected.messages.isEmpty()) << expected.messages.join(u'|').toUtf8().toStdString();
     const QStringList asIsLog = asIs->Memo6->lines();
+    const double asIsArea = asIs->machine.areal.berAreal;
     asIs.reset();
 
     QElapsedTimer timer;
@@ -188,13 +193,25 @@ TEST_P(FarPosition, OpensAggregatesAndExportsWithTheCountsOfTheFileAsItWas)
     auto form = Open(moved);
     ASSERT_TRUE(form->creationError.isEmpty()) << far.name;
     EXPECT_EQ(CountsOf(form->machine), counts) << far.name;
-    const TStem& first = form->machine.stem.front();
+    // The moved stem, by the key of the file's first stem.
+    const QString file = QString::fromUtf8(ReadAll(moved));
+    static const QRegularExpression key(QStringLiteral("<StemKey>(\\d+)</StemKey>"));
+    const std::int64_t firstKey = key.match(file, file.indexOf(QStringLiteral("<Stem>"))).captured(1).toLongLong();
+    const TStem* found = nullptr;
+    for (const auto* list : {&form->machine.stem, &form->machine.felledStem})
+        for (const TStem& s : *list)
+            if (s.stemKey == firstKey)
+                found = &s;
+    ASSERT_TRUE(found) << far.name;
+    const TStem& first = *found;
+    const bool firstProcessed = !first.felled;
 
     // The maps cover the far stem: it is on the harvest-order map, and the
     // extent that the maps are drawn over holds it.
     const TMapBubbleSeries* order = form->chartAreal->findBubbles(QStringLiteral("serAreal"));
     ASSERT_TRUE(order);
-    EXPECT_EQ(size_t(order->count()), counts.order) << far.name;
+    // (A position without grid coordinates is on no map, as before.)
+    EXPECT_EQ(size_t(order->count()), counts.order - (HasGridPosition(first.stemCoord) ? 0 : 1)) << far.name;
     if (HasGridPosition(first.stemCoord)) {
         const TMapExtent e = MapExtent(form->machine);
         EXPECT_LE(e.bottomMin, first.stemCoord.SW99Y);
@@ -204,6 +221,10 @@ TEST_P(FarPosition, OpensAggregatesAndExportsWithTheCountsOfTheFileAsItWas)
         EXPECT_LE(form->areaPicture.width(), kMaxAreaPictureSide);
         EXPECT_LE(form->areaPicture.height(), kMaxAreaPictureSide);
     }
+
+    // The area estimate: the far stem adds its disc, not the land between.
+    EXPECT_GT(asIsArea, 0);
+    EXPECT_NEAR(form->machine.areal.berAreal, asIsArea, 0.1 + 0.1 * asIsArea) << far.name;
 
     // Every export counts the stems as before.
     const TExported got = ExportAll(*form);
@@ -219,9 +240,11 @@ TEST_P(FarPosition, OpensAggregatesAndExportsWithTheCountsOfTheFileAsItWas)
     EXPECT_EQ(got.grot.shapes, got.grot.records);
     // A stem without a usable grid position is left out of the point set, as
     // every such stem is; one with a position is there.
-    EXPECT_EQ(got.point.records, expected.point.records - (HasGridPosition(first.stemCoord) ? 0 : 1)) << far.name;
+    EXPECT_EQ(got.point.records,
+              expected.point.records - (firstProcessed && !HasGridPosition(first.stemCoord) ? 1 : 0))
+        << far.name;
     // The squares hold the same volume, the far stem's in a square of its own.
-    const double firstVolume = HasGridPosition(first.stemCoord) ? 0.0 : first.m3sub;
+    const double firstVolume = firstProcessed && !HasGridPosition(first.stemCoord) ? first.m3sub : 0.0;
     EXPECT_NEAR(got.polygon.sum, expected.polygon.sum - firstVolume, 0.01) << far.name;
     EXPECT_GE(got.polygon.records, 1);
     form.reset();
