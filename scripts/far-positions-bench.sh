@@ -39,7 +39,7 @@ run() {
   kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/time.txt")
   local mb=$(( ${kb:-0} / 1024 ))
   local line
-  line=$(grep -E '^(file|aggregate|merge|export)=?' "$WORK/out.txt" | grep -v '^file=AsIs' | tail -1)
+  line=$(grep -E '^(file|aggregate|merge|export)=' "$WORK/out.txt" | tail -1)
   printf '%-28s %6.2f s %5d MB rc=%d %s\n' "$label" "${secs:-0}" "$mb" "$rc" "$line"
   if [[ $rc -ne 0 ]] || awk -v s="${secs:-99}" 'BEGIN {exit !(s > 5)}' || (( mb > 1024 )); then
     fail=1
