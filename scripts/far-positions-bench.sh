@@ -29,38 +29,39 @@ for name, lat, lon in (('S80E46', '-79.99', '46.5'), ('N30E15', '30', '15'), ('N
 PY
 
 fail=0
-# run LABEL ARGS...: one timed run; its bench output in $WORK/out.txt.
+# run LABEL KIND ARGS...: one timed run; its bench line of KIND (file,
+# aggregate, merge, export) in $line.
 run() {
-  local label=$1; shift
+  local label=$1 kind=$2; shift 2
   /usr/bin/time -v -o "$WORK/time.txt" timeout 60 "$BENCH" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt"
   local rc=$?
   local secs kb
   secs=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,t,":"); s=0; for(i=1;i<=n;i++) s=s*60+t[i]; print s}' "$WORK/time.txt")
   kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/time.txt")
   local mb=$(( ${kb:-0} / 1024 ))
-  local line
-  line=$(grep -E '^(file|aggregate|merge|export)=' "$WORK/out.txt" | tail -1)
+  line=$(grep -E "^$kind[= ]" "$WORK/out.txt" | tail -1)
   printf '%-28s %6.2f s %5d MB rc=%d %s\n' "$label" "${secs:-0}" "$mb" "$rc" "$line"
   if [[ $rc -ne 0 ]] || awk -v s="${secs:-99}" 'BEGIN {exit !(s > 5)}' || (( mb > 1024 )); then
     fail=1
   fi
 }
 
-counts() { grep -oE 'stems=[0-9]+ felled=[0-9]+' "$WORK/out.txt" | tail -1; }
+counts() { grep -oE 'stems=[0-9]+ felled=[0-9]+' <<<"$line" | tail -1; }
 
-run "as it was" "$WORK/AsIs.hpr"
+line=""
+run "as it was" file "$WORK/AsIs.hpr"
 single=$(counts)
-run "as it was, aggregated" --aggregate "$WORK/AsIs.hpr" "$WORK/AsIs.hpr"
+run "as it was, aggregated" aggregate --aggregate "$WORK/AsIs.hpr" "$WORK/AsIs.hpr"
 aggregated=$(counts)
 for f in "$WORK"/Moved_*.hpr; do
   place=$(basename "$f" .hpr); place=${place#Moved_}
-  run "$place open" "$f"
+  run "$place open" file "$f"
   [[ $(counts) == "$single" ]] || { echo "  counts differ: $(counts) / $single"; fail=1; }
-  run "$place aggregate" --aggregate "$f" "$WORK/AsIs.hpr"
+  run "$place aggregate" aggregate --aggregate "$f" "$WORK/AsIs.hpr"
   [[ $(counts) == "$aggregated" ]] || { echo "  counts differ: $(counts) / $aggregated"; fail=1; }
-  run "$place merge" --merge "$WORK/merged_$place.hpr" "$f" "$WORK/AsIs.hpr"
+  run "$place merge" merge --merge "$WORK/merged_$place.hpr" "$f" "$WORK/AsIs.hpr"
   for kind in inv gml tracking text diam shape; do
-    run "$place export $kind" --export "$kind" "$WORK/export_$place" "$f"
+    run "$place export $kind" export --export "$kind" "$WORK/export_$place" "$f"
   done
 done
 exit $fail
