@@ -102,11 +102,11 @@ QString TChildForm::ReadBorderFile(const QString& path)
                     GeodeticToGrid(Y, X, north, east, CoordSyst);
                     part.x.push_back(east);
                     part.y.push_back(north);
-                    stored.push_back(QPoint(int(Round(north)), int(Round(east))));
+                    stored.push_back(QPoint(SaturatedInt(Round(north)), SaturatedInt(Round(east))));
                 } else if (X < 1000000) {
                     part.x.push_back(X);
                     part.y.push_back(Y);
-                    stored.push_back(QPoint(int(Round(Y)), int(Round(X))));
+                    stored.push_back(QPoint(SaturatedInt(Round(Y)), SaturatedInt(Round(X))));
                 } else {
                     rt90 = true;
                 }
@@ -174,8 +174,8 @@ QString TChildForm::LoadDelimitMapPicture(const QString& path)
     // Cut to the axis range once; the cut keeps its own world rectangle.
     const TMapAxis& b = chartAvgr->bottomAxis();
     const TMapAxis& l = chartAvgr->leftAxis();
-    const QRect wanted(QPoint(int(Round((b.minimum - upperY) / xs)), int(Round((upperX - l.maximum) / ys))),
-                       QPoint(int(Round((b.maximum - upperY) / xs)) - 1, int(Round((upperX - l.minimum) / ys)) - 1));
+    const QRect wanted(QPoint(SaturatedInt(Round((b.minimum - upperY) / xs)), SaturatedInt(Round((upperX - l.maximum) / ys))),
+                       QPoint(SaturatedInt(Round((b.maximum - upperY) / xs) - 1), SaturatedInt(Round((upperX - l.minimum) / ys) - 1)));
     const QRect cut = wanted.intersected(picture.rect());
     if (cut.isEmpty())
         return QStringLiteral("Avverkningen ligger inte på kartan. Ingen kartbild laddas.");

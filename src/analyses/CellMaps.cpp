@@ -43,9 +43,11 @@ bool TCellRaster::cellOf(double easting, double northing, int& column, int& row)
     const std::int64_t n = Round(northing - yMin);
     if (e < 0 || n < 0)
         return false;
+    if (e / kCellSize >= columns || n / kCellSize >= rows)
+        return false;
     column = int(e / kCellSize);
     row = int(n / kCellSize);
-    return column < columns && row < rows;
+    return true;
 }
 
 QPointF TCellRaster::centre(int column, int row) const
@@ -95,9 +97,11 @@ TCellMapsResult CellMaps(const TMachine& m, const QHash<int, int>& spGrIndexDict
 {
     TCellMapsResult r;
     r.raster = raster;
-    const size_t n = size_t(std::max(0, raster.count()));
-    std::vector<int> count(n, 0);
-    std::vector<double> vol(n, 0.0), grot(n, 0.0);
+    struct Sums {
+        int count = 0;
+        double vol = 0, grot = 0;
+    };
+    TCellTable<Sums> sums;
     for (int entry : m.stemNumArr) {
         const TStem* s = StemOfEntry(m, entry);
         if (!s || !HasGridPosition(s->stemCoord))
@@ -105,13 +109,16 @@ TCellMapsResult CellMaps(const TMachine& m, const QHash<int, int>& spGrIndexDict
         int c = 0, row = 0;
         if (!raster.cellOf(s->stemCoord.SW99Y, s->stemCoord.SW99X, c, row))
             continue;
-        const size_t k = size_t(row) * size_t(raster.columns) + size_t(c);
         const bool felled = IsFelledEntry(entry);
+        const bool residue = (!felled || options.inclFelledResidues) && (options.residueChoice == 0 || s->bioAdapt > 1);
+        if (felled && !residue)
+            continue;
+        Sums& k = sums.at(c, row);
         if (!felled) {
-            ++count[k];
-            vol[k] += s->m3sub;
+            ++k.count;
+            k.vol += s->m3sub;
         }
-        if ((!felled || options.inclFelledResidues) && (options.residueChoice == 0 || s->bioAdapt > 1)) {
+        if (residue) {
             double factor = 1.0;
             if (options.residueChoice == 2) {
                 // A species group without a forwarding factor keeps its residues.
@@ -119,26 +126,28 @@ TCellMapsResult CellMaps(const TMachine& m, const QHash<int, int>& spGrIndexDict
                 if (sp >= 0 && sp < int(m.inhamtArr.size()) && m.inhamtArr[size_t(sp)] >= 0)
                     factor = m.inhamtArr[size_t(sp)];
             }
-            grot[k] += factor * s->forestFuel.grotKgTS;
+            k.grot += factor * s->forestFuel.grotKgTS;
         }
     }
-    for (size_t k = 0; k < n; ++k) {
-        r.vMax = std::max(r.vMax, vol[k]);
-        if (count[k] > 0)
-            r.mMax = std::max(r.mMax, vol[k] / count[k]);
-        r.gMax = std::max(r.gMax, grot[k]);
+    sums.sortByRow();
+    for (const auto& e : sums) {
+        r.vMax = std::max(r.vMax, e.value.vol);
+        if (e.value.count > 0)
+            r.mMax = std::max(r.mMax, e.value.vol / e.value.count);
+        r.gMax = std::max(r.gMax, e.value.grot);
     }
-    for (size_t k = 0; k < n; ++k) {
-        const int c = int(k % size_t(raster.columns));
-        const int row = int(k / size_t(raster.columns));
-        if (vol[k] > 0 && r.vMax > 0)
-            r.volume.push_back({c, row, vol[k], ColorRamp(vol[k] / r.vMax, 1), {}});
-        if (count[k] > 0 && vol[k] > 0 && r.mMax > 0) {
-            const double mean = vol[k] / count[k];
+    for (const auto& e : sums) {
+        const int c = e.column, row = e.row;
+        const double vol = e.value.vol, grot = e.value.grot;
+        const int count = e.value.count;
+        if (vol > 0 && r.vMax > 0)
+            r.volume.push_back({c, row, vol, ColorRamp(vol / r.vMax, 1), {}});
+        if (count > 0 && vol > 0 && r.mMax > 0) {
+            const double mean = vol / count;
             r.meanStem.push_back({c, row, mean, ColorRamp(mean / r.mMax, 1), {}});
         }
-        if (grot[k] > 0 && r.gMax > 0)
-            r.residue.push_back({c, row, grot[k], ColorRamp(grot[k] / r.gMax, 1), {}});
+        if (grot > 0 && r.gMax > 0)
+            r.residue.push_back({c, row, grot, ColorRamp(grot / r.gMax, 1), {}});
     }
     // A cell is 0.04 ha: per-cell figures to per-hectare ones.
     r.volumeTop = IntToStr(Round(r.vMax / 0.04)) + QStringLiteral("  ");
@@ -153,11 +162,11 @@ TSiteIndexResult SiteIndexMap(const TMachine& m, const TCellRaster& raster, int 
 {
     TSiteIndexResult r;
     r.raster = raster;
-    const int C = std::max(0, raster.columns), R = std::max(0, raster.rows);
-    r.SIArr.assign(size_t(C), std::vector<std::vector<int>>(size_t(R), std::vector<int>(2, 0)));
-    const size_t n = size_t(C) * size_t(R);
-    std::vector<std::vector<int>> stems(n);
-    std::vector<std::array<int, 2>> votes(n, {0, 0});
+    struct Votes {
+        std::vector<int> stems;
+        std::array<int, 2> votes{0, 0};
+    };
+    TCellTable<Votes> table;
     for (int i = 0; i < int(m.stem.size()); ++i) {
         const TStem& s = m.stem[size_t(i)];
         if (!HasGridPosition(s.stemCoord) || s.forestFuel.ovrehojd.isEmpty())
@@ -165,12 +174,13 @@ TSiteIndexResult SiteIndexMap(const TMachine& m, const TCellRaster& raster, int 
         int c = 0, row = 0;
         if (!raster.cellOf(s.stemCoord.SW99Y, s.stemCoord.SW99X, c, row))
             continue;
-        const size_t k = size_t(row) * size_t(C) + size_t(c);
-        stems[k].push_back(i);
+        Votes& k = table.at(c, row);
+        k.stems.push_back(i);
         const int code = SISpeciesCode(s.forestFuel.ovrehojd);
         if (code == SiPine || code == SiSpruce)
-            ++votes[k][size_t(code)];
+            ++k.votes[size_t(code)];
     }
+    table.sortByRow();
     const int useAge = age > 0 ? age : 100;
     std::array<int, 2> cellsOf{0, 0};
     std::array<double, 2> sumOf{0, 0};
@@ -178,29 +188,28 @@ TSiteIndexResult SiteIndexMap(const TMachine& m, const TCellRaster& raster, int 
         int c, row, species, value;
     };
     std::vector<Cell> cells;
-    for (size_t k = 0; k < n; ++k) {
-        if (std::max(votes[k][0], votes[k][1]) <= 0)
+    for (const auto& e : table) {
+        const Votes& k = e.value;
+        if (std::max(k.votes[0], k.votes[1]) <= 0)
             continue;
-        const int species = votes[k][0] > votes[k][1] ? SiPine : SiSpruce;
+        const int species = k.votes[0] > k.votes[1] ? SiPine : SiSpruce;
         double sum = 0;
-        for (int i : stems[k]) {
+        for (int i : k.stems) {
             const int g = SISpeciesCode(m.stem[size_t(i)].forestFuel.ovrehojd);
             sum += SIHeightAtAge(m, i, g, species, useAge);
         }
-        int value = int(Round(sum / double(stems[k].size())));
+        int value = SaturatedInt(Round(sum / double(k.stems.size())));
         value = std::min(value, species == SiPine ? 34 : 40);
-        const int c = int(k % size_t(C)), row = int(k / size_t(C));
-        r.SIArr[size_t(c)][size_t(row)][0] = species;
-        r.SIArr[size_t(c)][size_t(row)][1] = value;
+        r.SIArr.at(e.column, e.row) = {species, value};
         ++cellsOf[size_t(species)];
         sumOf[size_t(species)] += value;
         r.maximum[size_t(species)] = std::max(r.maximum[size_t(species)], value);
-        cells.push_back({c, row, species, value});
+        cells.push_back({e.column, e.row, species, value});
     }
     for (int sp = 0; sp < 2; ++sp) {
         r.hasSpecies[size_t(sp)] = cellsOf[size_t(sp)] > 0;
         if (cellsOf[size_t(sp)] > 0)
-            r.mean[size_t(sp)] = int(Round(sumOf[size_t(sp)] / cellsOf[size_t(sp)]));
+            r.mean[size_t(sp)] = SaturatedInt(Round(sumOf[size_t(sp)] / cellsOf[size_t(sp)]));
     }
     r.pineTop = r.hasSpecies[0] ? QStringLiteral("T") + IntToStr(r.maximum[0]) : QString();
     r.spruceTop = r.hasSpecies[1] ? QStringLiteral("G") + IntToStr(r.maximum[1]) : QString();

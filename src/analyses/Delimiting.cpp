@@ -178,7 +178,7 @@ void SelectPolygon(TDelimitSelection& sel, const TMachine& aggr, const QHash<int
         const TStemCoord& c = DelimitDrawnPosition(*s);
         if (!HasGridPosition(c) && !includeMissing)
             continue;
-        if (PointInPolygon(int(Round(c.SW99X)), int(Round(c.SW99Y)), polygon))
+        if (PointInPolygon(SaturatedInt(Round(c.SW99X)), SaturatedInt(Round(c.SW99Y)), polygon))
             selectWithSpecies(sel, i, *s, spGrIndexDict);
         else
             sel.selected[i] = 0;
@@ -190,17 +190,17 @@ namespace {
 void widenExtent(TMachine& m, const TStemCoord& c)
 {
     if (c.SW99X < m.minX) {
-        m.minX = int(Round(c.SW99X));
+        m.minX = SaturatedInt(Round(c.SW99X));
         m.minRT90X = c.RT90X;
     }
     if (c.SW99X > m.maxX)
-        m.maxX = int(Round(c.SW99X));
+        m.maxX = SaturatedInt(Round(c.SW99X));
     if (c.SW99Y < m.minY) {
-        m.minY = int(Round(c.SW99Y));
+        m.minY = SaturatedInt(Round(c.SW99Y));
         m.minRT90Y = c.RT90Y;
     }
     if (c.SW99Y > m.maxY)
-        m.maxY = int(Round(c.SW99Y));
+        m.maxY = SaturatedInt(Round(c.SW99Y));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "analyses/FuelForecast.h"
 
 #include "analyses/MapSetup.h"
+#include "common/CellTable.h"
 #include "common/Numbers.h"
 #include "core/TypeDefs.h"
 
@@ -34,32 +35,32 @@ void AddPoint(TMapBubbleSeries& series, double x, double y, double r, TMapColor 
     series.colors.push_back(c);
 }
 
-// Cell states: -1 empty, 0 only excluded stems, 1 at least one included.
+// Cell states: 0 only excluded stems, 1 at least one included; a cell
+// without stems is not kept.
 struct CellStates {
     TFuelRaster r;
-    std::vector<int> state;
-    explicit CellStates(const TFuelRaster& raster) : r(raster), state(std::size_t(raster.columns) * raster.rows, -1) {}
+    TCellTable<int> state;
+    explicit CellStates(const TFuelRaster& raster) : r(raster) {}
     void Mark(const TStem& s, int value)
     {
         int c = 0, w = 0;
         if (!r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
             return;
-        int& st = state[std::size_t(r.Index(c, w))];
+        int& st = state.at(c, w);
         st = std::max(st, value);
     }
-    // Orange and light green squares at the cell centres; counts of both.
-    void Draw(TMapBubbleSeries& series, int& excluded, int& included) const
+    // Orange and light green squares at the cell centres, column by column;
+    // counts of both.
+    void Draw(TMapBubbleSeries& series, int& excluded, int& included)
     {
         excluded = included = 0;
-        for (int c = 0; c < r.columns; ++c)
-            for (int w = 0; w < r.rows; ++w) {
-                const int st = state[std::size_t(r.Index(c, w))];
-                if (st < 0)
-                    continue;
-                AddPoint(series, r.xMin + c * 20 + 10, r.yMin + w * 20 + 10, 10,
-                           st == 0 ? kFuelExcluded : kFuelCellIncluded);
-                (st == 0 ? excluded : included)++;
-            }
+        state.sortByColumn();
+        for (const auto& e : state) {
+            const int st = e.value;
+            AddPoint(series, r.xMin + e.column * 20 + 10, r.yMin + e.row * 20 + 10, 10,
+                     st == 0 ? kFuelExcluded : kFuelCellIncluded);
+            (st == 0 ? excluded : included)++;
+        }
     }
 };
 
@@ -72,9 +73,11 @@ bool TFuelRaster::Cell(double sw99x, double sw99y, int& col, int& row) const
     const std::int64_t c = Round(sw99y - xMin), w = Round(sw99x - yMin);
     if (c < 0 || w < 0)
         return false;
+    if (c / 20 >= columns || w / 20 >= rows)
+        return false;
     col = int(c / 20);
     row = int(w / 20);
-    return col < columns && row < rows;
+    return true;
 }
 
 TFuelRaster FuelRaster(const TMachine& m)

@@ -22,7 +22,6 @@ struct TFuelRaster {
     int columns = 0, rows = 0;
     // Cell of a position; false when it has none or lies outside.
     bool Cell(double sw99x, double sw99y, int& col, int& row) const;
-    int Index(int col, int row) const { return col * rows + row; }
 };
 TFuelRaster FuelRaster(const TMachine& m);
 

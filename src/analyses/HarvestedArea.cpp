@@ -1,6 +1,7 @@
 // Harvested-area estimate: the raster picture of discs, position squares and
 // strips, the enclosed-island treatment and the pixel count to hectares.
 #include "analyses/MapAnalyses.h"
+#include "common/CellTable.h"
 #include "common/Numbers.h"
 #include "core/StemlyxChild.h"
 #include "widgets/Controls.h"
@@ -23,7 +24,7 @@ namespace {
 QPoint pix(const TAreaGeometry& g, double e, double n)
 {
     const QPointF p = g.toPixel(e, n);
-    return {int(Round(p.x())), int(Round(p.y()))};
+    return {SaturatedInt(Round(p.x())), SaturatedInt(Round(p.y()))};
 }
 
 QPainter& setupPainter(QPainter& p)
@@ -37,7 +38,20 @@ QRect squareRect(const TAreaGeometry& g, double e, double n)
 {
     const QPoint a = pix(g, e - 0.5, n + 0.5);
     const QPoint b = pix(g, e + 0.5, n - 0.5);
-    return QRect(a.x(), a.y(), std::max(0, b.x() - a.x()), std::max(0, b.y() - a.y()));
+    return QRect(a.x(), a.y(), std::max(0, SaturatedInt(std::int64_t(b.x()) - a.x())),
+                 std::max(0, SaturatedInt(std::int64_t(b.y()) - a.y())));
+}
+
+// Whether pixels x0..x1, y0..y1, widened by margin, can touch the picture
+// (in 64 bits: a position far off has pixel numbers near the int limits).
+bool Reaches(const QImage& picture, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, int margin)
+{
+    return x1 + margin >= 0 && y1 + margin >= 0 && x0 - margin < picture.width() && y0 - margin < picture.height();
+}
+
+bool Reaches(const QImage& picture, const QRect& r, int margin)
+{
+    return Reaches(picture, r.x(), r.y(), std::int64_t(r.x()) + r.width(), std::int64_t(r.y()) + r.height(), margin);
 }
 
 struct TRectHash {
@@ -54,7 +68,8 @@ QRect discRect(const TAreaGeometry& g, double e, double n, double r)
 {
     const QPoint a = pix(g, e - r, n + r);
     const QPoint b = pix(g, e + r, n - r);
-    return QRect(a.x(), a.y(), std::max(0, b.x() - a.x()), std::max(0, b.y() - a.y()));
+    return QRect(a.x(), a.y(), std::max(0, SaturatedInt(std::int64_t(b.x()) - a.x())),
+                 std::max(0, SaturatedInt(std::int64_t(b.y()) - a.y())));
 }
 
 // Discs of one colour (pen and brush) stamped onto a picture: each size is
@@ -131,7 +146,10 @@ private:
 
 QSize TAreaGeometry::pictureSize() const
 {
-    return {int(Round((xMax - xMin) * xPixelsPerMeter)), int(Round((yMax - yMin) * yPixelsPerMeter))};
+    const auto side = [](double pixels) {
+        return int(std::clamp<std::int64_t>(Round(pixels), 0, kMaxAreaPictureSide));
+    };
+    return {side((xMax - xMin) * xPixelsPerMeter), side((yMax - yMin) * yPixelsPerMeter)};
 }
 
 QPointF TAreaGeometry::toPixel(double easting, double northing) const
@@ -157,61 +175,69 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     const int d = o.distance;
     if (d < 1)
         return;
-    // Cells of d metres: rows along the easting, columns along the northing.
-    const int rows = (m.maxY - m.minY) / d + 1;
-    const int cols = (m.maxX - m.minX) / d + 1;
+    // Cells of d metres: rows along the easting, columns along the northing;
+    // only the cells that hold a position are kept.
+    const std::int64_t rows = (std::int64_t(m.maxY) - m.minY) / d + 1;
+    const std::int64_t cols = (std::int64_t(m.maxX) - m.minX) / d + 1;
     if (rows <= 0 || cols <= 0)
         return;
-    std::vector<std::vector<QPoint>> cells(size_t(rows) * size_t(cols));
+    TCellTable<std::vector<QPoint>> cells; // column = grid row, row = grid column
     std::unordered_set<std::int64_t> seen;
     auto place = [&](const TStem& s) {
         if (!HasGridPosition(s.stemCoord))
             return;
-        const int e = int(Round(s.stemCoord.SW99Y));
-        const int n = int(Round(s.stemCoord.SW99X));
-        if (e < m.minY || n < m.minX)
+        const std::int64_t e = Round(s.stemCoord.SW99Y);
+        const std::int64_t n = Round(s.stemCoord.SW99X);
+        if (e < m.minY || n < m.minX || e > INT32_MAX || n > INT32_MAX)
             return;
-        const int r = (e - m.minY) / d, c = (n - m.minX) / d;
+        const std::int64_t r = (e - m.minY) / d, c = (n - m.minX) / d;
         if (r >= rows || c >= cols)
             return;
         // Equal positions draw the same strips: each is kept once.
-        auto& cell = cells[size_t(r) * size_t(cols) + size_t(c)];
-        const QPoint p(e, n);
-        if (seen.insert(std::int64_t(e) * 100000000 + n).second)
-            cell.push_back(p);
+        if (seen.insert(e * 100000000 + n).second)
+            cells.at(int(r), int(c)).push_back(QPoint(int(e), int(n)));
     };
     for (const TStem& s : m.stem)
         place(s);
     if (o.inclFelled)
         for (const TStem& s : m.felledStem)
             place(s);
+    cells.sortByRow();
     QPainter p(&picture);
     setupPainter(p);
     QPen pen(QColor::fromRgb(kAreaMoneyGreen));
-    pen.setWidth(int(Round(o.width * g.xPixelsPerMeter)));
+    pen.setWidth(SaturatedInt(Round(o.width * g.xPixelsPerMeter)));
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(QColor::fromRgb(kAreaMoneyGreen));
-    auto line = [&](QPoint a, QPoint b) { p.drawLine(pix(g, a.x(), a.y()), pix(g, b.x(), b.y())); };
+    // A line that cannot touch the picture is not drawn.
+    auto line = [&](QPoint a, QPoint b) {
+        const QPoint pa = pix(g, a.x(), a.y()), pb = pix(g, b.x(), b.y());
+        if (Reaches(picture, std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y()), std::max(pa.x(), pb.x()),
+                    std::max(pa.y(), pb.y()), pen.width() + 2))
+            p.drawLine(pa, pb);
+    };
     // Half of the neighbourhood: every pair of neighbouring cells once.
     static constexpr int kNeighbours[4][2] = {{-1, 1}, {0, 1}, {1, 0}, {1, 1}};
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const auto& here = cells[size_t(r) * size_t(cols) + size_t(c)];
-            for (size_t i = 0; i < here.size(); ++i) {
-                // Within a cell every pair is joined, whatever its distance.
-                for (size_t j = i + 1; j < here.size(); ++j)
-                    line(here[i], here[j]);
-                for (const auto& nb : kNeighbours) {
-                    const int rr = r + nb[0], cc = c + nb[1];
-                    if (rr < 0 || rr >= rows || cc < 0 || cc >= cols)
-                        continue;
-                    for (const QPoint& q : cells[size_t(rr) * size_t(cols) + size_t(cc)]) {
-                        const double dx = q.x() - here[i].x(), dy = q.y() - here[i].y();
-                        if (Round(std::sqrt(dx * dx + dy * dy)) <= d)
-                            line(here[i], q);
-                    }
+    for (const auto& cell : cells) {
+        const std::int64_t r = cell.column, c = cell.row;
+        const auto& here = cell.value;
+        for (size_t i = 0; i < here.size(); ++i) {
+            // Within a cell every pair is joined, whatever its distance.
+            for (size_t j = i + 1; j < here.size(); ++j)
+                line(here[i], here[j]);
+            for (const auto& nb : kNeighbours) {
+                const std::int64_t rr = r + nb[0], cc = c + nb[1];
+                if (rr < 0 || rr >= rows || cc < 0 || cc >= cols)
+                    continue;
+                const auto* there = cells.find(int(rr), int(cc));
+                if (!there)
+                    continue;
+                for (const QPoint& q : *there) {
+                    const double dx = q.x() - here[i].x(), dy = q.y() - here[i].y();
+                    if (Round(std::sqrt(dx * dx + dy * dy)) <= d)
+                        line(here[i], q);
                 }
             }
         }
@@ -229,6 +255,8 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     std::unordered_set<QRect, TRectHash> stamped;
     auto disc = [&](const TStemCoord& c) {
         const QRect rect = discRect(g, c.SW99Y, c.SW99X, o.radius);
+        if (!Reaches(picture, rect, 3))
+            return;
         if (stamped.insert(rect).second)
             discs.stamp(picture, rect);
     };
@@ -243,7 +271,11 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     // Squares in the felling order. A square covers what was drawn before
     // it, so of equal squares only the last one matters.
     std::vector<QRect> squares;
-    auto square = [&](double e, double n) { squares.push_back(squareRect(g, e, n)); };
+    auto square = [&](double e, double n) {
+        const QRect r = squareRect(g, e, n);
+        if (Reaches(picture, r, 2))
+            squares.push_back(r);
+    };
     for (int entry : m.stemNumArr) {
         const TStem* stem = StemOfEntry(m, entry);
         if (!stem || !HasGridPosition(stem->stemCoord))
@@ -410,14 +442,14 @@ double AreaHectares(double m2) { return double(Round(m2 * 10 / 10000)) / 10; }
 QString HectareText(double ha) { return FloatToStr(ha); }
 
 TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeometry& g, bool treatment,
-                           bool swedish)
+                           bool swedish, std::optional<double> harvestedM2)
 {
     TAreaResult r;
     const double pixels = double(picture.width()) * double(picture.height());
     auto m2 = [&](std::int64_t n) {
         return pixels > 0 ? double(n) / pixels * (g.xMax - g.xMin) * (g.yMax - g.yMin) : 0.0;
     };
-    const double harv = m2(c.harvested), treat = m2(c.treated), imp = m2(c.impediment), nat = m2(c.nature);
+    const double harv = harvestedM2 ? *harvestedM2 : m2(c.harvested), treat = m2(c.treated), imp = m2(c.impediment), nat = m2(c.nature);
     r.harvestedM2 = harv;
     r.harvested = AreaHectares(harv);
     r.treated = AreaHectares(treat);
@@ -438,6 +470,84 @@ TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeome
                   L("Totalt: ", "Total: ") + HectareText(r.total) + " ha" + nl + nl +
                   L("Areal för nyckeltal: ", "Area for key figures: ") + HectareText(r.estimate) + " ha";
     return r;
+}
+
+// ---- tiles ------------------------------------------------------------------------------
+
+double HarvestedAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter)
+{
+    if (m.maxX <= 0 || !(pixelsPerMeter > 0))
+        return 0;
+    const double side = kAreaTileSide / pixelsPerMeter; // metres
+    // A tile draws what lies within this of it: discs, strip widths, strips.
+    const double reach = std::max(0, o.radius) + std::max(0, o.width) + std::max(0, o.distance) + 2 / pixelsPerMeter;
+    using TTile = std::pair<std::int64_t, std::int64_t>;
+    struct TTileHash {
+        size_t operator()(const TTile& t) const noexcept
+        {
+            return std::hash<std::uint64_t>()(std::uint64_t(t.first) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(t.second));
+        }
+    };
+    // The stems (entries of the felling order) near each tile, in order.
+    std::unordered_map<TTile, std::vector<int>, TTileHash> near;
+    std::vector<TTile> order;
+    auto tileOf = [&](double v) { return std::int64_t(std::floor(v / side)); };
+    auto addAround = [&](const TStemCoord& c, int entry, std::unordered_set<TTile, TTileHash>& done) {
+        if (!HasGridPosition(c) || !std::isfinite(c.SW99X) || !std::isfinite(c.SW99Y) || c.SW99X > 1e12 ||
+            c.SW99Y > 1e12)
+            return;
+        for (std::int64_t tx = tileOf(c.SW99Y - reach); tx <= tileOf(c.SW99Y + reach); ++tx)
+            for (std::int64_t ty = tileOf(c.SW99X - reach); ty <= tileOf(c.SW99X + reach); ++ty)
+                if (done.insert({tx, ty}).second) {
+                    auto [it, added] = near.try_emplace({tx, ty});
+                    if (added)
+                        order.push_back({tx, ty});
+                    it->second.push_back(entry);
+                }
+    };
+    for (int entry : m.stemNumArr) {
+        const TStem* s = StemOfEntry(m, entry);
+        if (!s)
+            continue;
+        std::unordered_set<TTile, TTileHash> done;
+        addAround(s->stemCoord, entry, done);
+        if (!IsFelledEntry(entry)) {
+            addAround(s->stemCoordCraneTip, entry, done);
+            for (const TLog& l : s->log)
+                addAround(l.logCoord, entry, done);
+        }
+    }
+    // Each tile drawn from the stems near it only, the extent kept (it
+    // places the strip grid).
+    std::int64_t harvested = 0;
+    for (const TTile& t : order) {
+        TMachine part;
+        part.minX = m.minX;
+        part.maxX = m.maxX;
+        part.minY = m.minY;
+        part.maxY = m.maxY;
+        for (int entry : near[t]) {
+            const TStem& s = *StemOfEntry(m, entry);
+            if (IsFelledEntry(entry)) {
+                part.stemNumArr.push_back(FelledEntry(int(part.felledStem.size())));
+                part.felledStem.push_back(s);
+            } else {
+                part.stemNumArr.push_back(int(part.stem.size()));
+                part.stem.push_back(s);
+            }
+        }
+        TAreaGeometry g;
+        g.xMin = double(t.first) * side;
+        g.xMax = g.xMin + side;
+        g.yMin = double(t.second) * side;
+        g.yMax = g.yMin + side;
+        g.xPixelsPerMeter = g.yPixelsPerMeter = pixelsPerMeter;
+        QImage tile = NewAreaPicture(g);
+        DrawAreaStrips(tile, part, g, o);
+        DrawAreaDiscs(tile, part, g, o);
+        harvested += CountAreaPixels(tile).harvested;
+    }
+    return double(harvested) / (pixelsPerMeter * pixelsPerMeter);
 }
 
 // ---- the tab ----------------------------------------------------------------------------
@@ -496,8 +606,17 @@ void TChildForm::DrawArealImage()
 void TChildForm::CalcArealFromImage()
 {
     WireMapTabs();
-    const TAreaResult r = AreaFromCounts(CountAreaPixels(areaPicture), areaPicture.size(), AreaGeometry(),
-                                         cbImpediment && cbImpediment->isChecked(), ChildSwedish);
+    const TAreaCounts counts = CountAreaPixels(areaPicture);
+    const TAreaGeometry g = AreaGeometry();
+    std::optional<double> harvestedM2;
+    if (g.xPixelsPerMeter > 0 && g.xPixelsPerMeter < kAreaCoarseScale && areaPicture.width() > 0 &&
+        areaPicture.height() > 0 && g.xMax > g.xMin && g.yMax > g.yMin) {
+        // Positions far apart: the picture's pixels are too coarse to count;
+        // the harvested part is counted on tiles.
+        harvestedM2 = HarvestedAreaOnTiles(machine, AreaOptions(), kAreaTileScale);
+    }
+    const TAreaResult r = AreaFromCounts(counts, areaPicture.size(), g, cbImpediment && cbImpediment->isChecked(),
+                                         ChildSwedish, harvestedM2);
     if (lblBerAreal)
         lblBerAreal->setText(r.berAreal);
     if (lblArealNyckeltal)

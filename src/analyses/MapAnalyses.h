@@ -5,6 +5,7 @@
 // cells, colours, legend and grid texts); the tab code only puts that on
 // screen.
 #include "analyses/ForestData.h"
+#include "common/CellTable.h"
 #include "core/TypeDefs.h"
 #include "maps/MapCanvas.h"
 
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace stemlyx {
@@ -35,7 +37,8 @@ struct TCellRaster {
     // The cell of a position (easting, northing); false outside the raster.
     bool cellOf(double easting, double northing, int& column, int& row) const;
     QPointF centre(int column, int row) const;
-    int count() const { return columns * rows; }
+    // Cells of the whole raster, in 64 bits: the maps keep only the occupied ones.
+    std::int64_t count() const { return std::int64_t(columns) * std::int64_t(rows); }
 };
 
 // The raster over the 10 m cell counts that the map sizing returns.
@@ -80,7 +83,7 @@ TCellMapsResult CellMaps(const TMachine& m, const QHash<int, int>& spGrIndexDict
 
 struct TSiteIndexResult {
     TCellRaster raster;
-    std::vector<std::vector<std::vector<int>>> SIArr; // columns x rows x 2
+    TCellTable<std::array<int, 2>> SIArr;             // occupied cells: {species, value}
     std::vector<TMapCell> cells;                      // labelled with the value
     bool hasObject = false;                           // some cell got a species
     QString SI;                                       // e.g. "T24"; empty when !hasObject
@@ -157,6 +160,9 @@ inline constexpr QRgb kAreaMaroon = 0xFF800000;
 inline constexpr QRgb kAreaYellow = 0xFFFFFF00;
 inline constexpr QRgb kAreaWhite = 0xFFFFFFFF;
 
+// Longest side of the area picture, pixels (the chart it covers is smaller).
+inline constexpr int kMaxAreaPictureSide = 4096;
+
 struct TAreaGeometry {
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0; // world extent of the picture
     double xPixelsPerMeter = 0, yPixelsPerMeter = 0;
@@ -209,8 +215,22 @@ QString HectareText(double ha);
 // The four legend squares of the area colours.
 QImage AreaLegendPicture();
 
+// harvestedM2: the harvested square metres when counted elsewhere (on tiles).
 TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeometry& g, bool treatment,
-                           bool swedish);
+                           bool swedish, std::optional<double> harvestedM2 = std::nullopt);
+
+// The picture's pixels per metre below which the harvested area is counted
+// on tiles instead (an extent of more than about 8 km: a position far off
+// would otherwise make every disc a block of kilometres), and the tiles'
+// pixels per metre and side.
+inline constexpr double kAreaCoarseScale = 0.1;
+inline constexpr double kAreaTileScale = 1.0;
+inline constexpr int kAreaTileSide = 256; // pixels
+
+// Harvested square metres drawn as on the area picture, but on square tiles
+// of the plane at `pixelsPerMeter`, only the tiles near a position drawn:
+// a position far off adds its own disc.
+double HarvestedAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter);
 
 // ---- harvest-order map -----------------------------------------------------------
 

@@ -146,7 +146,7 @@ void TChildForm::SetupMapCharts()
     lblXMin->setText(IntToStr(Round(x0)));
     lblYMax->setText(IntToStr(Round(y1)));
     lblYMin->setText(IntToStr(Round(y0)));
-    auto hundred = [](double v) { return int(Round(v / 100) * 100); };
+    auto hundred = [](double v) { return SaturatedInt(Round(v / 100) * 100); };
     SpinEdt_XMax->setValue(hundred(x1));
     SpinEdt_XMin->setValue(hundred(x0));
     SpinEdt_YMax->setValue(hundred(y1));

@@ -15,7 +15,7 @@ namespace stemlyx {
 
 namespace {
 
-int down10(int v) { return v - v % 10; }
+std::int64_t down10(std::int64_t v) { return v - v % 10; }
 
 TMapColor rgb(int r, int g, int b) { return TMapColor(r) | (TMapColor(g) << 8) | (TMapColor(b) << 16); }
 
@@ -31,13 +31,15 @@ TMapExtent MapExtent(int minX, int maxX, int minY, int maxY)
     e.leftMax = down10(maxX) + 20;
     e.bottomMin = down10(minY) - 10;
     e.bottomMax = down10(maxY) + 20;
-    e.columns = ((down10(maxY) + 20) - (down10(minY) - 10)) / 10;
-    e.rows = ((down10(maxX) + 20) - (down10(minX) - 10)) / 10;
+    // In 64 bits: the counts of an extent of int metres fit an int, their
+    // intermediate sums may not.
+    e.columns = SaturatedInt(((down10(maxY) + 20) - (down10(minY) - 10)) / 10);
+    e.rows = SaturatedInt(((down10(maxX) + 20) - (down10(minX) - 10)) / 10);
     if (e.columns > 0 && e.rows > 0) {
         if (e.columns > e.rows)
-            e.chartSize = QSize(kMapSide, int(Round(double(kMapSide) * e.rows / e.columns)));
+            e.chartSize = QSize(kMapSide, SaturatedInt(Round(double(kMapSide) * e.rows / e.columns)));
         else
-            e.chartSize = QSize(int(Round(double(kMapSide) * e.columns / e.rows)), kMapSide);
+            e.chartSize = QSize(SaturatedInt(Round(double(kMapSide) * e.columns / e.rows)), kMapSide);
     }
     return e;
 }
@@ -52,8 +54,8 @@ double MarkSizeForExtent(int dx, int dy)
 
 TMapColor ColorRamp(double x, int scheme)
 {
-    const int a = int(Round(255 - 510 * x));
-    const int b = int(Round(255 - 255 * (x - 0.5)));
+    const int a = SaturatedInt(Round(255 - 510 * x));
+    const int b = SaturatedInt(Round(255 - 255 * (x - 0.5)));
     const bool low = x < 0.5;
     switch (scheme) {
     case 2:
@@ -130,7 +132,7 @@ void TChildForm::MarkSizeFromStems(const TMachine& m, bool doubled)
 {
     if (m.maxX <= 0)
         return;
-    markSize = MarkSizeForExtent(m.maxX - m.minX, m.maxY - m.minY);
+    markSize = MarkSizeForExtent(SaturatedInt(std::int64_t(m.maxX) - m.minX), SaturatedInt(std::int64_t(m.maxY) - m.minY));
     if (doubled)
         markSize *= 2;
 }
@@ -139,7 +141,8 @@ void TChildForm::MarkSizeFromTrack(const TMachine& m)
 {
     if (m.TrackMaxX <= 0)
         return;
-    markSize = MarkSizeForExtent(int(m.TrackMaxX - m.TrackMinX), int(m.TrackMaxY - m.TrackMinY));
+    markSize = MarkSizeForExtent(SaturatedInt(std::int64_t(m.TrackMaxX) - m.TrackMinX),
+                                 SaturatedInt(std::int64_t(m.TrackMaxY) - m.TrackMinY));
 }
 
 void TChildForm::StyleBubbleSeries(TMapBubbleSeries& series)
@@ -147,7 +150,8 @@ void TChildForm::StyleBubbleSeries(TMapBubbleSeries& series)
     if (machine.maxX <= 0)
         return;
     series.shape = TMapShape::Square;
-    const int e = std::max((machine.maxX - machine.minX) / 10, (machine.maxY - machine.minY) / 10);
+    const std::int64_t e = std::max((std::int64_t(machine.maxX) - machine.minX) / 10,
+                                    (std::int64_t(machine.maxY) - machine.minY) / 10);
     if (e > 10) {
         series.pen = false;
         series.shadow = true;

@@ -267,8 +267,7 @@ std::array<int, 3> TRemovalCharts::yMax() const
         sob = std::max(sob, k.m3sob);
         sk = std::max(sk, k.m3sk);
     }
-    return {static_cast<int>(std::ceil(maxHeight)), static_cast<int>(std::ceil(count)),
-            static_cast<int>(std::max(std::ceil(sob), std::ceil(sk)))};
+    return {CeilInt(maxHeight), CeilInt(count), CeilInt(std::max(std::ceil(sob), std::ceil(sk)))};
 }
 
 TRemovalCharts ComputeRemovalCharts(const TMachine& machine, const TForestDataKeys& keys,

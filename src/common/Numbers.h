@@ -16,6 +16,20 @@ constexpr int SaturatedInt(std::int64_t value) noexcept
     return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
 }
 
+// A real held in an int field, rounded up: clamped to the int range, NaN
+// gives 0 (an axis maximum from a file value never wraps).
+inline int CeilInt(double value) noexcept
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    const int t = static_cast<int>(value); // toward zero, in range
+    return double(t) < value ? t + 1 : t;
+}
+
 // Rounds to the nearest integer, halves to even. Non-finite input gives 0
 // (use RoundChecked where that must be an error).
 std::int64_t Round(double value) noexcept;

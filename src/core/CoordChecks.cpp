@@ -100,8 +100,8 @@ void TChildForm::AssignMthCoordinates()
                         if (!t.mth)
                             continue;
                         t.assignedCoord = true;
-                        t.stemCoord.RT90X = refRT90X + static_cast<int>(Round(m * stepX));
-                        t.stemCoord.RT90Y = refRT90Y + static_cast<int>(Round(m * stepY));
+                        t.stemCoord.RT90X = SaturatedInt(refRT90X + Round(m * stepX));
+                        t.stemCoord.RT90Y = SaturatedInt(refRT90Y + Round(m * stepY));
                         t.stemCoord.SW99X = static_cast<double>(refX + Round(m * stepX));
                         t.stemCoord.SW99Y = static_cast<double>(refY + Round(m * stepY));
                         ++assigned;

@@ -383,14 +383,12 @@ QByteArray MachineToJson(const TMachine& m)
     w.values("missingCoord", m.missingCoord);
     w.field("granSpGrIndex", m.granSpGrIndex);
     w.field("filePath", m.filePath);
-    w.array("SIArr", m.SIArr, [&](const std::vector<std::vector<int>>& plane) {
+    w.array("SIArr", m.SIArr.entries(), [&](const TCellTable<std::array<int, 2>>::TEntry& e) {
         w.beginArray();
-        for (const auto& row : plane) {
-            w.beginArray();
-            for (int v : row)
-                w.value(v);
-            w.endArray();
-        }
+        w.value(e.column);
+        w.value(e.row);
+        w.value(e.value[0]);
+        w.value(e.value[1]);
         w.endArray();
     });
     w.field("Xylocalc", m.Xylocalc);

@@ -61,9 +61,9 @@ bool TChildForm::CheckMergeDistance(int& maxDist)
         const double dX = std::fabs(x - aggrMachine.maxX);
         const double dY = std::fabs(y - aggrMachine.maxY);
         if (dX > maxDist)
-            maxDist = static_cast<int>(Round(dX));
+            maxDist = SaturatedInt(Round(dX));
         if (dY > maxDist)
-            maxDist = static_cast<int>(Round(dY));
+            maxDist = SaturatedInt(Round(dY));
         if (dX > kMergeLimit || dY > kMergeLimit)
             result = false;
         break; // the first usable position decides

@@ -136,25 +136,25 @@ void TProjector::Project(TStemCoord& c, double lat, double lon) const
 {
     double x = 0, y = 0;
     GeodeticToGrid(lat, lon, x, y, GridSystem::RT90);
-    c.RT90X = static_cast<int>(Round(x));
-    c.RT90Y = static_cast<int>(Round(y));
+    c.RT90X = SaturatedInt(Round(x));
+    c.RT90Y = SaturatedInt(Round(y));
     GeodeticToGrid(lat, lon, c.SW99X, c.SW99Y, static_cast<GridSystem>(grid_));
 }
 
 void WidenExtent(TMachine& m, const TStemCoord& c)
 {
     if (c.SW99X < m.minX) {
-        m.minX = static_cast<int>(Round(c.SW99X));
+        m.minX = SaturatedInt(Round(c.SW99X));
         m.minRT90X = c.RT90X;
     }
     if (c.SW99X > m.maxX)
-        m.maxX = static_cast<int>(Round(c.SW99X));
+        m.maxX = SaturatedInt(Round(c.SW99X));
     if (c.SW99Y < m.minY) {
-        m.minY = static_cast<int>(Round(c.SW99Y));
+        m.minY = SaturatedInt(Round(c.SW99Y));
         m.minRT90Y = c.RT90Y;
     }
     if (c.SW99Y > m.maxY)
-        m.maxY = static_cast<int>(Round(c.SW99Y));
+        m.maxY = SaturatedInt(Round(c.SW99Y));
 }
 
 // ---- definitions --------------------------------------------------------------------
@@ -314,7 +314,7 @@ void BuildProductMatrices(const TMatrixItems& items, int R, int L, TProdDef& int
             sum += v;
         if (sum > 0 && sum != 100)
             for (int& v : row)
-                v = static_cast<int>(Round(static_cast<double>(v) * 100.0 / static_cast<double>(sum)));
+                v = SaturatedInt(Round(static_cast<double>(v) * 100.0 / static_cast<double>(sum)));
     }
 }
 
@@ -472,13 +472,13 @@ void AddTrackPoint(TMachine& m, const IXMLNode& p)
         t.ObjectKey = LowKeyOfText(key.Text());
     GeodeticToGrid(t.Latitude, t.Longitude, t.X, t.Y, CoordSyst);
     if (t.X > m.TrackMaxX)
-        m.TrackMaxX = static_cast<int>(Round(t.X));
+        m.TrackMaxX = SaturatedInt(Round(t.X));
     if (t.X < m.TrackMinX)
-        m.TrackMinX = static_cast<int>(Round(t.X));
+        m.TrackMinX = SaturatedInt(Round(t.X));
     if (t.Y > m.TrackMaxY)
-        m.TrackMaxY = static_cast<int>(Round(t.Y));
+        m.TrackMaxY = SaturatedInt(Round(t.Y));
     if (t.Y < m.TrackMinY)
-        m.TrackMinY = static_cast<int>(Round(t.Y));
+        m.TrackMinY = SaturatedInt(Round(t.Y));
     m.TrackData.push_back(std::move(t));
 }
 

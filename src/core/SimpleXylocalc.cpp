@@ -195,7 +195,7 @@ void CorrectDbhAndLogPositions(TMachine& machine)
                 const double limit = l.diamTopOb + (static_cast<double>(l.logPos) - s.bh) / 5.0;
                 if (s.dbh > limit) {
                     s.oldDbh = s.dbh;
-                    s.dbh = static_cast<int>(Round(limit));
+                    s.dbh = SaturatedInt(Round(limit));
                 }
             }
             break;

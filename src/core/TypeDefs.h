@@ -11,6 +11,8 @@
 // Default construction gives the state before reading: everything 0, empty or
 // false, except the sentinels documented at the field (extent, tracking
 // extent, module result positions, oldDbh, MTPControlRejectReason).
+#include "common/CellTable.h"
+
 #include <QChar>
 #include <QString>
 #include <array>
@@ -342,7 +344,8 @@ struct TMachine {
     std::array<int, 2> missingCoord{};  // [category]
     int granSpGrIndex = 0;              // -1 when no spruce group
     QString filePath;                   // with trailing separator
-    std::vector<std::vector<std::vector<int>>> SIArr;
+    // Site index of each 20 m cell that has one: {species 0 pine / 1 spruce, value}.
+    TCellTable<std::array<int, 2>> SIArr;
     bool Xylocalc = false;
     TOai oaiInfo;
     std::vector<TStem> felledStem;

@@ -1,5 +1,6 @@
 #include "export/ShapeExport.h"
 
+#include "common/CellTable.h"
 #include "common/Numbers.h"
 #include "common/CheckedFile.h"
 #include "core/TypeDefs.h"
@@ -366,51 +367,53 @@ TShapeSetResult ExportSquareShape(const TMachine& m, const QHash<int, int>& dict
     const int fSi = o.si ? set.AddField("SI", K::KText, 3) : -1;
 
     const TFuelRaster r = FuelRaster(m);
-    const std::size_t n = std::size_t(r.columns) * r.rows;
-    std::vector<double> count(n), vol(n), grot(n), ovre(n);
+    struct Sums {
+        double count = 0, vol = 0, grot = 0, ovre = 0;
+    };
+    TCellTable<Sums> cells;
     for (const TStem& s : m.stem) {
         int c = 0, w = 0;
         if (!HasGridPosition(s.stemCoord) || !r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
             continue;
-        const std::size_t i = std::size_t(r.Index(c, w));
-        count[i] += 1;
-        vol[i] += o.stamvolKvUnit == 1 ? s.m3sob : o.stamvolKvUnit == 2 ? s.m3sk : s.m3sub;
+        Sums& i = cells.at(c, w);
+        i.count += 1;
+        i.vol += o.stamvolKvUnit == 1 ? s.m3sob : o.stamvolKvUnit == 2 ? s.m3sk : s.m3sub;
         if (o.grotUrval == 0 || s.bioAdapt > 1) {
             double v = ResidueInUnit(s.forestFuel, o.grotKvUnit);
             if (o.grotUrval == 2)
                 v *= ResidueFactor(m, SpeciesIndex(dict, m, s.spGrKey));
-            grot[i] += v;
+            i.grot += v;
         }
         int h = 0;
         if (o.ovreHojd && OvreHojdValue(s.forestFuel.ovrehojd, h))
-            ovre[i] += h;
+            i.ovre += h;
     }
+    cells.sortByColumn();
     double x0 = 0, y0 = 0;
     ShapeGridOrigin(m, r, o.grid, x0, y0);
     bool ok = true;
-    for (int c = 0; c < r.columns && ok; ++c)
-        for (int w = 0; w < r.rows && ok; ++w) {
-            const std::size_t i = std::size_t(r.Index(c, w));
-            if (!(count[i] > 0 && vol[i] > 0))
-                continue;
-            const double x = x0 + c * 20, y = y0 + w * 20;
-            const double xs[5] = {x, x, x + 20, x + 20, x};
-            const double ys[5] = {y, y + 20, y + 20, y, y};
-            ok = set.Shape(5, xs, ys);
-            if (ok && fVol >= 0) ok = set.Real(fVol, vol[i]);
-            if (ok && fMedel >= 0) ok = set.Real(fMedel, vol[i] / count[i]);
-            if (ok && fGrot >= 0) ok = set.Real(fGrot, Round(grot[i] * 10) / 10.0);
-            if (ok && fOvre >= 0) ok = set.Int(fOvre, Round(ovre[i] / count[i]));
-            if (ok && fSi >= 0) {
-                QString si;
-                if (std::size_t(c) < m.SIArr.size() && std::size_t(w) < m.SIArr[std::size_t(c)].size() &&
-                    m.SIArr[std::size_t(c)][std::size_t(w)].size() >= 2 && m.SIArr[std::size_t(c)][std::size_t(w)][1] > 0) {
-                    const auto& e = m.SIArr[std::size_t(c)][std::size_t(w)];
-                    si = (e[0] != 0 ? S("G") : S("T")) + IntToStr(e[1]);
-                }
-                ok = set.Str(fSi, si);
-            }
+    for (const auto& e : cells) {
+        if (!ok)
+            break;
+        const int c = e.column, w = e.row;
+        const Sums& i = e.value;
+        if (!(i.count > 0 && i.vol > 0))
+            continue;
+        const double x = x0 + c * 20, y = y0 + w * 20;
+        const double xs[5] = {x, x, x + 20, x + 20, x};
+        const double ys[5] = {y, y + 20, y + 20, y, y};
+        ok = set.Shape(5, xs, ys);
+        if (ok && fVol >= 0) ok = set.Real(fVol, i.vol);
+        if (ok && fMedel >= 0) ok = set.Real(fMedel, i.vol / i.count);
+        if (ok && fGrot >= 0) ok = set.Real(fGrot, Round(i.grot * 10) / 10.0);
+        if (ok && fOvre >= 0) ok = set.Int(fOvre, Round(i.ovre / i.count));
+        if (ok && fSi >= 0) {
+            QString si;
+            if (const auto* v = m.SIArr.find(c, w); v && (*v)[1] > 0)
+                si = ((*v)[0] != 0 ? S("G") : S("T")) + IntToStr((*v)[1]);
+            ok = set.Str(fSi, si);
         }
+    }
     return Finish(set, name);
 }
 
@@ -426,36 +429,40 @@ TShapeSetResult ExportGrotShape(const TMachine& m, const QHash<int, int>& dict, 
     const int fFormat = set.AddField("FORMAT", K::KText, 1);
     const int fKvant = set.AddField("GROTKVANT", K::KText, 5);
     const TFuelRaster r = FuelRaster(m);
-    const std::size_t n = std::size_t(r.columns) * r.rows;
-    std::vector<double> total(n), adapted(n);
+    struct Sums {
+        double total = 0, adapted = 0;
+    };
+    TCellTable<Sums> cells;
     for (const TStem& s : m.stem) {
         int c = 0, w = 0;
         if (!HasGridPosition(s.stemCoord) || !r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
             continue;
-        const std::size_t i = std::size_t(r.Index(c, w));
+        Sums& i = cells.at(c, w);
         const double v =
             ResidueInUnit(s.forestFuel, o.grotskotningUnit) * ResidueFactor(m, SpeciesIndex(dict, m, s.spGrKey));
-        total[i] += v;
+        i.total += v;
         if (s.bioAdapt > 1)
-            adapted[i] += v;
+            i.adapted += v;
     }
+    cells.sortByColumn();
     double M = 0;
-    for (double a : adapted)
-        M = std::max(M, a);
+    for (const auto& e : cells)
+        M = std::max(M, e.value.adapted);
     double x0 = 0, y0 = 0;
     ShapeGridOrigin(m, r, o.grid, x0, y0);
     bool ok = true;
-    for (int c = 0; c < r.columns && ok; ++c)
-        for (int w = 0; w < r.rows && ok; ++w) {
-            const std::size_t i = std::size_t(r.Index(c, w));
-            if (!(total[i] > 0))
-                continue;
-            const double x = x0 + (c + 0.5) * 20, y = y0 + (w + 0.5) * 20;
-            const double a = Round(adapted[i] * 10) / 10.0;
-            ok = set.Shape(1, &x, &y) && set.Real(fGrot, a) &&
-                 set.Str(fFormat, adapted[i] > 0 ? IntToStr(std::int64_t(std::ceil(5 * adapted[i] / M))) : S("0")) &&
-                 set.Str(fKvant, FloatToStr(a));
-        }
+    for (const auto& e : cells) {
+        if (!ok)
+            break;
+        const Sums& i = e.value;
+        if (!(i.total > 0))
+            continue;
+        const double x = x0 + (e.column + 0.5) * 20, y = y0 + (e.row + 0.5) * 20;
+        const double a = Round(i.adapted * 10) / 10.0;
+        ok = set.Shape(1, &x, &y) && set.Real(fGrot, a) &&
+             set.Str(fFormat, i.adapted > 0 ? IntToStr(Round(std::ceil(5 * i.adapted / M))) : S("0")) &&
+             set.Str(fKvant, FloatToStr(a));
+    }
     return Finish(set, name);
 }
 

@@ -197,13 +197,14 @@ void TChildForm::FillDistributionDegree(int p, const T2dIntArray& C, const T2dDo
     const double grand = pd.volOfLogs ? vol(totD, totL) : cnt(totD, totL);
     for (int d = 0; d < nD; ++d) {
         const double T = out(d + 1, totL);
-        int S = 0, target = 0;
+        // In 64 bits: the file's shares may be any 32-bit numbers.
+        std::int64_t S = 0, target = 0;
         for (int l = 0; l < nL; ++l) {
             const int t = At(pd.distribution, d, l);
             target += t;
-            const int dev = (T > 0 ? int(Round(out(d + 1, l + 1) * 100 / T)) : 0) - t;
+            const std::int64_t dev = (T > 0 ? SaturatedInt(Round(out(d + 1, l + 1) * 100 / T)) : 0) - std::int64_t(t);
             sgAvvikelsematris->setCell(d + 1, l + 1, QString::number(dev));
-            S += std::abs(dev);
+            S += dev < 0 ? -dev : dev;
         }
         if (target == 0 || cnt(d + 1, totL) == 0)
             S = 200;

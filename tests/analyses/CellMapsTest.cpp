@@ -138,10 +138,11 @@ TEST(SiteIndexMapTest, PrevailingSpeciesCapsAndObjectIndex)
     Finish(m);
     const TSiteIndexResult r = SiteIndexMap(m, kRaster, 100);
     ASSERT_EQ(r.cells.size(), 2u);
-    EXPECT_EQ(r.SIArr[0][0][0], SiSpruce);
-    EXPECT_EQ(r.SIArr[1][0][0], SiPine);
-    EXPECT_EQ(r.SIArr[1][0][1], 34);
-    EXPECT_EQ(r.SIArr[2][0][1], 0);
+    ASSERT_TRUE(r.SIArr.find(0, 0) && r.SIArr.find(1, 0));
+    EXPECT_EQ((*r.SIArr.find(0, 0))[0], SiSpruce);
+    EXPECT_EQ((*r.SIArr.find(1, 0))[0], SiPine);
+    EXPECT_EQ((*r.SIArr.find(1, 0))[1], 34);
+    EXPECT_FALSE(r.SIArr.find(2, 0)); // no value: not kept
     EXPECT_EQ(CellAt(r.cells, 1, 0)->label, QStringLiteral("34"));
     // Pine and spruce have one cell each: the tie goes to spruce.
     EXPECT_TRUE(r.SI.startsWith(u'G'));
@@ -216,8 +217,9 @@ TEST_F(CellMapTab, SeriesLegendsAndSummaryRowsByAgeChoice)
     EXPECT_EQ(f->sgUttSum->cell(1, 10), si);
     EXPECT_EQ(f->sgUttSum->cell(2, 10), "G" + IntToStr(spruce));
     EXPECT_EQ(f->sgUttSum->cell(3, 10), "T" + IntToStr(pine));
-    ASSERT_EQ(f->machine.SIArr.size(), 4u); // 70 m of easting in 20 m cells
-    EXPECT_EQ(f->machine.SIArr[0][0][1], spruce);
+    ASSERT_EQ(f->machine.SIArr.size(), 2u); // the two cells with a stem
+    ASSERT_TRUE(f->machine.SIArr.find(0, 0));
+    EXPECT_EQ((*f->machine.SIArr.find(0, 0))[1], spruce);
     // No age chosen: row 11 with bare numbers, and row 10 from the other mode emptied.
     f->ComboAlderSI->setItemIndex(-1);
     f->ShowSiteIndexMap();

@@ -1,3 +1,4 @@
+#include "analyses/MapAnalyses.h"
 #include "analyses/MapSetup.h"
 
 #include <gtest/gtest.h>
@@ -77,4 +78,35 @@ TEST(ColorRampTest, LegendSlotTwoLies115PixelsBelowSlotOne)
     // The bar runs from white at the bottom to the darkest green at the top.
     EXPECT_EQ(img.pixelColor(35, 115 + 125), QColor(255, 255, 255));
     EXPECT_EQ(img.pixelColor(35, 115 + 65), QColor(0, 128, 0));
+}
+
+TEST(MapExtentTest, ExtentsOfPositionsFarApartKeepTheirCounts)
+{
+    // A stem on the other side of the earth, and the int limits: the counts
+    // are those of the metres, the chart stays within its side, the raster
+    // of the cell maps refuses what lies beyond it.
+    const struct {
+        int minX, maxX, minY, maxY;
+    } cases[] = {{-8888000, 6650000, 250000, 2900000}, {6500000, 6500100, 500000, 2147483647},
+                 {-2147483647 - 1, 2147483647, -2147483647 - 1, 2147483647}};
+    for (const auto& c : cases) {
+        const TMapExtent e = MapExtent(c.minX, c.maxX, c.minY, c.maxY);
+        ASSERT_TRUE(e.valid);
+        // 10 m cells over the metres, with the margins of the axes.
+        const std::int64_t east = std::int64_t(c.maxY) - c.minY, north = std::int64_t(c.maxX) - c.minX;
+        EXPECT_GE(std::int64_t(e.columns) * 10, east);
+        EXPECT_LE(std::int64_t(e.columns) * 10, east + 40);
+        EXPECT_GE(std::int64_t(e.rows) * 10, north);
+        EXPECT_LE(std::int64_t(e.rows) * 10, north + 40);
+        EXPECT_LE(e.chartSize.width(), kMapSide);
+        EXPECT_LE(e.chartSize.height(), kMapSide);
+        EXPECT_LE(e.bottomMin, c.minY);
+        EXPECT_GE(e.bottomMax, c.maxY);
+        const TCellRaster r = CellRaster(e.bottomMin, e.leftMin, e.columns, e.rows);
+        EXPECT_EQ(r.count(), std::int64_t(r.columns) * r.rows);
+        int col = -1, row = -1;
+        EXPECT_TRUE(r.cellOf(c.maxY, c.maxX, col, row));
+        EXPECT_EQ(col, int((std::int64_t(c.maxY) - std::int64_t(e.bottomMin)) / kCellSize));
+        EXPECT_FALSE(r.cellOf(e.bottomMin + 1e12, c.maxX, col, row));
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace stemlyx;
 using stemlyx::testing::ForestFixture;
 
@@ -280,4 +282,21 @@ TEST(DefectWoodSettings, DefaultBoxesAndCaptions)
     EXPECT_EQ(s.boxes.size(), 70u);
     EXPECT_TRUE(s.boxes[69].checked);
     EXPECT_FALSE(s.faultyKeys.contains(69));
+}
+
+TEST(RemovalCharts, AxisMaximaOfValuesNoIntHoldsAreClamped)
+{
+    // One log volume of 2^31 m3, a count beyond the int range, a height
+    // that is not a number: the maxima are the int limit and 0, not a wrap.
+    TRemovalCharts c;
+    c.classes[3].m3sob = 2147483648.0;
+    c.classes[4].m3sk = 1e300;
+    c.classes[5].count = 3e9;
+    c.maxHeight = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(c.yMax(), (std::array<int, 3>{0, INT32_MAX, INT32_MAX}));
+    c.maxHeight = 31.2;
+    c.classes[5].count = 7;
+    c.classes[3].m3sob = 2.2;
+    c.classes[4].m3sk = 0;
+    EXPECT_EQ(c.yMax(), (std::array<int, 3>{32, 7, 3}));
 }

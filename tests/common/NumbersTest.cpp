@@ -363,3 +363,27 @@ TEST_F(NumbersUnderCommaLocale, CLibraryCommaLocaleChangesNothing)
     QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
     EXPECT_EQ(NumberFingerprint(), reference);
 }
+
+TEST(NumbersCeilInt, RoundsUpWithinTheIntRangeAndNotANumberIsZero)
+{
+    struct Case {
+        double value;
+        int expected;
+    } cases[] = {{0.0, 0},
+                 {0.1, 1},
+                 {-0.9, 0},
+                 {-1.0, -1},
+                 {-1.5, -1},
+                 {2.0, 2},
+                 {2147483646.5, 2147483647},
+                 {2147483647.0, 2147483647},
+                 {2147483648.0, 2147483647},
+                 {1e300, 2147483647},
+                 {std::numeric_limits<double>::infinity(), 2147483647},
+                 {-2147483648.0, -2147483647 - 1},
+                 {-1e300, -2147483647 - 1},
+                 {-std::numeric_limits<double>::infinity(), -2147483647 - 1},
+                 {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CeilInt(c.value), c.expected) << c.value;
+}
