@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QString>
 
+#include <functional>
+
 namespace stemlyx::bench {
 
 inline bool IsStemExport(const QString& kind)
@@ -23,7 +25,9 @@ inline void PrepareStemExport(const QString& kind)
         ParseDiameterVector = true;
 }
 
-inline bool RunStemExport(const QString& kind, TChildForm& form)
+// ready, when given, runs after the mode is set and just before the
+// button press; when it returns false the button is not pressed.
+inline bool RunStemExport(const QString& kind, TChildForm& form, const std::function<bool()>& ready = {})
 {
     if (!IsStemExport(kind))
         return false;
@@ -32,6 +36,8 @@ inline bool RunStemExport(const QString& kind, TChildForm& form)
     else
         form.rbTextfil->setChecked(true);
     form.cbDiamVector->setChecked(kind == QLatin1String("diam"));
+    if (ready && !ready())
+        return true;
     form.btnExportera->click();
     return true;
 }

@@ -1,8 +1,8 @@
 // stemlyx-report-shots: opens .hpr files as the main window does and saves a
 // picture of every report tab and of every page of the analysis and export
-// tabs, 1600 x 1000, in both languages:
+// tabs, 1600 x 1000 or the size given, in both languages:
 //
-//   stemlyx-report-shots OUTDIR FILE.hpr...
+//   stemlyx-report-shots [--size WxH] OUTDIR FILE.hpr...
 //
 // writes OUTDIR/<file>-<sv|en>-<tab>.png. On the product tabs the product
 // with the most logs of the first species is chosen, as a user would.
@@ -70,7 +70,7 @@ void WalkPages(TChildForm& f, QWidget* root, const QString& dir, const QString& 
             }
 }
 
-void Shots(const QString& dir, const QString& file, bool swedish)
+void Shots(const QString& dir, const QString& file, bool swedish, QSize size)
 {
     WriteSwedishSetting(swedish);
     const float version = GetHprVersion(file);
@@ -82,7 +82,7 @@ void Shots(const QString& dir, const QString& file, bool swedish)
     AggregateReading = false;
     std::unique_ptr<TChildForm> f(CreateChildWindow());
     f->setWindowState(Qt::WindowNoState);
-    f->resize(1600, 1000);
+    f->resize(size);
     f->show();
     QString stem = FileNamePart(file);
     stem.chop(4);
@@ -171,9 +171,21 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ApplyDotDecimalSeparator();
-    const QStringList args = QApplication::arguments().mid(1);
+    QStringList args = QApplication::arguments().mid(1);
+    QSize size(1600, 1000);
+    if (args.size() >= 2 && args[0] == QLatin1String("--size")) {
+        const QStringList wh = args[1].split(u'x');
+        const int w = wh.size() == 2 ? wh[0].toInt() : 0;
+        const int h = wh.size() == 2 ? wh[1].toInt() : 0;
+        if (w < 200 || h < 200) {
+            std::cerr << "--size takes WxH, e.g. 1366x768\n";
+            return 2;
+        }
+        size = QSize(w, h);
+        args = args.mid(2);
+    }
     if (args.size() < 2) {
-        std::cerr << "usage: stemlyx-report-shots OUTDIR FILE.hpr...\n";
+        std::cerr << "usage: stemlyx-report-shots [--size WxH] OUTDIR FILE.hpr...\n";
         return 2;
     }
     QDir().mkpath(args[0]);
@@ -183,7 +195,7 @@ int main(int argc, char** argv)
     const bool wasSwedish = ReadSwedishSetting();
     for (const QString& file : args.mid(1))
         for (bool swedish : {true, false})
-            Shots(args[0], file, swedish);
+            Shots(args[0], file, swedish, size);
     WriteSwedishSetting(wasSwedish);
     return 0;
 }

@@ -18,7 +18,8 @@
 //                      confirmation with the refresh; the counts are those
 //                      of the confirmed window)
 //   --dump             write each window's machine as JSON to standard output
-//   --grab PNG         save a picture of the first window, 1600 x 1000 (and
+//   --grab PNG         save a picture of the first window, 1600 x 1000 or
+//                      the --size given (and
 //                      of the aggregate window as PNG with "-aggregate", and
 //                      its delimiting tab before the confirmation with
 //                      "-delimit")
@@ -27,7 +28,8 @@
 //                      and print  merge=OUT stems=N felled=N ms=T
 //                      (ms: the save), or  merge=OUT error="MESSAGE"
 //   --grab-maps DIR    save a picture of every map tab and of the area tab
-//                      of each window into DIR (NAME-TAB.png)
+//                      of each window into DIR (NAME-TAB.png), at --size
+//   --size WxH         the window size of --grab and --grab-maps (1600x1000)
 //   --make-big OUT MB [SAMPLE]
 //                      write a generated file of about MB megabytes (the
 //                      stems of SAMPLE, by default a test file with felled
@@ -40,9 +42,15 @@
 //                      DIR/<base name>/ and print  export=KIND files=N ms=T
 //                      (N files written, T ms of exporting) or
 //                      export=KIND error="MESSAGE"
+//   --set NAME=VALUE   (with --export, any number) before each export set the
+//                      export tab's control NAME as a user would: check boxes
+//                      0/1, radio buttons 1, edits and combo boxes their text;
+//                      a name not found or a value refused prints
+//                      export=KIND error="MESSAGE" and exits with 1
 #include "ActionsBench.h"
 #include "BigHprFile.h"
 #include "ExportBench.h"
+#include "ExportSettings.h"
 #include "MapBenchSetup.h"
 #include "StemExportBench.h"
 #include "core/HprDocuments.h"
@@ -78,15 +86,31 @@ namespace {
 
 struct TOptions {
     QString exportKind, exportDir;
+    std::vector<stemlyx::bench::TControlSetting> settings;
     bool actions = false;
     bool aggregate = false;
     bool dump = false;
     bool parse = false;
     QString grab;
     QString grabMaps;
+    QSize size{1600, 1000};
     QStringList files;
     QString mergeOut;
 };
+
+// "WxH" with both at least 200 pixels.
+bool ParseSize(const QString& text, QSize& size)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{3,5})[xX](\\d{3,5})$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    const QSize s(m.captured(1).toInt(), m.captured(2).toInt());
+    if (s.width() < 200 || s.height() < 200)
+        return false;
+    size = s;
+    return true;
+}
 
 QString Fixed3(double v) { return QString::number(v, 'f', 3); }
 
@@ -123,22 +147,28 @@ void ReportMessages(TRecordingMessages& messages)
     messages.clear();
 }
 
-void Grab(TChildForm& form, const QString& png)
+// Shows the window at the size, not maximised to the screen.
+void ShowAt(TChildForm& form, QSize size)
 {
-    form.resize(1600, 1000);
+    form.setWindowState(Qt::WindowNoState);
     form.show();
+    form.resize(size);
+}
+
+void Grab(TChildForm& form, const QString& png, QSize size)
+{
+    ShowAt(form, size);
     for (int k = 0; k < 5; ++k)
         QApplication::processEvents();
     if (!form.grab().save(png))
         std::cerr << "could not write " << png.toStdString() << "\n";
 }
 
-void GrabMaps(TChildForm& form, const QString& dir, const QString& name)
+void GrabMaps(TChildForm& form, const QString& dir, const QString& name, QSize size)
 {
     stemlyx::bench::EnsureMapSetup(form);
     stemlyx::bench::RunMapSteps(form);
-    form.resize(1600, 1000);
-    form.show();
+    ShowAt(form, size);
     // The route half-way through the felling order.
     form.TrackBar3->setValue(form.TrackBar3->maximum() / 2);
     const std::pair<QWidget*, QWidget*> pages[] = {
@@ -219,9 +249,9 @@ void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, b
         std::fflush(stdout);
     }
     if (!opt.grabMaps.isEmpty())
-        GrabMaps(*form, opt.grabMaps, name);
+        GrabMaps(*form, opt.grabMaps, name, opt.size);
     if (!opt.grab.isEmpty() && !grabbed) {
-        Grab(*form, opt.grab);
+        Grab(*form, opt.grab, opt.size);
         grabbed = true;
     }
 }
@@ -299,7 +329,7 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
         if (!opt.grab.isEmpty()) {
             QString png = opt.grab;
             png.insert(png.endsWith(QLatin1String(".png")) ? png.size() - 4 : png.size(), QLatin1String("-delimit"));
-            Grab(*form, png);
+            Grab(*form, png, opt.size);
         }
         if (form->delimitSelection.selectedCount() > 0)
             form->btnBekrAvgrClick();
@@ -323,12 +353,12 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     }
     if (!opt.grabMaps.isEmpty())
-        GrabMaps(*form, opt.grabMaps, QStringLiteral("aggregate"));
+        GrabMaps(*form, opt.grabMaps, QStringLiteral("aggregate"), opt.size);
     if (!opt.grab.isEmpty()) {
         QString png = opt.grab;
         if (grabbed)
             png.insert(png.endsWith(QLatin1String(".png")) ? png.size() - 4 : png.size(), QLatin1String("-aggregate"));
-        Grab(*form, png);
+        Grab(*form, png, opt.size);
         grabbed = true;
     }
 }
@@ -441,12 +471,21 @@ int RunExports(const TOptions& opt, TRecordingMessages& messages)
         form->machine.filePath = dir + QLatin1Char('/');
         QElapsedTimer timer;
         timer.start();
-        const bool known =
-            stemlyx::bench::RunClassicExport(kind, *form) || stemlyx::bench::RunStemExport(kind, *form);
+        QString refused;
+        const auto ready = [&] {
+            refused = stemlyx::bench::ApplyControlSettings(*form, opt.settings);
+            return refused.isEmpty();
+        };
+        const bool known = stemlyx::bench::RunClassicExport(kind, *form, ready) ||
+                           stemlyx::bench::RunStemExport(kind, *form, ready);
         ms += timer.elapsed();
         if (!known) {
             Print(QStringLiteral("export=%1 error=\"unknown kind\"").arg(kind));
             return 2;
+        }
+        if (!refused.isEmpty()) {
+            Print(QStringLiteral("export=%1 error=\"%2\"").arg(kind, EscapedMessage(refused)));
+            return 1;
         }
         if (!messages.texts().isEmpty()) {
             Print(QStringLiteral("export=%1 error=\"%2\"").arg(kind, EscapedMessage(messages.texts().join(QStringLiteral("; ")))));
@@ -484,9 +523,22 @@ int main(int argc, char** argv)
             opt.mergeOut = args[++i];
         else if (a == QLatin1String("--grab-maps") && i + 1 < args.size())
             opt.grabMaps = args[++i];
+        else if (a == QLatin1String("--size") && i + 1 < args.size()) {
+            if (!ParseSize(args[++i], opt.size)) {
+                std::cerr << "--size takes WxH, e.g. 1366x768\n";
+                return 2;
+            }
+        }
         else if (a == QLatin1String("--export") && i + 2 < args.size()) {
             opt.exportKind = args[++i];
             opt.exportDir = args[++i];
+        } else if (a == QLatin1String("--set") && i + 1 < args.size()) {
+            stemlyx::bench::TControlSetting s;
+            if (!stemlyx::bench::ParseControlSetting(args[++i], s)) {
+                std::cerr << "--set takes NAME=VALUE\n";
+                return 2;
+            }
+            opt.settings.push_back(s);
         } else if (a == QLatin1String("--make-big") && i + 2 < args.size())
             return stemlyx::bench::WriteBigHprFile(args[i + 1], args[i + 2].toInt(), 1000000,
                                                    i + 3 < args.size() ? args[i + 3] : QString())

@@ -293,28 +293,36 @@ void TChildForm::ShowSiteIndexMap()
     if (r.hasObject) {
         machine.SI = r.SI;
         if (sgUttSum) {
-            const int row = index >= 0 ? 10 : 11;
-            const int other = index >= 0 ? 11 : 10;
             if (sgUttSum->rowCount() < 12)
                 sgUttSum->setRowCount(12);
             const int cols = std::max({sgUttSum->colCount(), SiteIndexColumn(machine, 0) + 1,
                                        SiteIndexColumn(machine, 1) + 1, 4});
             if (sgUttSum->colCount() < cols)
                 sgUttSum->setColCount(cols);
-            // The other row belongs to the other mode: it shows nothing now.
-            for (int c = 1; c < cols; ++c)
-                sgUttSum->setCell(c, other, QString());
             sgUttSum->setCell(0, 10, SelLang("SI", "Site index"));
             sgUttSum->setCell(0, 11, SelLang("Övre höjd (m)", "Dom H"));
-            sgUttSum->setCell(1, row, index >= 0 ? r.SI : r.SI.right(2));
-            for (int sp = 0; sp < 2; ++sp) {
-                const int col = SiteIndexColumn(machine, sp);
-                if (col < 0)
-                    continue;
-                QString text;
-                if (r.hasSpecies[size_t(sp)])
-                    text = (index >= 0 ? QString(sp == 0 ? "T" : "G") : QString()) + IntToStr(r.mean[size_t(sp)]);
-                sgUttSum->setCell(col, row, text);
+            // Row 10: the site index at the chosen age, with letters (empty
+            // without an age); row 11: the upper height itself, bare numbers,
+            // whatever the age, since the thinning limits follow it.
+            auto write = [&](int row, const TSiteIndexResult& x, bool letters) {
+                sgUttSum->setCell(1, row, letters ? x.SI : x.SI.right(2));
+                for (int sp = 0; sp < 2; ++sp) {
+                    const int col = SiteIndexColumn(machine, sp);
+                    if (col < 0)
+                        continue;
+                    QString text;
+                    if (x.hasSpecies[size_t(sp)])
+                        text = (letters ? QString(sp == 0 ? "T" : "G") : QString()) + IntToStr(x.mean[size_t(sp)]);
+                    sgUttSum->setCell(col, row, text);
+                }
+            };
+            if (index >= 0) {
+                write(10, r, true);
+                write(11, SiteIndexMap(machine, CellRaster(xMin, yMin, c10, r10), 0), false);
+            } else {
+                for (int c = 1; c < cols; ++c)
+                    sgUttSum->setCell(c, 10, QString());
+                write(11, r, false);
             }
         }
     }

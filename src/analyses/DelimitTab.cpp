@@ -19,6 +19,7 @@ namespace stemlyx {
 namespace {
 
 const QString kSerAvgr = QStringLiteral("serAvgr");
+const QString kSerAvgrSelected = QStringLiteral("serAvgrValda");
 
 QString colorSheet(std::uint32_t c)
 {
@@ -65,10 +66,22 @@ void TChildForm::WireDelimitTab()
 void TChildForm::ShowDelimitSelection()
 {
     TMapBubbleSeries& ser = chartAvgr->bubbles(kSerAvgr);
+    // The selected points once more, drawn after serAvgr, so that no silver
+    // point later in the felling order covers them. serAvgr itself keeps one
+    // point per entry and the selection in its colours.
+    TMapBubbleSeries& top = chartAvgr->bubbles(kSerAvgrSelected);
+    top.clear();
+    top.shape = ser.shape;
+    top.pen = ser.pen;
+    top.radius = ser.radius;
     if (ser.count() == delimitSelection.size()) {
         ser.colors.resize(ser.x.size());
-        for (int i = 0; i < delimitSelection.size(); ++i)
-            ser.colors[static_cast<std::size_t>(i)] = delimitSelection.pointColor(i);
+        for (int i = 0; i < delimitSelection.size(); ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            ser.colors[k] = delimitSelection.pointColor(i);
+            if (delimitSelection.isSelected(i))
+                top.add(ser.x[k], ser.y[k], ser.radiusAt(i), ser.colors[k]);
+        }
     }
     chartAvgr->changed();
 }

@@ -509,8 +509,6 @@ void TChildForm::FillRemovalSummary()
         if (!row11[c - 1].isEmpty())
             sgUttSum->setCell(c, 11, row11[c - 1]);
     }
-    sgUttSum->setFixedWidth((sgUttSum->colCount() - 1) * 60 + labelWidth + 22);
-    sgUttSum->fitHeightToRows();
     Results(*this).removalSummary = std::move(r);
 }
 
@@ -729,13 +727,11 @@ int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
     sgKvar->setDefaultColWidth(140);
     PutCells(sgKvar, r.kvar);
     FitColumns(sgKvar, r.kvar, 140);
-    sgKvar->fitHeightToRows();
     sgKvarTrsl->setFixedRows(1);
     sgKvarTrsl->setFixedCols(1);
     sgKvarTrsl->setDefaultColWidth(100);
     PutCells(sgKvarTrsl, r.kvarTrsl);
     FitColumns(sgKvarTrsl, r.kvarTrsl, 100);
-    sgKvarTrsl->fitHeightToRows();
 
     for (int ci = 0; ci < charts.size(); ++ci) {
         const QList<QAbstractSeries*> all = charts[ci]->chart()->series();

@@ -26,7 +26,6 @@ void ShowCells(TStringGrid* grid, const TFuelGrid& cells)
     for (int c = 0; c < cells.cols; ++c)
         for (int r = 0; r < cells.rows; ++r)
             grid->setCell(c, r, cells.at(c, r));
-    grid->setMinimumWidth((cells.cols - 1) * 60 + 10 + 100 - 60);
 }
 
 void ShowMap(TMapCanvas* chart, std::initializer_list<const TMapBubbleSeries*> series)
@@ -86,6 +85,7 @@ void TChildForm::WireFuelTab()
     clbTrsl->onClick = [this] { clbTrslClick(); };
     clbTrsl->onClickCheck = [this] { clbTrslClickCheck(); };
     edStubbdiam1->onKeyPress = [this](QChar& key) { edStubbdiam1KeyPress(edStubbdiam1, key); };
+    edStubbdiam2->onKeyPress = [this](QChar& key) { edStubbdiam1KeyPress(edStubbdiam2, key); };
     chartStubbeAntal->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
     chartStubbeVikt->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
     chartStubbeAntal->setLeftAxisTitle(QStringLiteral("Antal (st)"));
@@ -123,8 +123,6 @@ void TChildForm::FillGrotForecast()
     machine.areal.grotAreal = f.grotAreal;
     ShowCells(sgUttag, f.uttag);
     ShowCells(sgTrslStamredov, f.trslStamredov);
-    sgUttag->fitHeightToRows();
-    sgTrslStamredov->fitHeightToRows();
 }
 
 void TChildForm::ShowStumpForecast()
@@ -151,7 +149,11 @@ void TChildForm::ShowStumpForecast()
     ShowCells(sgStubbe, f.stubbe);
 }
 
-void TChildForm::UpdateFuel() { FillGrotForecast(); }
+void TChildForm::UpdateFuel()
+{
+    FillGrotForecast();
+    ShowCellMaps();
+}
 
 void TChildForm::UpdateStumps() { ShowStumpForecast(); }
 
@@ -192,6 +194,8 @@ void TChildForm::edStubbdiam1KeyPress(TEdit* sender, QChar& key)
         sender->parentWidget()->setFocus();
     if (sender == edStubbdiam1)
         ShowStumpForecast();
+    else if (sender == edStubbdiam2)
+        FillRemovalSummary();
 }
 
 } // namespace stemlyx

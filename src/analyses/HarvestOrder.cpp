@@ -276,11 +276,6 @@ void TChildForm::TrackBar3Change()
     TMapArrowSeries& rutt = chartAreal->arrows(QStringLiteral("serRutt"));
     rutt.clear();
     rutt.arrows = r.arrows;
-    // Pen of 1 m, head of 5 m, in the pixels of the map as drawn now.
-    const QRectF world = chartAreal->visibleWorld();
-    const double ppm = world.width() > 0 ? chartAreal->plotRect().width() / world.width() : 1.0;
-    rutt.width = std::max(1, int(Round(ppm)));
-    rutt.headSize = std::max(1, int(Round(5 * ppm)));
     TMapBubbleSeries& label = chartAreal->bubbles(QStringLiteral("serRuttLabel"));
     label.clear();
     label.marksVisible = true;
@@ -361,22 +356,14 @@ void TChildForm::chartArealBeforeDrawSeries()
     const double e = w.width(), n = w.height();
     if (e <= 0 || n <= 0)
         return;
-    const QSize box = ScrollBox23 ? ScrollBox23->viewport()->size() : chartAreal->size();
-    QSize plot;
-    if (e > n) {
-        const int pw = std::max(200, box.width() - 204);
-        plot = QSize(pw, std::max(1, int(Round(pw * n / e))));
-    } else {
-        const int ph = std::max(200, box.height() - 104);
-        plot = QSize(std::max(1, int(Round(ph * e / n))), ph);
-    }
-    const QMargins m = chartAreal->plotMargins();
-    chartAreal->setFixedSize(plot.width() + m.left() + m.right(), plot.height() + m.top() + m.bottom());
-    // Route arrows scale with the metres on screen.
-    const double ppm = plot.width() / e;
+    // The canvas takes its page and fits the extent itself; route arrows:
+    // pen 1 m, head 5 m by 3 m, converted at the scale drawn.
+    chartAreal->setMinimumSize(200, 200);
+    chartAreal->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     TMapArrowSeries& rutt = chartAreal->arrows(QStringLiteral("serRutt"));
-    rutt.width = std::max(1, int(Round(ppm)));
-    rutt.headSize = std::max(1, int(Round(5 * ppm)));
+    rutt.widthMeters = 1;
+    rutt.headLengthMeters = 5;
+    rutt.headWidthMeters = 3;
     chartAreal->changed();
 }
 

@@ -52,14 +52,20 @@ void TChildForm::SetupMapCharts()
     MarkSizeFromStems(machine, false);
 
     SetMapAxes(machine, chartGrot);
+    // The cells are made first, so the stems are drawn over them.
+    chartGrot->bubbles(QStringLiteral("serGrotAreal"));
+    chartStubbe->bubbles(QStringLiteral("serStubbAreal"));
     StyleBubbleSeries(chartGrot->bubbles(QStringLiteral("serGrot")));
     FitChartToExtent(chartGrot, cols, rows);
+    // The 20 m cells are squares of half-side 10 m: they tile the plot.
     chartGrot->bubbles(QStringLiteral("serGrotAreal")).pen = false;
+    chartGrot->bubbles(QStringLiteral("serGrotAreal")).shape = TMapShape::Square;
 
     SetMapAxes(machine, chartStubbe);
     StyleBubbleSeries(chartStubbe->bubbles(QStringLiteral("serStubbe")));
     FitChartToExtent(chartStubbe, cols, rows);
     chartStubbe->bubbles(QStringLiteral("serStubbAreal")).pen = false;
+    chartStubbe->bubbles(QStringLiteral("serStubbAreal")).shape = TMapShape::Square;
 
     // The legend pictures beside these maps follow the chart in the layout.
     for (TMapCanvas* c : {chartTrsl, ChartStumpTreatm, chartRot}) {

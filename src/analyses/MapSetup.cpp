@@ -105,12 +105,15 @@ void TChildForm::SetMapAxes(const TMachine& m, TMapCanvas* chart)
     chart->setLeftAxisTitle(QStringLiteral("X (m)"));
 }
 
+// The canvas takes the room of its page and fits the extent into it with
+// one scale for both axes; a size fixed earlier is released.
 static void sizeCanvas(TMapCanvas* chart, const TMapExtent& e)
 {
     if (!chart || !e.chartSize.isValid())
         return;
-    const QMargins mg = chart->plotMargins();
-    chart->setFixedSize(e.chartSize.width() + mg.left() + mg.right(), e.chartSize.height() + mg.top() + mg.bottom());
+    chart->setMinimumSize(200, 200);
+    chart->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    chart->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void TChildForm::FitChartToExtent(TMapCanvas* chart, int& columns, int& rows)

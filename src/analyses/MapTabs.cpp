@@ -115,13 +115,22 @@ void TChildForm::WireMapTabs()
         bio.color = 0x0000FF;
         bio.marksVisible = true;
         chartAreal->bubbles(QStringLiteral("serRuttLabel")).marksVisible = true;
-        chartAreal->arrows(QStringLiteral("serRutt"));
-        // With a map picture the axes follow zoom and panning; the chart
-        // keeps one metre equally long both ways.
+        TMapArrowSeries& rutt = chartAreal->arrows(QStringLiteral("serRutt"));
+        // Pen of 1 m, head 5 m long and 3 m wide, at the scale drawn.
+        rutt.widthMeters = 1;
+        rutt.headLengthMeters = 5;
+        rutt.headWidthMeters = 3;
+        // Zoom and panning only once a map picture is loaded; after each the
+        // chart is refitted (one metre equally long both ways) and the
+        // picture cut to the new range.
+        chartAreal->zoomEnabled = false;
+        chartAreal->panEnabled = false;
         for (auto signal : {&TMapCanvas::zoomed, &TMapCanvas::undoZoomed, &TMapCanvas::panned})
             connect(chartAreal, signal, this, [this] {
-                if (MapPicture)
+                InvokeHandler([this] {
                     chartArealBeforeDrawSeries();
+                    DrawFellingMapBackground();
+                });
             });
     }
     if (TrackBar3) {

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <numeric>
+#include <optional>
 #include <numbers>
 
 namespace stemlyx {
@@ -150,12 +154,74 @@ void FitThinningShares(const T3dDoubleArray& table, std::array<double, kDbhClass
 
 namespace {
 
+__extension__ typedef __int128 Int128;
+
+// Whole a / b rounded half to even (b > 0).
+std::int64_t RoundQuotient(Int128 a, Int128 b)
+{
+    Int128 q = a / b, r = a % b;
+    if (r < 0) {
+        q -= 1;
+        r += b;
+    }
+    if (2 * r > b || (2 * r == b && (q & 1) != 0))
+        q += 1;
+    return static_cast<std::int64_t>(q);
+}
+
+// A sum of fractions a / d with whole a and small whole d (the shares in
+// thousandths), kept exact so that a half rounds as a half in any build.
+class TExactSum {
+public:
+    void add(std::int64_t a, int d) { parts_[d] += a; }
+    double value() const
+    {
+        double v = 0;
+        for (const auto& [d, a] : parts_)
+            v += static_cast<double>(a) / d;
+        return v;
+    }
+    // The sum divided by the whole `divisor` (> 0), rounded half to even.
+    // Falls back to the real value when the common denominator grows past
+    // 64 bits (many different shares).
+    std::int64_t rounded(std::int64_t divisor = 1) const
+    {
+        Int128 lcm = 1;
+        for (const auto& [d, a] : parts_) {
+            lcm = lcm / std::gcd(static_cast<std::int64_t>(lcm % d), static_cast<std::int64_t>(d)) * d;
+            if (lcm > (Int128(1) << 62))
+                return Round(value() / static_cast<double>(divisor));
+        }
+        Int128 num = 0;
+        for (const auto& [d, a] : parts_)
+            num += Int128(a) * (lcm / d);
+        return RoundQuotient(num, lcm * divisor);
+    }
+
+private:
+    std::map<int, std::int64_t> parts_;
+};
+
 struct Totals {
     double Vb = 0, Gb = 0, Db = 0, Hb = 0, Mb = 0, Nb = 0;
     double Vr = 0, Gr = 0, Dr = 0, Hr = 0, Mr = 0, Nr = 0;
     double Ga = 0, Da = 0, Ha = 0, Ma = 0, Na = 0;
     std::vector<double> stemsAfter, volAfter, d3After, d2After;  // species index
+    // Exact stem figures, when every share is a whole thousandth.
+    bool exact = false;
+    TExactSum MbX, MaX;
+    std::vector<TExactSum> stemsAfterX;
 };
+
+// The share in whole thousandths, when it is one (the strengths of the lists
+// and the steps of the share fit all are).
+std::optional<int> Thousandths(double share)
+{
+    const double k = std::nearbyint(share * 1000.0);
+    if (!(k > 0 && k <= 1000) || std::fabs(share * 1000.0 - k) > 1e-6)
+        return std::nullopt;
+    return static_cast<int>(k);
+}
 
 Totals Accumulate(const T3dDoubleArray& t, const std::array<double, kDbhClasses>& s)
 {
@@ -165,6 +231,11 @@ Totals Accumulate(const T3dDoubleArray& t, const std::array<double, kDbhClasses>
     r.volAfter.assign(nRows, 0);
     r.d3After.assign(nRows, 0);
     r.d2After.assign(nRows, 0);
+    r.stemsAfterX.assign(nRows, TExactSum{});
+    r.exact = true;
+    for (int c = 0; c < kDbhClasses; ++c)
+        if (s[static_cast<size_t>(c)] > 0 && !Thousandths(s[static_cast<size_t>(c)]))
+            r.exact = false;
     for (int c = 0; c < kDbhClasses; ++c) {
         const double sc = s[static_cast<size_t>(c)];
         const auto& q = t[0][static_cast<size_t>(c)];
@@ -183,13 +254,26 @@ Totals Accumulate(const T3dDoubleArray& t, const std::array<double, kDbhClasses>
         r.Db += D / sc;
         r.Hb += H / sc;
         r.Mb += m * N / sc;
-        r.Nb += static_cast<double>(Round(N / sc));
         const double a = (1 - sc) / sc;
         r.Ga += a * G;
         r.Da += a * D;
         r.Ha += a * H;
         r.Ma += a * m * N;
-        r.Na += static_cast<double>(Round(a * N));
+        if (r.exact) {
+            // Stems before N / s and after (1 - s) N / s, with s = k / 1000:
+            // whole fractions, rounded exactly.
+            const int k = *Thousandths(sc);
+            const std::int64_t n = Round(N), mid = 20 * c + 10;
+            r.Nb += static_cast<double>(RoundQuotient(Int128(n) * 1000, k));
+            r.Na += static_cast<double>(RoundQuotient(Int128(n) * (1000 - k), k));
+            r.MbX.add(mid * n * 1000, k);
+            r.MaX.add(mid * n * (1000 - k), k);
+            for (size_t i = 0; i < nRows; ++i)
+                r.stemsAfterX[i].add(Round(t[i][static_cast<size_t>(c)][0]) * (1000 - k), k);
+        } else {
+            r.Nb += static_cast<double>(Round(N / sc));
+            r.Na += static_cast<double>(Round(a * N));
+        }
         for (size_t i = 0; i < nRows; ++i) {
             const auto& qi = t[i][static_cast<size_t>(c)];
             r.stemsAfter[i] += a * qi[0];
@@ -249,13 +333,15 @@ TPrognosisResult ComputePrognosis(const TMachine& machine, const TForestDataKeys
         const QString firstLine = U("I beräkningarna har gallringskvot ") + FloatToStr(RoundTo(Round(Q) / 100.0, 2)) +
                                   U(" och gallringsstyrka ") + Whole(100.0 * Ratio(t.Gr, t.Gb)) + U("% använts.");
         const QString ghaText = ForestDec(gha, 1);
-        if (o.gyEfterMin <= gha && gha <= o.gyEfterMax) {
+        // Limits of 0..0 are no limits (the upper height was not known): never met.
+        const bool limits = o.gyEfterMin != 0 || o.gyEfterMax != 0;
+        if (limits && o.gyEfterMin <= gha && gha <= o.gyEfterMax) {
             if (dgvA > 0)
                 out.memo << firstLine << QString();
             out.memo << U("Aktuell gallringsstyrka ger grundyta efter gallring ") + ghaText +
                             U(" m2/ha, vilken ligger inom angivna gränser.");
             out.withinLimits = true;
-        } else if (autoCorrect && (gha < o.gyEfterMin || gha > o.gyEfterMax)) {
+        } else if (limits && autoCorrect && (gha < o.gyEfterMin || gha > o.gyEfterMax)) {
             const double w = t.Gr * kQuarterPi / area;
             const bool tooLittleLeft = gha < o.gyEfterMin;
             const int F = static_cast<int>(Round(100.0 * w / (w + (tooLittleLeft ? o.gyEfterMin : o.gyEfterMax))));
@@ -304,9 +390,14 @@ TPrognosisResult ComputePrognosis(const TMachine& machine, const TForestDataKeys
         three(2, t.Vb / area, t.Vr / area, 1);
         three(3, t.Gb * kQuarterPi, t.Gr * kQuarterPi, 1);
         three(4, t.Gb * kQuarterPi / area, t.Gr * kQuarterPi / area, 1);
-        g.set(1, 5, Whole(dbhB));
+        if (t.exact) {
+            g.set(1, 5, t.Nb > 0 ? IntToStr(t.MbX.rounded(static_cast<std::int64_t>(t.Nb))) : Whole(0));
+            g.set(3, 5, IntToStr(t.MaX.rounded(t.Na > 0 ? static_cast<std::int64_t>(t.Na) : 1)));
+        } else {
+            g.set(1, 5, Whole(dbhB));
+            g.set(3, 5, Whole(dbhA));
+        }
         g.set(2, 5, Whole(dbhR));
-        g.set(3, 5, Whole(dbhA));
         g.set(1, 6, Whole(dgvB));
         g.set(2, 6, Whole(dgvR));
         g.set(3, 6, Whole(dgvA));
@@ -332,7 +423,7 @@ TPrognosisResult ComputePrognosis(const TMachine& machine, const TForestDataKeys
         h.set(6, 0, L("Del av volym (%)", "Rel vol (%)"));
         const double stemsAll = t.stemsAfter[0], volAll = t.volAfter[0];
         auto speciesRow = [&](int row, size_t idx) {
-            h.set(1, row, Whole(t.stemsAfter[idx]));
+            h.set(1, row, t.exact ? IntToStr(t.stemsAfterX[idx].rounded()) : Whole(t.stemsAfter[idx]));
             h.set(2, row, Whole(t.stemsAfter[idx] / area));
             h.set(4, row, ForestDec(t.volAfter[idx], 1));
             h.set(5, row, ForestDec(t.volAfter[idx] / area, 1));

@@ -82,7 +82,9 @@ TM3skResult ComputeM3sk(const TMachine& machine)
         r.m3sk.push_back(v);
     }
     const bool requested = machine.stamInfoIndex[6][0] != -1 || machine.stamInfoIndex[6][1] != -1;
-    if (!requested)
+    // The notes say why m3sk is missing; with top volumes (the module's or the
+    // local completion's) it is computed and nothing is said.
+    if (!r.hasTopVolume && !requested)
         r.note = U("Volym m3sk har inte beräknats då toppvolym inte har beställts från Xylocalc.");
     else if (!r.hasTopVolume)
         r.note = U("Volym m3sk har inte beräknats då toppvolym inte har lagts ut av Xylocalc på stamnivå.");

@@ -22,9 +22,9 @@ struct ClassStyle {
     bool blackOutline;
 };
 
-// The canvas has no down-pointing triangle: the first class is told by colour.
+// Symbols as the legends draw them: down triangle, triangle, diamond, square.
 constexpr ClassStyle kClasses[4] = {
-    {"serTrsl1", "serStumptreatmTrsl1", TMapShape::Triangle, 0x000080, false},
+    {"serTrsl1", "serStumptreatmTrsl1", TMapShape::DownTriangle, 0x000080, false},
     {"serTrsl2", "serStumptreatmTrsl2", TMapShape::Triangle, 0x00FF00, false},
     {"serTrsl3", "serStumptreatmTrsl3", TMapShape::Diamond, 0x00FFFF, true},
     {"serTrsl4", "serStumptreatmTrsl4", TMapShape::Square, 0x008080, false},

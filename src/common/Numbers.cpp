@@ -103,6 +103,17 @@ QString FloatToStr(double value)
     return QString::fromLatin1(FloatToStrA(value));
 }
 
+QString SingleToStr(float value)
+{
+    if (!std::isfinite(value))
+        return FloatToStr(static_cast<double>(value));
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    double shortest = 0;
+    std::from_chars(buf, r.ptr, shortest);
+    return FloatToStr(shortest);
+}
+
 std::string FormatFixedA(double value, int decimals)
 {
     if (std::isnan(value))

@@ -30,6 +30,9 @@ double RoundTo(double value, int decimals) noexcept;
 // "1E15". NaN "NaN", infinities "INF" and "-INF".
 std::string FloatToStrA(double value);
 QString FloatToStr(double value);
+// General form of a single-precision value: its shortest digits that read
+// back as the same single (0.235f is "0.235", not its double expansion).
+QString SingleToStr(float value);
 
 // Fixed forms: FormatFixed(1.25, 1) == "1.2" (the binary value, correctly
 // rounded), FormatFixed(3, 2) == "3.00".

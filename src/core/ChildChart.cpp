@@ -1,13 +1,16 @@
 #include "core/ChildChart.h"
+#include "core/ChildLayout.h"
 
 #include <QAbstractSeries>
 #include <QChart>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPainterPath>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace stemlyx {
@@ -67,6 +70,44 @@ QValueAxis* TChart::axis(Qt::Alignment alignment)
 }
 
 QValueAxis* TChart::bottomAxis() { return axis(Qt::AlignBottom); }
+
+void TChart::keepBottomLabelsApart()
+{
+    if (labelsApart_)
+        return;
+    labelsApart_ = true;
+    QValueAxis* a = bottomAxis();
+    baseStep_ = a->tickInterval();
+    connect(chart(), &QChart::plotAreaChanged, this, [this] { thinBottomLabels(); });
+    connect(a, &QValueAxis::rangeChanged, this, [this] { thinBottomLabels(); });
+    connect(a, &QValueAxis::tickIntervalChanged, this, [this](qreal step) {
+        if (thinning_)
+            return;
+        baseStep_ = step;
+        thinBottomLabels();
+    });
+    thinBottomLabels();
+}
+
+void TChart::thinBottomLabels()
+{
+    QValueAxis* a = bottomAxis();
+    if (thinning_ || a->tickType() != QValueAxis::TicksDynamic || baseStep_ <= 0)
+        return;
+    double plot = chart()->plotArea().width();
+    if (plot <= 0)
+        plot = width() - 100;
+    const QFontMetrics fm(a->labelsFont());
+    const int label = std::max(fm.horizontalAdvance(QString::number(a->max(), 'g')),
+                               fm.horizontalAdvance(QString::number(a->min(), 'g'))) +
+                      2 * fm.horizontalAdvance(QLatin1Char('0'));
+    const double step = baseStep_ * FittedTickStep(a->max() - a->min(), baseStep_, plot, label);
+    if (step != a->tickInterval()) {
+        thinning_ = true;
+        a->setTickInterval(step);
+        thinning_ = false;
+    }
+}
 QValueAxis* TChart::leftAxis() { return axis(Qt::AlignLeft); }
 
 QString TChart::bottomAxisTitle() const { return const_cast<TChart*>(this)->axis(Qt::AlignBottom)->titleText(); }

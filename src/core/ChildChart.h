@@ -72,12 +72,20 @@ public:
     static void setNiceRange(QValueAxis* axis, double lo, double hi, int ticks = 8);
     // Keeps the axis range and puts the ticks on such a step from its minimum.
     static void setNiceTicks(QValueAxis* axis, int ticks = 8);
+    // From now on the bottom axis labels only every second, fourth, ...
+    // tick of the step it is given when the labels would not fit between
+    // their neighbours; followed on every resize and every new step.
+    void keepBottomLabelsApart();
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
     QValueAxis* axis(Qt::Alignment alignment);
+    void thinBottomLabels();
+    bool labelsApart_ = false;
+    bool thinning_ = false;
+    double baseStep_ = 0;
     QList<TChartArrow> arrows_;
     QString footnote_;
 };

@@ -14,10 +14,12 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QAreaSeries>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
@@ -115,6 +117,128 @@ protected:
 };
 
 } // namespace
+
+// "Inställningar för prognos": harvest type, then the settings as label and
+// control pairs (the basal-area limits among them, outside the formula group,
+// so that they stay usable when the formula is disabled), the formula group,
+// the area used; the guide chart and the notes beside them.
+void TChildForm::createPrognosisSettingsPage()
+{
+    auto named = [](auto* w, const char* name, const QString& caption = QString()) {
+        w->setObjectName(QLatin1String(name));
+        if (!caption.isNull())
+            SetControlCaption(w, caption);
+        return w;
+    };
+    auto* page = TabSheet21;
+    auto* body = qobject_cast<QVBoxLayout*>(page->layout());
+    if (!body)
+        body = new QVBoxLayout(page);
+    auto* row = new QHBoxLayout;
+    body->addLayout(row, 1);
+
+    auto* settings = new QWidget(page);
+    settings->setObjectName(QStringLiteral("PrognosisSettings"));
+    auto* column = new QVBoxLayout(settings);
+    column->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(settings, 0);
+
+    GroupBox14 = named(new QGroupBox, "GroupBox14", S("Avverkningstyp"));
+    auto* type = new QHBoxLayout(GroupBox14);
+    rbGallring = named(new TRadioButton, "rbGallring", S("Gallring"));
+    rbSlutavv = named(new TRadioButton, "rbSlutavv", S("Slutavverkning"));
+    type->addWidget(rbGallring);
+    type->addWidget(rbSlutavv);
+    type->addStretch(1);
+    rbGallring->setChecked(true);
+    column->addWidget(GroupBox14);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    column->addLayout(grid);
+    lblAlder = named(new QLabel, "lblAlder", S("Ålder:"));
+    ComboAlder = named(new TComboBox, "ComboAlder");
+    lblUttKvot = named(new QLabel, "lblUttKvot", S("Gallringskvot:"));
+    ComboUttKvot = named(new TComboBox, "ComboUttKvot");
+    lblUttProc = named(new QLabel, "lblUttProc", S("Gallringsstyrka:"));
+    ComboUttProc = named(new TComboBox, "ComboUttProc");
+    cbAutoGallringskvot =
+        named(new TCheckBox, "cbAutoGallringskvot", S("Automatisk justering av gallringskvot"));
+    ComboKvarEnhet = named(new TComboBox, "ComboKvarEnhet");
+    lblGyEfterMax = named(new QLabel, "lblGyEfterMax");
+    lblEdGyEfterMax = named(new TLabeledEdit, "lblEdGyEfterMax");
+    lblGyEfterMin = named(new QLabel, "lblGyEfterMin");
+    lblEdGyEfterMin = named(new TLabeledEdit, "lblEdGyEfterMin");
+    const std::pair<QWidget*, QWidget*> pairs[] = {
+        {lblAlder, ComboAlder},           {lblUttKvot, ComboUttKvot},       {lblUttProc, ComboUttProc},
+        {nullptr, cbAutoGallringskvot},   {nullptr, ComboKvarEnhet},        {lblGyEfterMax, lblEdGyEfterMax},
+        {lblGyEfterMin, lblEdGyEfterMin},
+    };
+    int r = 0;
+    for (const auto& [label, control] : pairs) {
+        if (label) {
+            grid->addWidget(label, r, 0, Qt::AlignRight | Qt::AlignVCenter);
+            if (auto* l = qobject_cast<QLabel*>(label))
+                l->setBuddy(control);
+            grid->addWidget(control, r, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        } else {
+            grid->addWidget(control, r, 0, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        ++r;
+    }
+    grid->setColumnStretch(2, 1);
+    // Edit labels after the edit ("m2/ha", "+", " • ÖH") or before it ("± ").
+    auto labelAfter = [](TLabeledEdit* e, bool after) {
+        if (auto* l = qobject_cast<QBoxLayout*>(e->layout()))
+            l->setDirection(after ? QBoxLayout::RightToLeft : QBoxLayout::LeftToRight);
+        e->edit()->setMaximumWidth(70);
+    };
+    labelAfter(lblEdGyEfterMax, true);
+    labelAfter(lblEdGyEfterMin, true);
+
+    CategoryPanelGroup2 = named(new QWidget, "CategoryPanelGroup2");
+    auto* groupLayout = new QVBoxLayout(CategoryPanelGroup2);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    CategoryPanel2 = named(new QGroupBox, "CategoryPanel2", S("Grundyta efter gallring"));
+    groupLayout->addWidget(CategoryPanel2);
+    auto* formula = new QVBoxLayout(CategoryPanel2);
+    auto* presets = new QHBoxLayout;
+    rbTallOH = named(new TRadioButton, "rbTallOH", S("Tall"));
+    rbGranOH = named(new TRadioButton, "rbGranOH", S("Gran"));
+    rbEgenOH = named(new TRadioButton, "rbEgenOH", S("Egen"));
+    for (TRadioButton* rb : {rbTallOH, rbGranOH, rbEgenOH})
+        presets->addWidget(rb);
+    presets->addStretch(1);
+    formula->addLayout(presets);
+    auto* edits = new QHBoxLayout;
+    lblEdGym = named(new TLabeledEdit, "lblEdGym");
+    lblEdGyk = named(new TLabeledEdit, "lblEdGyk");
+    lblEdGyIntervall = named(new TLabeledEdit, "lblEdGyIntervall");
+    labelAfter(lblEdGym, true);
+    labelAfter(lblEdGyk, true);
+    labelAfter(lblEdGyIntervall, false);
+    for (TLabeledEdit* e : {lblEdGym, lblEdGyk, lblEdGyIntervall})
+        edits->addWidget(e);
+    edits->addStretch(1);
+    formula->addLayout(edits);
+    column->addWidget(CategoryPanelGroup2);
+
+    lblPrognosAreal = named(new QLabel, "lblPrognosAreal");
+    lblPrognosAreal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(lblPrognosAreal);
+    column->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    row->addLayout(right, 1);
+    Panel8 = named(new QWidget, "Panel8");
+    auto* guide = new QVBoxLayout(Panel8);
+    guide->setContentsMargins(0, 0, 0, 0);
+    chartGyEfter = named(new TChart, "chartGyEfter");
+    guide->addWidget(chartGyEfter);
+    right->addWidget(Panel8, 3);
+    Memo5 = named(new TMemo, "Memo5");
+    right->addWidget(Memo5, 1);
+}
 
 void TChildForm::createControls()
 {
@@ -295,6 +419,7 @@ void TChildForm::createControls()
     GroupBox9 = b.group(TabSheetStubbe, "GroupBox9", S("Min. DBH för brytning"));
     edStubbdiam1 = b.small(GroupBox9, new TEdit, "edStubbdiam1");
     edStubbdiam1->setMaxLength(3);
+    edStubbdiam1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), edStubbdiam1));
     b.small(GroupBox9, new QLabel, "Label10", S("mm"));
     cbStubbeHa = b.small(TabSheetStubbe, new TCheckBox, "cbStubbeHa", S("Per hektar"));
     lblStubbAreal = b.small(TabSheetStubbe, new QLabel, "lblStubbAreal", S("Stubbareal:"));
@@ -332,6 +457,7 @@ void TChildForm::createControls()
     GroupBox12 = b.group(TabSheet39, "GroupBox12", S("Min. DBH för brytning"));
     edStubbdiam2 = b.small(GroupBox12, new TEdit, "edStubbdiam2");
     edStubbdiam2->setMaxLength(3);
+    edStubbdiam2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), edStubbdiam2));
     Label8 = b.small(GroupBox12, new QLabel, "Label8", S("mm"));
     CategoryPanelGroup1 = b.small(TabSheet39, new QWidget, "CategoryPanelGroup1");
     CategoryPanel1 = b.group(CategoryPanelGroup1, "CategoryPanel1", S("Inställningar för stamfelsved"), 1);
@@ -356,35 +482,7 @@ void TChildForm::createControls()
     TabSheet27 = b.sheet(PageControl9, "TabSheet27", S("Trädhöjd"));
     TabSheet30 = b.sheet(PageControl9, "TabSheet30", S("H15/H25"));
     TabSheet28 = b.sheet(PageControl9, "TabSheet28", S("Gallringsstyrka"));
-    GroupBox14 = b.group(TabSheet21, "GroupBox14", S("Avverkningstyp"), 2);
-    rbGallring = b.small(GroupBox14, new TRadioButton, "rbGallring", S("Gallring"));
-    rbSlutavv = b.small(GroupBox14, new TRadioButton, "rbSlutavv", S("Slutavverkning"));
-    rbGallring->setChecked(true);
-    lblAlder = b.small(TabSheet21, new QLabel, "lblAlder", S("Ålder:"));
-    ComboAlder = b.small(TabSheet21, new TComboBox, "ComboAlder");
-    lblUttKvot = b.small(TabSheet21, new QLabel, "lblUttKvot", S("Gallringskvot:"));
-    ComboUttKvot = b.small(TabSheet21, new TComboBox, "ComboUttKvot");
-    lblUttProc = b.small(TabSheet21, new QLabel, "lblUttProc", S("Gallringsstyrka:"));
-    ComboUttProc = b.small(TabSheet21, new TComboBox, "ComboUttProc");
-    cbAutoGallringskvot = b.small(TabSheet21, new TCheckBox, "cbAutoGallringskvot",
-                                  S("Automatisk justering av gallringskvot"));
-    ComboKvarEnhet = b.small(TabSheet21, new TComboBox, "ComboKvarEnhet");
-    CategoryPanelGroup2 = b.big(TabSheet21, new QWidget, "CategoryPanelGroup2", 0);
-    CategoryPanel2 = b.group(CategoryPanelGroup2, "CategoryPanel2", S("Grundyta efter gallring"), 1);
-    Panel8 = b.small(CategoryPanel2, new QWidget, "Panel8");
-    b.columns.insert(Panel8, 5);
-    rbTallOH = b.small(Panel8, new TRadioButton, "rbTallOH", S("Tall"));
-    rbGranOH = b.small(Panel8, new TRadioButton, "rbGranOH", S("Gran"));
-    rbEgenOH = b.small(Panel8, new TRadioButton, "rbEgenOH", S("Egen"));
-    lblEdGym = b.small(Panel8, new TLabeledEdit, "lblEdGym");
-    lblEdGyk = b.small(Panel8, new TLabeledEdit, "lblEdGyk");
-    lblEdGyIntervall = b.small(Panel8, new TLabeledEdit, "lblEdGyIntervall");
-    lblEdGyEfterMin = b.small(Panel8, new TLabeledEdit, "lblEdGyEfterMin");
-    lblEdGyEfterMax = b.small(Panel8, new TLabeledEdit, "lblEdGyEfterMax");
-    lblGyEfterMin = b.small(Panel8, new QLabel, "lblGyEfterMin");
-    lblGyEfterMax = b.small(Panel8, new QLabel, "lblGyEfterMax");
-    chartGyEfter = b.chart(TabSheet21, "chartGyEfter");
-    Memo5 = b.big(TabSheet21, new TMemo, "Memo5", 1);
+    createPrognosisSettingsPage();
     sgKvar = b.grid(TabSheet35, "sgKvar");
     sgKvarTrsl = b.grid(TabSheet35, "sgKvarTrsl");
     chartKvarSt = b.chart(TabSheet9, "chartKvarSt");
@@ -422,7 +520,6 @@ void TChildForm::createControls()
     lblEdAvst = b.small(GroupBox10, new TLabeledEdit, "lblEdAvst");
     Label12 = b.small(TabSheet36, new QLabel, "Label12");
     lblArealNyckeltal = b.small(TabSheet36, new QLabel, "lblArealNyckeltal");
-    lblPrognosAreal = b.small(TabSheet36, new QLabel, "lblPrognosAreal");
     imAreal = b.big(TabSheet36, new QLabel, "imAreal", 3);
     imAreal->setFrameShape(QFrame::StyledPanel);
 
@@ -744,6 +841,7 @@ void TChildForm::createControls()
 
     ApplyDesignedCaptions(*this);
     ArrangeReportTabs();
+    ArrangeAnalysisTabs();
     PageControl1->setActivePageIndex(PageControl1->indexOf(TabSheet1));
 }
 

@@ -92,7 +92,7 @@ void TChildForm::step(const char* name)
 
 void TChildForm::ReadLanguageSetting()
 {
-    ChildSwedish = ReadSwedishSetting();
+    ChildSwedish = SwitchedSwedish ? *SwitchedSwedish : ReadSwedishSetting();
 }
 
 void TChildForm::FormCreate()

@@ -84,8 +84,9 @@ public:
     QHash<std::int64_t, bool> stemKeyDict; // stem keys already read into this window
     QVector<QVector<QPoint>> borderPolygon;
 
-    // This window's language (true = Swedish), read from the settings when the
-    // window is created; other windows keep their own.
+    // This window's language (true = Swedish), read from the settings (or the
+    // language button's choice of this run) when the window is created;
+    // other windows keep their own.
     bool ChildSwedish = true;
     // Schema version of the file being read (below 4.0: the 2.1 document).
     float HprVersion = 0;
@@ -298,6 +299,9 @@ public:
     // Places the report tabs' controls (stem report, roundwood sub-tabs,
     // file information); run once when the controls are created.
     void ArrangeReportTabs();
+    // Places the map, fuel, area and forest-data pages' controls and lets
+    // every innermost page scroll inside itself; run once after the above.
+    void ArrangeAnalysisTabs();
     bool reportTabsWired = false;
     // What the stem profile chart shows, as drawn: points (x cm, y mm) and
     // arrows, colours $00BBGGRR.
@@ -893,6 +897,7 @@ protected:
 
 private:
     void createControls();
+    void createPrognosisSettingsPage();
     void step(const char* name);
     bool activationHooked_ = false;
 public:

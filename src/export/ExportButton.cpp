@@ -9,6 +9,7 @@
 #include "widgets/AppState.h"
 #include "widgets/Controls.h"
 #include "widgets/Messages.h"
+#include "widgets/UserSettings.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -144,8 +145,10 @@ TShapeExportOptions ShapeExportOptionsOf(TChildForm& f)
                          f.cbInklRepeatedCoord, f.cbCoordAttr, f.cbDiamVector})
         o.square = o.square || b->isChecked();
     o.residue = f.cbInklGrotskotning->isVisibleTo(f.GroupBox17) && f.cbInklGrotskotning->isChecked();
-    if (o.grid == TExportGrid::Wgs84)
+    if (o.grid == TExportGrid::Wgs84) {
+        o.skippedInWgs84 = o.square || o.residue;
         o.square = o.residue = false;
+    }
     return o;
 }
 
@@ -180,11 +183,27 @@ void TChildForm::btnExporteraClick()
         exportOk = true;
         if (to.diamVector) {
             if (!ParseDiameterVector) {
-                Messages().showMessage(SelLang(
-                    QStringLiteral("Kunde inte generera textfil för dia-vektor. Kontrollera inställningarna så att "
-                                   "Dia-vektorn läses in!"),
-                    QStringLiteral("Could not generate text file with dia vector. Check settings so that the dia "
-                                   "vector is parsed!")));
+                // The readers parse diameter vectors by the setting in force
+                // when the file was opened: a tick made since then does not
+                // reach this window's stems.
+                if (ReadParseDiameterVectorSetting())
+                    Messages().showMessage(SelLang(
+                        QStringLiteral("Kunde inte generera textfil för dia-vektor. \"Läs in diameter vektor\" är "
+                                       "ikryssad men gäller ännu inte: den börjar gälla när inställningsfönstret "
+                                       "öppnas igen eller programmet startas om. Dia-vektorn läses när filen "
+                                       "öppnas: öppna sedan filen igen."),
+                        QStringLiteral("Could not generate text file with dia vector. \"Parse diameter vector\" is "
+                                       "ticked but not yet in force: it takes effect when the settings window is "
+                                       "opened again or the program is restarted. The dia vector is read when the "
+                                       "file is opened: then open the file again.")));
+                else
+                    Messages().showMessage(SelLang(
+                        QStringLiteral("Kunde inte generera textfil för dia-vektor. Kontrollera inställningarna så "
+                                       "att Dia-vektorn läses in! Dia-vektorn läses när filen öppnas: öppna filen "
+                                       "igen när inställningen är ändrad."),
+                        QStringLiteral("Could not generate text file with dia vector. Check settings so that the dia "
+                                       "vector is parsed! The dia vector is read when the file is opened: open the "
+                                       "file again after changing the setting.")));
             } else {
                 try {
                     WriteExportFile(out.FilePath(QStringLiteral("_DiaVector_Stemlyx.txt")),
@@ -229,6 +248,12 @@ void TChildForm::btnExporteraClick()
             run(ExportSquareShape, "", false);
         if (so.residue)
             run(ExportGrotShape, "grot", true);
+        if (so.skippedInWgs84)
+            Messages().showMessage(
+                SelLang(QStringLiteral("Koordinatsystemet WGS 84 är valt: kvadrat- och grotshapefilerna skrivs "
+                                       "bara i RT90 eller SWEREF99 och skrevs inte."),
+                        QStringLiteral("WGS 84 is chosen as coordinate system: the square and residue shape files "
+                                       "are written only in RT90 or SWEREF99 and were not written.")));
     }
     Label17->setVisible(exportOk);
 }

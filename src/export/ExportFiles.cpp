@@ -1,8 +1,7 @@
 #include "export/ExportFiles.h"
 
-#include "common/Errors.h"
+#include "common/CheckedFile.h"
 
-#include <QSaveFile>
 
 namespace stemlyx {
 
@@ -16,20 +15,7 @@ std::function<QDateTime()>& Clock()
 
 void WriteExportFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    auto fail = [&](const QString& reason) {
-        throw ERunError(ERunError::Kind::Other,
-                        QStringLiteral("Cannot write file \"%1\": %2").arg(path, reason).toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        fail(reason);
-    }
-    if (!file.commit())
-        fail(file.errorString());
+    WriteFileChecked(path, bytes);
 }
 
 QByteArray ToAnsi(const QString& text)
@@ -39,6 +25,20 @@ QByteArray ToAnsi(const QString& text)
     for (QChar c : text)
         out.append(c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?');
     return out;
+}
+
+QString SwedishSpelling(const QString& name)
+{
+    QString s = name;
+    for (QChar& c : s)
+        switch (c.unicode()) {
+        case 0x00D8: c = QChar(0x00D6); break; // Ø -> Ö
+        case 0x00F8: c = QChar(0x00F6); break; // ø -> ö
+        case 0x00C6: c = QChar(0x00C4); break; // Æ -> Ä
+        case 0x00E6: c = QChar(0x00E4); break; // æ -> ä
+        default: break;
+        }
+    return s;
 }
 
 QDateTime ExportNow()

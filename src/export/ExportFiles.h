@@ -11,12 +11,17 @@
 
 namespace stemlyx {
 
-// Writes bytes to path atomically; raises ERunError with the file name and
-// the system's reason when the file cannot be created, written or renamed.
+// Writes bytes to path atomically (WriteFileChecked); raises ERunError with
+// the file name and the system's reason when the file cannot be created,
+// written, flushed, closed or renamed.
 void WriteExportFile(const QString& path, const QByteArray& bytes);
 
 // The text in ISO 8859-1; characters outside it become "?".
 QByteArray ToAnsi(const QString& text);
+
+// A species name with the Norwegian and Danish letters turned into their
+// Swedish twins (Ø to Ö, Æ to Ä, either case), so that BJØRK reads BJÖRK.
+QString SwedishSpelling(const QString& name);
 
 // The time the exports write ("now" unless a clock is set).
 QDateTime ExportNow();

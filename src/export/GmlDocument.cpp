@@ -1,6 +1,7 @@
 #include "export/GmlExport.h"
 
 #include "common/Numbers.h"
+#include "export/ExportFiles.h"
 
 #include <pugixml.hpp>
 
@@ -56,6 +57,18 @@ private:
     pugi::xml_node harvestObs(const char* name, const QString& comment);
     pugi::xml_node remainObs(const char* name, const QString& comment);
     void log(const char* utf8) { memo_.append(U(utf8)); }
+    // The code of a species; a name without one is left out, with one log
+    // line the first time it is met holding trees (present).
+    QString speciesCode(const QString& name, bool present)
+    {
+        const QString code = GmlSpeciesCode(name);
+        if (code.isEmpty() && present && !unlisted_.contains(name)) {
+            unlisted_.append(name);
+            memo_.append(U("Trädslaget \"%1\" saknar trädslagskod och finns inte med i trädslagsfördelningen.")
+                             .arg(name));
+        }
+        return code;
+    }
 
     void place();
     void occasion();
@@ -65,6 +78,7 @@ private:
 
     const TGmlInput& in_;
     QStringList& memo_;
+    QStringList unlisted_;
     pugi::xml_document doc_;
     pugi::xml_node root_, place_, activityAB_, inventory_;
     QStringList harvestIds_, inventoryIds_;
@@ -185,7 +199,7 @@ void TGmlWriter::occasion()
         if (Round(s.stems) <= 0)
             continue;
         ++counted;
-        const QString code = GmlSpeciesCode(s.name);
+        const QString code = speciesCode(s.name, true);
         if (!code.isEmpty()) {
             add(harvest, "species", code);
             ++coded;
@@ -282,7 +296,7 @@ void TGmlWriter::harvestObservations()
     double best = 0;
     QString dominant;
     for (const TGmlSpecies& s : in_.harvestSpecies) {
-        const QString code = GmlSpeciesCode(s.name);
+        const QString code = speciesCode(s.name, Round(s.stems) > 0 || s.volume > 0);
         if (code.isEmpty())
             continue;
         const double vol = RoundTo(s.volume, 1), total = RoundTo(in_.harvestVolume, 1);
@@ -390,8 +404,9 @@ void TGmlWriter::remainingObservations()
             double best = 0;
             QString dominant;
             for (const auto& s : p->species) {
-                const QString code = GmlSpeciesCode(s.name);
-                if (code.isEmpty() || !p->sharesKnown)
+                const QString code = p->sharesKnown
+                    ? speciesCode(s.name, Round(s.stems) > 0 || Round(s.shareVolume) > 0) : QString();
+                if (code.isEmpty())
                     continue;
                 byVolume.emplace_back(code, Whole(s.shareVolume));
                 byStems.emplace_back(code, Whole(s.shareStems));
@@ -487,8 +502,9 @@ QString GmlSrsUri(TGmlSrs srs)
     return QString();
 }
 
-QString GmlSpeciesCode(const QString& spGrName)
+QString GmlSpeciesCode(const QString& name)
 {
+    const QString spGrName = SwedishSpelling(name);
     if (spGrName.contains(QLatin1String("tall"), Qt::CaseInsensitive))
         return QStringLiteral("11");
     if (spGrName.contains(QLatin1String("gran"), Qt::CaseInsensitive))

@@ -31,7 +31,8 @@ QString GmlSrsUri(TGmlSrs srs);
 
 // SS 637009 species code of a species-group name: "11" pine ("tall"), "12"
 // spruce ("gran"), "31" birch ("björk", "bjork"), first match wins, case
-// ignored; empty when none matches.
+// ignored, Norwegian and Danish spellings read as Swedish (SwedishSpelling);
+// empty when none matches.
 QString GmlSpeciesCode(const QString& spGrName);
 
 struct TGmlSpecies {

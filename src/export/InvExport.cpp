@@ -29,12 +29,18 @@ const std::array<TInvSpecies, 8> kInvSpecies = {{{"Tall", 1},
                                                  {"Ek", 9}}};
 } // namespace
 
-int InvSpeciesRow(const QString& spGrName)
+int InvSpeciesRow(const QString& spGrName, bool* listed)
 {
+    const QString name = SwedishSpelling(spGrName);
     int row = 3;
+    bool found = false;
     for (int r = 0; r < static_cast<int>(kInvSpecies.size()); ++r)
-        if (spGrName.contains(QString::fromUtf8(kInvSpecies[static_cast<size_t>(r)].name), Qt::CaseInsensitive))
+        if (name.contains(QString::fromUtf8(kInvSpecies[static_cast<size_t>(r)].name), Qt::CaseInsensitive)) {
             row = r;
+            found = true;
+        }
+    if (listed)
+        *listed = found;
     return row;
 }
 
@@ -44,16 +50,20 @@ int InvSpeciesCode(int row)
 }
 
 std::unique_ptr<tinvobj> BuildInvFile(const TMachine& machine, const QHash<int, int>& spGrIndexDict,
-                                      const QString& baseName, const QDateTime& now)
+                                      const QString& baseName, const QDateTime& now, QStringList* log)
 {
     auto inv = std::make_unique<tinvobj>();
     const QString lf = QStringLiteral("\n");
     auto blank = [](qint64 v) { return u' ' + QString::number(v); };
 
     std::vector<int> groupCodes;
+    std::vector<char> unlisted;
     groupCodes.reserve(machine.spGrDef.size());
-    for (const TSpGrDef& g : machine.spGrDef)
-        groupCodes.push_back(InvSpeciesCode(InvSpeciesRow(g.spGrName)));
+    for (const TSpGrDef& g : machine.spGrDef) {
+        bool listed = false;
+        groupCodes.push_back(InvSpeciesCode(InvSpeciesRow(g.spGrName, &listed)));
+        unlisted.push_back(listed ? 0 : 1);
+    }
 
     QString names, codes, species, dbh, hasHeight, heightKinds, heights;
     for (const TInvSpecies& s : kInvSpecies) {
@@ -65,7 +75,15 @@ std::unique_ptr<tinvobj> BuildInvFile(const TMachine& machine, const QHash<int, 
         if (it == spGrIndexDict.constEnd() || it.value() < 0 || it.value() >= static_cast<int>(groupCodes.size()))
             throw ERunError(ERunError::Kind::Other,
                             QStringLiteral("Species group key %1 not found").arg(stem.spGrKey).toStdString());
-        species += blank(groupCodes[static_cast<size_t>(it.value())]);
+        const size_t k = static_cast<size_t>(it.value());
+        species += blank(groupCodes[k]);
+        if (unlisted[k] && log) {
+            unlisted[k] = 0;
+            log->append(QString::fromUtf8("INV: trädslaget \"%1\" finns inte i trädslagstabellen; det exporteras "
+                                          "med koden %2 (Ö.Löv).")
+                            .arg(machine.spGrDef[k].spGrName)
+                            .arg(groupCodes[k]));
+        }
         dbh += blank(stem.dbh);
         const double h = stem.forestFuel.tradhojd;
         hasHeight += h > 0 ? QStringLiteral(" 1") : QStringLiteral(" 0");
@@ -96,9 +114,9 @@ std::unique_ptr<tinvobj> BuildInvFile(const TMachine& machine, const QHash<int, 
 }
 
 QByteArray InvFileBytes(const TMachine& machine, const QHash<int, int>& spGrIndexDict, const QString& baseName,
-                        const QDateTime& now)
+                        const QDateTime& now, QStringList* log)
 {
-    return BuildInvFile(machine, spGrIndexDict, baseName, now)->printToBytes();
+    return BuildInvFile(machine, spGrIndexDict, baseName, now, log)->printToBytes();
 }
 
 void TChildForm::BtnExporteraInvClick()
@@ -106,8 +124,11 @@ void TChildForm::BtnExporteraInvClick()
     const auto out = OpenExportFolder(*this, *LblEdInvName);
     if (!out)
         return;
-    const QByteArray bytes = InvFileBytes(machine, spGrIndexDict, out->baseName, ExportNow());
+    QStringList log;
+    const QByteArray bytes = InvFileBytes(machine, spGrIndexDict, out->baseName, ExportNow(), &log);
     WriteExportFile(out->FilePath(QStringLiteral(".inv")), bytes);
+    if (Memo6)
+        Memo6->addLines(log);
     Label24->setVisible(true);
 }
 

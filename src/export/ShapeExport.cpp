@@ -1,7 +1,9 @@
 #include "export/ShapeExport.h"
 
 #include "common/Numbers.h"
+#include "common/CheckedFile.h"
 #include "core/TypeDefs.h"
+#include "export/ShapeFileIo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,6 @@
 #include <shapefil.h>
 
 #include <cmath>
-#include <filesystem>
 
 namespace stemlyx {
 
@@ -35,8 +36,6 @@ double ResidueInUnit(const TForestFuel& ff, int unit)
                 ff.grotkWhFuktig / 1000);
 }
 
-std::filesystem::path Path(const QString& p) { return std::filesystem::path(p.toStdU16String()); }
-
 // One shapefile set being written under a temporary name in the target
 // folder; Commit renames the three files into place.
 class ShapeSet {
@@ -46,8 +45,8 @@ public:
     {
         tmp_ = folder + S("/~tmp_") + setName;
         const QByteArray name = QFile::encodeName(tmp_);
-        shp_ = SHPCreate(name.constData(), type);
-        dbf_ = DBFCreateEx(name.constData(), "LDID/87");
+        shp_ = SHPCreateLL(name.constData(), type, ShapeIoHooks());
+        dbf_ = DBFCreateLL(name.constData(), "LDID/87", ShapeIoHooks());
         type_ = type;
     }
     ~ShapeSet()
@@ -108,25 +107,37 @@ public:
         return DBFWriteStringAttribute(dbf_, record_, field, b.constData()) || Fail(fields_[std::size_t(field)].name);
     }
 
-    // Closes and renames the set into place.
+    // Closes the files, checks that every write reached them and renames
+    // the set into place.
     bool Commit()
     {
         if (!error_.isEmpty())
             return false;
         Close();
+        if (io_.failed())
+            return IoFailed();
         for (const char* ext : {".shp", ".shx", ".dbf"}) {
-            std::error_code ec;
-            std::filesystem::rename(Path(tmp_ + S(ext)), Path(folder_ + S("/") + setName_ + S(ext)), ec);
-            if (ec)
-                return Fail(setName_ + S(ext) + S(": ") + QString::fromLocal8Bit(ec.message().c_str()));
+            const QString target = folder_ + S("/") + setName_ + S(ext);
+            QString reason;
+            if (!ReplaceWithFile(tmp_ + S(ext), target, &reason)) {
+                io_.Fail(target, reason);
+                return IoFailed();
+            }
         }
         committed_ = true;
         return true;
+    }
+    // The reason the files could not be created, when the system gave one.
+    QString openFailure() const
+    {
+        return io_.failed() ? WriteFailedMessage(TargetOf(io_.file()), io_.reason()) : QString();
     }
     QString error() const { return error_; }
     int records() const { return record_ + 1; }
     bool Fail(const QString& what)
     {
+        if (io_.failed())
+            return IoFailed();
         if (error_.isEmpty())
             error_ = (swedish_ ? S("Kunde inte generera shapefil %1 (%2).") : S("Could not generate shape file %1 (%2)."))
                          .arg(setName_, what);
@@ -134,6 +145,22 @@ public:
     }
 
 private:
+    // A failed write, flush or close: the set is not written.
+    bool IoFailed()
+    {
+        if (error_.isEmpty())
+            error_ = (swedish_ ? S("Kunde inte generera shapefil. Prova att korta filnamnet.")
+                               : S("Could not generate shape file. Try shorter file name.")) +
+                     S("\n") + WriteFailedMessage(TargetOf(io_.file()), io_.reason());
+        return false;
+    }
+    // The file of the set that a temporary file stands for.
+    QString TargetOf(const QString& file) const
+    {
+        if (file.isEmpty())
+            return folder_ + S("/") + setName_ + S(".shp");
+        return file.startsWith(tmp_) ? folder_ + S("/") + setName_ + file.mid(tmp_.size()) : file;
+    }
     bool Fits(int field, const QByteArray& text)
     {
         if (text.size() <= fields_[std::size_t(field)].width)
@@ -161,6 +188,7 @@ private:
         dbf_ = nullptr;
     }
 
+    TShapeIoScope io_; // first: outlives the files
     QString folder_, setName_, tmp_;
     bool swedish_;
     SHPHandle shp_ = nullptr;
@@ -182,12 +210,14 @@ TShapeSetResult Finish(ShapeSet& set, const QString& setName)
     return r;
 }
 
-TShapeSetResult NotCreated(const QString& setName, bool swedish)
+TShapeSetResult NotCreated(const QString& setName, bool swedish, const QString& reason)
 {
     TShapeSetResult r;
     r.setName = setName;
     r.error = swedish ? S("Kunde inte generera shapefil. Prova att korta filnamnet.")
                       : S("Could not generate shape file. Try shorter file name.");
+    if (!reason.isEmpty())
+        r.error += S("\n") + reason;
     return r;
 }
 
@@ -241,7 +271,7 @@ TShapeSetResult ExportPointShape(const TMachine& m, const QHash<int, int>& dict,
     const QString name = baseName + S("_point");
     ShapeSet set(folder, name, SHPT_POINT, o.swedish);
     if (!set.opened())
-        return NotCreated(name, o.swedish);
+        return NotCreated(name, o.swedish, set.openFailure());
     using K = ShapeSet::Kind;
     const int fStemKey = set.AddField("STEMKEY", K::KInt, 20);
     const int fObj = set.AddField("OBJECTKEY", K::KInt, 4);
@@ -250,9 +280,9 @@ TShapeSetResult ExportPointShape(const TMachine& m, const QHash<int, int>& dict,
     const int fDbh = o.dbh ? set.AddField("DBH", K::KInt, 4) : -1;
     const int fVol = o.stamvol ? set.AddField("STAMVOL", K::KReal, 7, 3) : -1;
     const int fBio = o.bio ? set.AddField("BIOANPASSN", K::KText, 1) : -1;
-    const int fGrot = o.grot ? set.AddField("GROTKVANT", K::KReal, 6, 3) : -1;
+    const int fGrot = o.grot ? set.AddField("GROTKVANT", K::KReal, 9, 3) : -1;
     const int fStubbUt = o.bioStubbe ? set.AddField("STUBBUTTAG", K::KInt, 1) : -1;
-    const int fStubbe = o.stubbe ? set.AddField("STUBBKVANT", K::KReal, 6, 3) : -1;
+    const int fStubbe = o.stubbe ? set.AddField("STUBBKVANT", K::KReal, 9, 3) : -1;
     const int fRota = o.rota ? set.AddField("ROTA", K::KInt, 2) : -1;
     const int fFel = o.rota ? set.AddField("ANTSTAMFEL", K::KInt, 3) : -1;
     const int fMth = o.mth ? set.AddField("MTH", K::KInt, 1) : -1;
@@ -327,9 +357,9 @@ TShapeSetResult ExportSquareShape(const TMachine& m, const QHash<int, int>& dict
     const QString name = baseName + S("_polygon");
     ShapeSet set(folder, name, SHPT_POLYGON, o.swedish);
     if (!set.opened())
-        return NotCreated(name, o.swedish);
+        return NotCreated(name, o.swedish, set.openFailure());
     using K = ShapeSet::Kind;
-    const int fVol = o.stamvolKv ? set.AddField("STAMVOL", K::KReal, 7, 3) : -1;
+    const int fVol = o.stamvolKv ? set.AddField("STAMVOL", K::KReal, 9, 3) : -1;
     const int fMedel = o.medelstam ? set.AddField("MEDELSTAM", K::KReal, 5, 3) : -1;
     const int fGrot = o.grotKv ? set.AddField("GROT", K::KReal, 6, 3) : -1;
     const int fOvre = o.ovreHojd ? set.AddField("OVREHOJD", K::KInt, 2) : -1;
@@ -390,7 +420,7 @@ TShapeSetResult ExportGrotShape(const TMachine& m, const QHash<int, int>& dict, 
     const QString name = baseName + S("_grot");
     ShapeSet set(folder, name, SHPT_POINT, o.swedish);
     if (!set.opened())
-        return NotCreated(name, o.swedish);
+        return NotCreated(name, o.swedish, set.openFailure());
     using K = ShapeSet::Kind;
     const int fGrot = set.AddField("GROT", K::KReal, 4, 1);
     const int fFormat = set.AddField("FORMAT", K::KText, 1);

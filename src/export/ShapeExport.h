@@ -26,6 +26,9 @@ struct TShapeExportOptions : TStemAttributeOptions {
     // which sets
     bool point = false, square = false, residue = false;
     bool apl = false, ghd = false;
+    // The square or residue set was asked for but WGS 84 is chosen, where
+    // only the point set is written.
+    bool skippedInWgs84 = false;
 };
 
 // The options as the sheet shows them (the sets it requests included); a

@@ -70,6 +70,10 @@ void TChildForm::BtnExportTrackingClick()
         Label34->setVisible(true);
         if (chkbxCopyToClipboard->isChecked())
             QApplication::clipboard()->setText(QString::fromLatin1(bytes));
+    } catch (const std::exception& e) {
+        Messages().showMessage(SelLang(QStringLiteral("Kunde inte generera textfil. Prova att korta filnamnet."),
+                                       QStringLiteral("Could not generate text file. Try shorter file name.")) +
+                               QStringLiteral("\n") + QString::fromUtf8(e.what()));
     } catch (...) {
         Messages().showMessage(SelLang(QStringLiteral("Kunde inte generera textfil. Prova att korta filnamnet."),
                                        QStringLiteral("Could not generate text file. Try shorter file name.")));

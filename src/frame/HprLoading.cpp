@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <utility>
 
 namespace stemlyx {
 
@@ -60,6 +61,46 @@ QStringList rowOf(const Root& doc, const QString& path)
     return row;
 }
 
+// What the parser expected where it stopped, as a text pair.
+std::pair<const char*, const char*> expectedText(const xml::EParseError& e)
+{
+    using S = pugi::xml_parse_status;
+    if (e.status() == S::status_no_document_element || e.status() == S::status_append_invalid_root)
+        return {"ingen XML hittades; en hpr-fil är ett XML-dokument med elementet HarvestedProduction.",
+                "no XML was found; an hpr file is an XML document with the element HarvestedProduction."};
+    if (e.atEnd())
+        return {"filen tar slut mitt i dokumentet, där resten av dokumentet och dess sluttaggar väntades; "
+                "filen är troligen avkortad.",
+                "the file ends in the middle of the document, where the rest of the document and its end tags "
+                "were expected; the file is probably cut short."};
+    switch (e.status()) {
+    case S::status_end_element_mismatch:
+        return {"sluttaggen hör inte till det öppna elementet; dess egen sluttagg väntades.",
+                "the end tag does not belong to the open element; its own end tag was expected."};
+    case S::status_bad_start_element:
+        return {"en starttagg som slutar med \">\" väntades.", "a start tag ending in \">\" was expected."};
+    case S::status_bad_end_element:
+        return {"en sluttagg som slutar med \">\" väntades.", "an end tag ending in \">\" was expected."};
+    case S::status_bad_attribute:
+        return {"ett attribut skrivet namn=\"värde\" väntades.", "an attribute written name=\"value\" was expected."};
+    case S::status_unrecognized_tag:
+        return {"ett elementnamn väntades efter \"<\".", "an element name was expected after \"<\"."};
+    case S::status_bad_comment:
+        return {"en kommentar som slutar med \"-->\" väntades.", "a comment ending in \"-->\" was expected."};
+    case S::status_bad_cdata:
+        return {"ett CDATA-avsnitt som slutar med \"]]>\" väntades.",
+                "a CDATA section ending in \"]]>\" was expected."};
+    case S::status_bad_pi:
+        return {"en processinstruktion som slutar med \"?>\" väntades.",
+                "a processing instruction ending in \"?>\" was expected."};
+    case S::status_bad_doctype:
+        return {"en dokumenttypdeklaration som slutar med \">\" väntades.",
+                "a document type declaration ending in \">\" was expected."};
+    default:
+        return {"välformad XML väntades.", "well-formed XML was expected."};
+    }
+}
+
 template <class Root>
 bool hasMachine(const Root& doc)
 {
@@ -68,11 +109,28 @@ bool hasMachine(const Root& doc)
 
 } // namespace
 
+QString ParseFailureReason(const xml::EParseError& error)
+{
+    const auto [swe, eng] = expectedText(error);
+    return SelLang(MainSwedish, QStringLiteral("rad %1: ").arg(error.line()) + QString::fromUtf8(swe),
+                   QStringLiteral("line %1: ").arg(error.line()) + QString::fromUtf8(eng));
+}
+
 bool LoadHprFile(const QString& path, float& version, QString& reason)
 {
     const QFileInfo info(path);
+    if (info.isDir()) {
+        reason = SelLang(MainSwedish, QStringLiteral("det är en mapp, ingen fil."),
+                         QStringLiteral("it is a folder, not a file."));
+        return false;
+    }
     if (!info.isFile()) {
         reason = SelLang(MainSwedish, QStringLiteral("filen finns inte."), QStringLiteral("the file does not exist."));
+        return false;
+    }
+    if (!info.isReadable()) {
+        reason =
+            SelLang(MainSwedish, QStringLiteral("filen kan inte läsas."), QStringLiteral("the file cannot be read."));
         return false;
     }
     if (info.size() == 0) {
@@ -113,6 +171,9 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
         }
         version = ver;
         return true;
+    } catch (const xml::EParseError& e) {
+        reason = ParseFailureReason(e);
+        return false;
     } catch (...) {
         reason = ExceptionText(std::current_exception());
         return false;

@@ -6,12 +6,22 @@
 
 namespace stemlyx {
 
+namespace xml {
+class EParseError;
+}
+
 // Parses the file once and, when it is a harvested-production document with
 // at least one Machine, makes it HprDocV2 (version below 4.0) or HprDocV4.
 // Returns the root's version (GetHprVersion's number rule, 0 without the
 // attribute). On failure the documents stay as they were and reason gets
-// one sentence (in the frame's language, or the parser's own text).
+// one sentence in the frame's language: a folder, a missing, unreadable or
+// empty file, the line and what was expected in text that is no well-formed
+// XML, or no harvested-production document.
 bool LoadHprFile(const QString& path, float& version, QString& reason);
+
+// Why a file is not well-formed XML, in the frame's language: its line and
+// what was expected there, nothing of the file's own text.
+QString ParseFailureReason(const xml::EParseError& error);
 
 // The message of a file that cannot be opened, naming it.
 QString OpenFailureText(const QString& path, const QString& reason);

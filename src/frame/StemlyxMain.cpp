@@ -470,6 +470,7 @@ void TMainForm::Action2Execute()
 void TMainForm::Action3Execute()
 {
     MainSwedish = !MainSwedish;
+    SwitchedSwedish = MainSwedish;
     SetLanguageCaptions();
 }
 

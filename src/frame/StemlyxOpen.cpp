@@ -58,6 +58,64 @@ void fillGapColumn(TStringGrid& grid, int rows)
     }
 }
 
+// Installed while files are opened: before any message, from the open
+// handlers or from the reading of a window, the busy window closes and the
+// progress bar is reset and hidden, so that no message stands over a stale
+// busy box or a bar left at its last step. The next file shows them again.
+class TOpenMessages final : public IMessageService {
+public:
+    explicit TOpenMessages(TMainForm& form) : form_(form), inner_(Messages()), scope_(*this) {}
+
+    void showMessage(const QString& text) override
+    {
+        clearProgress();
+        inner_.showMessage(text);
+    }
+    TModalResult messageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                            const QString& caption) override
+    {
+        clearProgress();
+        return inner_.messageDlg(text, type, buttons, caption);
+    }
+    int choose(const QString& caption, const QString& text, const QStringList& choices) override
+    {
+        clearProgress();
+        return inner_.choose(caption, text, choices);
+    }
+    bool openFileDialog(const TFileDialogRequest& request, QStringList& files) override
+    {
+        clearProgress();
+        return inner_.openFileDialog(request, files);
+    }
+    bool saveFileDialog(const TFileDialogRequest& request, QString& file) override
+    {
+        clearProgress();
+        return inner_.saveFileDialog(request, file);
+    }
+    bool browseFolder(const QString& title, QString& folder) override
+    {
+        clearProgress();
+        return inner_.browseFolder(title, folder);
+    }
+    int execModal(QDialog& dialog) override
+    {
+        clearProgress();
+        return inner_.execModal(dialog);
+    }
+
+private:
+    void clearProgress()
+    {
+        form_.hideBusy();
+        form_.ProgressBar1->reset();
+        form_.ProgressBar1->hide();
+    }
+
+    TMainForm& form_;
+    IMessageService& inner_;
+    TScopedMessages scope_;
+};
+
 } // namespace
 
 void TMainForm::setProgress(int percent)
@@ -75,6 +133,7 @@ void TMainForm::FileOpen1Accept()
     LoadedFilesMask = 0;
     StemTotal = 0;
     AggregateReading = false;
+    TOpenMessages openMessages(*this);
     const QStringList files = OpenFileList;
     for (const QString& path : files) {
         const QString before = CurrentFileText;
@@ -130,7 +189,9 @@ void TMainForm::openAggregated(bool delimitOnly)
             form->hideBusy();
         }
     } end{this};
-    showBusy(SelLang(QStringLiteral("Läser in filer"), QStringLiteral("Reading files")));
+    TOpenMessages openMessages(*this);
+    const QString busyText = SelLang(QStringLiteral("Läser in filer"), QStringLiteral("Reading files"));
+    showBusy(busyText);
 
     const QStringList files = OpenFileList;
     const int n = static_cast<int>(files.size());
@@ -155,6 +216,8 @@ void TMainForm::openAggregated(bool delimitOnly)
     for (int i = 0; i < n; ++i) {
         const QString& path = files[i];
         const QString name = FileNamePart(path);
+        if (!BusyForm()->isVisible()) // closed for a message
+            showBusy(busyText);
         setProgress(aggregateProgress(i, n));
 
         float version = 0;

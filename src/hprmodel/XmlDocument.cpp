@@ -1,7 +1,8 @@
 #include "hprmodel/XmlDocument.h"
 
+#include "common/CheckedFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -130,7 +131,7 @@ namespace {
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
                                    pugi::parse_declaration | pugi::parse_embed_pcdata;
 
-ERunError parseError(const pugi::xml_parse_result& r, const char* data, size_t size)
+EParseError parseError(const pugi::xml_parse_result& r, const char* data, size_t size)
 {
     size_t offset = std::min(static_cast<size_t>(std::max<std::ptrdiff_t>(r.offset, 0)), size);
     size_t line = 1;
@@ -146,8 +147,13 @@ ERunError parseError(const pugi::xml_parse_result& r, const char* data, size_t s
     std::string excerpt(data + lineStart, lineEnd - lineStart);
     if (line == 1 && excerpt.size() >= 3 && static_cast<unsigned char>(excerpt[0]) == 0xEF)
         excerpt.erase(0, 3);
-    return ERunError(ERunError::Kind::Parse, std::string(r.description()) + "\nLine: " + std::to_string(line) +
-                                                 "\n" + excerpt);
+    // Only blanks after the character where the parser stopped: the text
+    // ended too early.
+    bool atEnd = true;
+    for (size_t i = offset + 1; i < size && atEnd; ++i)
+        atEnd = data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n';
+    return EParseError(std::string(r.description()) + "\nLine: " + std::to_string(line) + "\n" + excerpt,
+                       static_cast<int>(line), r.status, atEnd);
 }
 
 } // namespace
@@ -241,13 +247,26 @@ std::string Document::SaveToString() const
 
 void Document::SaveToFile(const QString& path) const
 {
-    std::string text = SaveToString();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), static_cast<qint64>(text.size())) !=
-                                             static_cast<qint64>(text.size()) ||
-        !f.commit())
-        throw ERunError(ERunError::Kind::Other, "Could not write " + path.toStdString() + ": " +
-                                                    f.errorString().toStdString());
+    // Written piece by piece as the printer produces it; every piece and
+    // the final close are checked before the file replaces an earlier one.
+    struct FileWriter : pugi::xml_writer {
+        TCheckedFile& file;
+        explicit FileWriter(TCheckedFile& f) : file(f) {}
+        void write(const void* data, size_t size) override
+        {
+            file.write(static_cast<const char*>(data), static_cast<qint64>(size));
+        }
+    };
+    TCheckedFile file(path);
+    if (file.open()) {
+        FileWriter w(file);
+        const pugi::xml_encoding enc = declaredEncoding(doc_);
+        for (pugi::xml_node n = doc_.first_child(); n && !file.failed(); n = n.next_sibling())
+            if (n != graveyard_)
+                n.print(w, "\t", pugi::format_default, enc);
+        file.commit();
+    }
+    file.throwIfFailed();
 }
 
 void Document::SetEncoding(const QString& encoding)

@@ -1,6 +1,7 @@
 #pragma once
 // The document behind the views: the DOM, loading and saving, and the item
 // lists of parents kept in step with every change made through the views.
+#include "common/Errors.h"
 #include "hprmodel/XmlNode.h"
 
 #include <QString>
@@ -27,10 +28,29 @@ struct SchemaRules {
     bool insertMinusOneAppends = true;
 };
 
+// Raised for text that is not well-formed XML. what() is the parser's full
+// message; the fields let a caller word its own message without quoting
+// the file: the line (from 1) where the parser stopped, the parser's
+// status, and whether it stopped at the end of the text (a cut-off file).
+class EParseError : public ERunError {
+public:
+    EParseError(const std::string& message, int line, pugi::xml_parse_status status, bool atEnd)
+        : ERunError(Kind::Parse, message), line_(line), status_(status), atEnd_(atEnd) {}
+    int line() const noexcept { return line_; }
+    pugi::xml_parse_status status() const noexcept { return status_; }
+    bool atEnd() const noexcept { return atEnd_; }
+
+private:
+    int line_;
+    pugi::xml_parse_status status_;
+    bool atEnd_;
+};
+
 class Document : public std::enable_shared_from_this<Document> {
 public:
     // Parses the file. A missing file or malformed XML raises ERunError
-    // (kind Parse) with the reason, "Line: n" and the start of the line.
+    // (kind Parse) with the reason, "Line: n" and the start of the line;
+    // for malformed XML it is an EParseError.
     // No DTD or external entity is processed.
     static DocPtr LoadFromFile(const QString& path);
     static DocPtr LoadFromString(std::string_view xml);

@@ -47,7 +47,7 @@ public:
     void draw(QPainter& p, const TMapBubbleSeries& s, const QPointF& c, double rad, TMapColor col)
     {
         const int quarter = int(std::lround(rad * 4));
-        const quint64 key = (quint64(col) << 32) | (quint64(quarter) << 4) | (quint64(s.shape) << 2) |
+        const quint64 key = (quint64(col) << 32) | (quint64(quarter) << 5) | (quint64(s.shape) << 2) |
                             (quint64(s.pen) << 1) | quint64(s.shadow);
         auto it = stamps_.find(key);
         if (it == stamps_.end())
@@ -91,6 +91,12 @@ private:
         case TMapShape::Triangle: {
             const QPointF tri[3] = {QPointF(c.x(), c.y() - rad), QPointF(c.x() + rad, c.y() + rad),
                                     QPointF(c.x() - rad, c.y() + rad)};
+            p.drawPolygon(tri, 3);
+            break;
+        }
+        case TMapShape::DownTriangle: {
+            const QPointF tri[3] = {QPointF(c.x() - rad, c.y() - rad), QPointF(c.x() + rad, c.y() - rad),
+                                    QPointF(c.x(), c.y() + rad)};
             p.drawPolygon(tri, 3);
             break;
         }
@@ -246,7 +252,16 @@ QMargins TMapCanvas::plotMargins() const
 
 QRect TMapCanvas::plotRect() const
 {
-    return rect().marginsRemoved(plotMargins());
+    // The visible extent is fitted into the room inside the margins with one
+    // scale for both axes, centred; the rest of the widget stays blank.
+    const QRect room = rect().marginsRemoved(plotMargins());
+    if (room.width() <= 0 || room.height() <= 0)
+        return room;
+    const QRectF w = visibleWorld();
+    const double scale = std::min(room.width() / w.width(), room.height() / w.height());
+    const int pw = std::clamp(int(std::lround(w.width() * scale)), 1, room.width());
+    const int ph = std::clamp(int(std::lround(w.height() * scale)), 1, room.height());
+    return QRect(room.left() + (room.width() - pw) / 2, room.top() + (room.height() - ph) / 2, pw, ph);
 }
 
 QRectF TMapCanvas::dataExtent() const
@@ -358,6 +373,24 @@ void TMapCanvas::undoZoom()
     emit undoZoomed();
 }
 
+TMapCanvas::TArrowPixels TMapCanvas::arrowPixels(const TMapArrowSeries& series) const
+{
+    TArrowPixels r;
+    r.width = series.width;
+    r.headLength = series.headSize;
+    r.headWidth = series.headSize;
+    const QRectF w = visibleWorld();
+    const double ppm = plotRect().width() / w.width();
+    auto pixels = [&](double metres) { return std::max(1.0, std::round(metres * ppm)); };
+    if (series.widthMeters > 0)
+        r.width = static_cast<int>(pixels(series.widthMeters));
+    if (series.headLengthMeters > 0)
+        r.headLength = pixels(series.headLengthMeters);
+    if (series.headWidthMeters > 0)
+        r.headWidth = pixels(series.headWidthMeters);
+    return r;
+}
+
 void TMapCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -397,7 +430,8 @@ std::size_t TMapCanvas::drawnStateKey(qreal pixelRatio) const
             h = qHashRange(s->labels.begin(), s->labels.end(), h);
     }
     for (const auto& s : arrows_) {
-        h = qHashMulti(h, s->name, s->visible, s->width, s->headSize, s->arrows.size());
+        h = qHashMulti(h, s->name, s->visible, s->width, s->headSize, s->widthMeters, s->headLengthMeters,
+                       s->headWidthMeters, s->arrows.size());
         for (const TMapArrow& a : s->arrows)
             h = qHashMulti(h, a.x0, a.y0, a.x1, a.y1, a.color);
     }
@@ -589,6 +623,12 @@ void TMapCanvas::paintLayers(QPainter& p, qreal pixelRatio) const
                 p.drawPolygon(tri, 3);
                 break;
             }
+            case TMapShape::DownTriangle: {
+                const QPointF tri[3] = {QPointF(c.x() - rad, c.y() - rad), QPointF(c.x() + rad, c.y() - rad),
+                                        QPointF(c.x(), c.y() + rad)};
+                p.drawPolygon(tri, 3);
+                break;
+            }
             case TMapShape::Diamond: {
                 const QPointF dia[4] = {QPointF(c.x(), c.y() - rad), QPointF(c.x() + rad, c.y()),
                                         QPointF(c.x(), c.y() + rad), QPointF(c.x() - rad, c.y())};
@@ -602,20 +642,21 @@ void TMapCanvas::paintLayers(QPainter& p, qreal pixelRatio) const
     for (const auto& s : arrows_) {
         if (!s->visible)
             continue;
+        const TArrowPixels size = arrowPixels(*s);
         for (const auto& a : s->arrows) {
             const QPointF p0(px(a.x0), py(a.y0));
             const QPointF p1(px(a.x1), py(a.y1));
             const QColor col = ColorFromBgr(a.color);
-            p.setPen(QPen(col, s->width));
+            p.setPen(QPen(col, size.width));
             p.drawLine(p0, p1);
             const double dx = p1.x() - p0.x(), dy = p1.y() - p0.y();
             const double len = std::hypot(dx, dy);
             if (len < 1e-6)
                 continue;
             const double ux = dx / len, uy = dy / len;
-            const double h = s->headSize;
-            const QPointF head[3] = {p1, QPointF(p1.x() - h * ux + h * 0.5 * uy, p1.y() - h * uy - h * 0.5 * ux),
-                                     QPointF(p1.x() - h * ux - h * 0.5 * uy, p1.y() - h * uy + h * 0.5 * ux)};
+            const double h = size.headLength, hw = size.headWidth / 2;
+            const QPointF head[3] = {p1, QPointF(p1.x() - h * ux + hw * uy, p1.y() - h * uy - hw * ux),
+                                     QPointF(p1.x() - h * ux - hw * uy, p1.y() - h * uy + hw * ux)};
             p.setBrush(col);
             p.setPen(Qt::NoPen);
             p.drawPolygon(head, 3);
@@ -638,6 +679,10 @@ void TMapCanvas::paintLayers(QPainter& p, qreal pixelRatio) const
         }
     }
     p.restore();
+    // The plot frame stays on top of cells that reach the plot's edge.
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
 }
 
 void TMapCanvas::mousePressEvent(QMouseEvent* event)

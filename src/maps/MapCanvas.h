@@ -29,7 +29,7 @@ struct TMapAxis {
     bool visible = true;
 };
 
-enum class TMapShape { Circle, Square, Triangle, Diamond };
+enum class TMapShape { Circle, Square, Triangle, DownTriangle, Diamond };
 
 // Bubbles or points: radius in metres (bubbles) or pixels (radiusInPixels).
 struct TMapBubbleSeries {
@@ -85,6 +85,11 @@ struct TMapArrowSeries {
     bool visible = true;
     int width = 2;
     int headSize = 8; // pixels
+    // Sizes in metres, when above 0: they replace width and headSize at the
+    // scale drawn now, so that the arrows follow zoom and resizing.
+    double widthMeters = 0;
+    double headLengthMeters = 0;
+    double headWidthMeters = 0;
     std::vector<TMapArrow> arrows;
 
     int count() const { return static_cast<int>(arrows.size()); }
@@ -137,7 +142,9 @@ public:
     bool hasBackImage() const { return static_cast<bool>(backImage_); }
     QRectF backImageWorld() const { return backWorld_; }
 
-    // The plot area inside the widget (axes and titles outside it).
+    // The plot area inside the widget (axes and titles outside it): the
+    // visible extent fitted with one scale for both axes, centred in the room
+    // the widget has, so a canvas can take any size without stretching.
     QRect plotRect() const;
     QPointF worldToPixel(double x, double y) const;
     QPointF pixelToWorld(const QPointF& pixel) const;
@@ -159,6 +166,15 @@ public:
     // rubberBandSelected) instead of zooming.
     void setRubberBandMode(bool on) { rubberBandMode_ = on; }
     bool rubberBandMode() const { return rubberBandMode_; }
+
+    // Pen width, head length and head width in pixels of an arrow series at
+    // the scale drawn now.
+    struct TArrowPixels {
+        int width = 1;
+        double headLength = 0;
+        double headWidth = 0;
+    };
+    TArrowPixels arrowPixels(const TMapArrowSeries& series) const;
 
     // Renders the canvas into an image of its size (tests, screenshots).
     QImage render() const;

@@ -197,8 +197,8 @@ void TChildForm::FillMultiTreeControlGrids()
                     }
                     d.setCell(7, b, QString::number(p.stemKey));
                     d.setCell(8, b, QString::number(p.dbh));
-                    d.setCell(9, b, FloatToStr(static_cast<double>(sob)));
-                    d.setCell(10, b, FloatToStr(static_cast<double>(sub)));
+                    d.setCell(9, b, SingleToStr(sob));
+                    d.setCell(10, b, SingleToStr(sub));
                     d.setCell(11, b, start);
                     ++b;
                 }

@@ -37,9 +37,12 @@ void TChildForm::FillProductList()
             spName = machine.spGrDef[p.spGrIndex - 1].spGrName;
             spInfo = machine.spGrDef[p.spGrIndex - 1].spGrInfo;
         }
+        // The unclassified definition often carries the largest integer
+        // (or its low half, -1) for want of a key: not a key to show.
         QString keys;
         for (int key : p.prodKeyArr)
-            keys += QString::number(key) + "-";
+            if (key != INT32_MAX && key != -1)
+                keys += QString::number(key) + "-";
         g->setRowTexts(i + 1, {QString::number(i + 1), p.prodName, p.prodInfo, p.prodVersion, p.prodGrName,
                                p.prodUserID, spName, spInfo, "-", p.prodGrade, keys, p.prodDestination,
                                p.modDate});

@@ -209,7 +209,8 @@ void TChildForm::FillDistributionDegree(int p, const T2dIntArray& C, const T2dDo
             S = 200;
         const double degree = 100 - S / 2.0;
         sgFordelningsgrad->setCell(d + 1, 1, QString::number(Round(degree)));
-        sgFordelningsgrad->setCell(d + 1, 2, pd.volOfLogs ? FloatToStr(T) : QString::number(Round(T)));
+        // Volumes with three decimals, as the volume matrices.
+        sgFordelningsgrad->setCell(d + 1, 2, pd.volOfLogs ? FloatToStr(RoundTo(T, 3)) : QString::number(Round(T)));
         if (grand > 0)
             weighted += degree * T / grand;
     }

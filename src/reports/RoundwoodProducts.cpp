@@ -410,8 +410,8 @@ void TChildForm::FillPerProductTables()
         SetSeriesPoints(StockDimSeries(ChartStockDim, k), stockDim[k]);
     for (int c = 1; c <= 31; ++c)
         for (int r = 1; r <= 41; ++r)
-            if (fixed[c][r] > 0)
-                fx->setCell(c, r, FloatToStr(fixed[c][r]));
+            if (fixed[c][r] > 0) // three decimals, as the volume matrices
+                fx->setCell(c, r, Dec(fixed[c][r], 3));
 
     FillCountMatrixGrid(sgSumProdAntal, rbRel2, counts, counted, manual);
     // The scatter starts right of the count matrix (at least its designed

@@ -9,6 +9,7 @@
 namespace stemlyx {
 
 bool MainSwedish = true;
+std::optional<bool> SwitchedSwedish;
 QString CoordSyst = QStringLiteral("SWEREF99");
 bool ParseDiameterVector = false;
 bool AggregateReading = false;
@@ -20,6 +21,7 @@ std::int32_t StemTotal = 0;
 void ResetAppState()
 {
     MainSwedish = true;
+    SwitchedSwedish.reset();
     CoordSyst = QStringLiteral("SWEREF99");
     ParseDiameterVector = false;
     AggregateReading = false;

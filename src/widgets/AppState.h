@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QProgressBar;
 class QWidget;
@@ -20,6 +21,10 @@ namespace stemlyx {
 // Language of the frame, the conversion and settings windows, the busy texts
 // and the open messages; true = Swedish. Read from the settings at start.
 extern bool MainSwedish;
+// The language chosen with the language button during this run; analysis
+// windows opened afterwards take it in place of the stored setting, which is
+// written only when the main window closes. Unset until the button is used.
+extern std::optional<bool> SwitchedSwedish;
 // Grid of the projected coordinates: "SWEREF99" or "LKS92_Latvia".
 extern QString CoordSyst;
 // Build a processed stem's diameter vector from its stem-diameter text when

@@ -85,6 +85,7 @@ public:
     {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
                         dialogParent());
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
 
@@ -93,6 +94,7 @@ public:
     {
         QMessageBox box(typeIcon(type), caption.isEmpty() ? typeCaption(type) : caption, text,
                         QMessageBox::NoButton, dialogParent());
+        box.setTextFormat(Qt::PlainText);
         std::vector<std::pair<QAbstractButton*, TModalResult>> added;
         for (const auto& b : kButtons) {
             if ((buttons & b.button) == 0)

@@ -359,6 +359,7 @@ void TStringGrid::applyColumn(int col)
         hHeader_->resizeSection(col, colPitch(col));
     hHeader_->setSectionHidden(col, hide);
     syncing_ = false;
+    applyContentSize();
 }
 
 void TStringGrid::applyRow(int row)
@@ -371,6 +372,7 @@ void TStringGrid::applyRow(int row)
         vHeader_->resizeSection(row, rowPitch(row));
     vHeader_->setSectionHidden(row, hide);
     syncing_ = false;
+    applyContentSize();
 }
 
 void TStringGrid::refreshFixedAreas()
@@ -381,6 +383,7 @@ void TStringGrid::refreshFixedAreas()
     hHeader_->viewport()->update();
     vHeader_->viewport()->update();
     corner_->update();
+    applyContentSize();
 }
 
 void TStringGrid::applyFixedAreas()
@@ -762,6 +765,32 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QTableView::eventFilter(watched, event);
+}
+
+void TStringGrid::setFitToContent(int maxRows)
+{
+    fitRows_ = std::max(0, maxRows);
+    if (fitRows_ == 0) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return;
+    }
+    applyContentSize();
+}
+
+void TStringGrid::applyContentSize()
+{
+    if (fitRows_ <= 0 || !hHeader_ || !vHeader_)
+        return;
+    const int shownRows = std::min(rowCount(), fitRows_ - 1);
+    int h = 2 * frameWidth() + (fixedRows() > 0 ? fixedRowsExtent() : 0);
+    for (int r = fixedRows(); r < shownRows; ++r)
+        h += rowPitch(r);
+    int w = contentWidth();
+    if (rowCount() >= fitRows_)
+        w += verticalScrollBar()->sizeHint().width();
+    if (size() != QSize(w, h) || minimumSize() != QSize(w, h) || maximumSize() != QSize(w, h))
+        setFixedSize(w, h);
 }
 
 void TStringGrid::fitHeightToRows()

@@ -88,6 +88,11 @@ public:
     // Fixes the height so that every row shows, with room for the horizontal
     // scroll bar.
     void fitHeightToRows();
+    // Keeps the grid at the size of its content from now on: as wide as all
+    // its columns, and as high as all its rows while it has fewer than
+    // maxRows of them (else maxRows rows high, scrolling). 0 turns it off.
+    void setFitToContent(int maxRows);
+    int fitToContentRows() const noexcept { return fitRows_; }
     void setDefaultRowHeight(int height);
     int rowHeights(int row) const;
     void setRowHeights(int row, int height);
@@ -163,6 +168,7 @@ private:
     void showPopup(const QPoint& globalPos);
     void watchEditor(QWidget* editor);
     void fitColumnRange(int firstCol, int lastCol);
+    void applyContentSize();
     void changeEvent(QEvent* event) override;
 
     TStringGridModel* model_ = nullptr;
@@ -181,6 +187,7 @@ private:
     bool defaultDrawing_ = true;
     bool syncing_ = false;
     bool inGridKey_ = false;
+    int fitRows_ = 0;
     QColor color_ = Qt::white;
     QColor fixedColor_ = QColor(0xF0, 0xF0, 0xF0);
     QPointer<TPopupMenu> popup_;

@@ -8,6 +8,7 @@
 #include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 
+#include "common/Colors.h"
 #include "common/Numbers.h"
 
 #include <QApplication>
@@ -435,7 +436,10 @@ TEST_F(DelimitTab, ZoomingTwiceReturnsToTheWholeMap)
     ASSERT_TRUE(e.valid);
     EXPECT_EQ(c->bottomAxis().minimum, e.bottomMin);
     EXPECT_EQ(c->leftAxis().maximum, e.leftMax);
-    EXPECT_EQ(c->plotRect().size(), e.chartSize);
+    // The map keeps the extent's proportions in whatever room it has.
+    const QRect plot = c->plotRect();
+    EXPECT_NEAR(double(plot.width()) / plot.height(), double(e.chartSize.width()) / e.chartSize.height(),
+                2.0 / std::min(plot.width(), plot.height()));
     const QSize full = c->size();
 
     // A zoom to a flat strip is widened to the whole map's proportions.
@@ -513,3 +517,81 @@ TEST_F(DelimitTab, TrackingTableMapAndLimits)
 }
 
 } // namespace
+
+// Selected points are drawn over the silver ones, whatever their place in
+// the felling order; the series itself keeps one point per entry.
+TEST_F(DelimitTab, SelectedPointsAreDrawnOverSilverOnes)
+{
+    auto form = OpenHalves();
+    TMapBubbleSeries& ser = form->chartAvgr->bubbles(QStringLiteral("serAvgr"));
+    const int n = ser.count();
+    ASSERT_EQ(n, form->delimitSelection.size());
+    // Every second point unselected; the points are made large so that each
+    // overlaps its neighbours in the felling order.
+    for (int i = 0; i < n; ++i)
+        form->delimitSelection.selected[size_t(i)] = i % 2 == 0;
+    ser.radius = 3 * ser.radius;
+    form->ShowDelimitSelection();
+    ASSERT_EQ(ser.count(), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(ser.colorAt(i) == kDelimitSilver, i % 2 == 1);
+
+    TMapCanvas* c = form->chartAvgr;
+    const QImage img = c->render();
+    const QRect plot = c->plotRect();
+    int covered = 0;
+    for (int i = 0; i < n; i += 2) {
+        const QPointF at = c->worldToPixel(ser.x[size_t(i)], ser.y[size_t(i)]);
+        if (!plot.contains(at.toPoint()) || ser.x[size_t(i)] <= 0)
+            continue;
+        // A later silver point whose disc holds this centre.
+        bool under = false;
+        for (int j = i + 1; j < n && !under; j += 2)
+            under = std::hypot(ser.x[size_t(j)] - ser.x[size_t(i)], ser.y[size_t(j)] - ser.y[size_t(i)]) <
+                    0.8 * ser.radiusAt(j);
+        // A later selected point drawn over it decides the pixel instead.
+        bool overdrawn = false;
+        for (int j = i + 2; j < n && !overdrawn; j += 2)
+            overdrawn = std::hypot(ser.x[size_t(j)] - ser.x[size_t(i)], ser.y[size_t(j)] - ser.y[size_t(i)]) <
+                        ser.radiusAt(j) + 1;
+        if (!under || overdrawn)
+            continue;
+        ++covered;
+        EXPECT_EQ(img.pixelColor(at.toPoint()), ColorFromBgr(ser.colorAt(i))) << "point " << i;
+    }
+    EXPECT_GT(covered, 0);
+}
+
+// Every map keeps one metre equally long both ways after a zoom to a flat or
+// a tall rectangle and after panning.
+TEST_F(DelimitTab, EveryMapKeepsEqualScaleAfterZoomAndPan)
+{
+    auto form = Open(DataFile(kSample));
+    const TMapExtent e = MapExtent(form->machine);
+    ASSERT_TRUE(e.valid);
+    auto ratio = [](const TMapCanvas* c) {
+        const QRectF w = c->visibleWorld();
+        const QRect p = c->plotRect();
+        return (p.width() / w.width()) / (p.height() / w.height());
+    };
+    const QRectF rects[] = {QRectF(e.bottomMin + 10, e.leftMin + 10, 60, 10),
+                            QRectF(e.bottomMin + 10, e.leftMin + 10, 10, 60)};
+    for (TMapCanvas* c : {form->chartGrot, form->chartGrotInt, form->chartStubbe, form->chartTrsl, form->chartVolInt,
+                          form->chartMedelInt, form->chartSIInt, form->chartRot, form->ChartStumpTreatm}) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        for (const QRectF& r : rects) {
+            c->zoomTo(r);
+            EXPECT_NEAR(ratio(c), 1.0, 0.02);
+            const QPointF a = c->plotRect().center(), b = a + QPointF(25, -15);
+            QMouseEvent press(QEvent::MouseButtonPress, a, c->mapToGlobal(a), Qt::RightButton, Qt::RightButton, {});
+            QApplication::sendEvent(c, &press);
+            QMouseEvent move(QEvent::MouseMove, b, c->mapToGlobal(b), Qt::NoButton, Qt::RightButton, {});
+            QApplication::sendEvent(c, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, b, c->mapToGlobal(b), Qt::RightButton, Qt::NoButton, {});
+            QApplication::sendEvent(c, &release);
+            EXPECT_NEAR(ratio(c), 1.0, 0.02);
+            c->zoomTo(r);  // the second gesture returns to the whole map
+            EXPECT_EQ(c->tag, 0);
+        }
+    }
+}

@@ -1,12 +1,16 @@
 // The forest-data tab on real files: what it shows is what the computations
 // return, and its handlers recompute.
 #include "analyses/ForestDataTab.h"
+#include "analyses/MapFixture.h"
 #include "core/ChildChart.h"
 #include "core/ChildTestSupport.h"
 #include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 
+#include <QApplication>
 #include <QAreaSeries>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QChart>
 #include <QLineSeries>
 #include <QScatterSeries>
@@ -251,4 +255,134 @@ TEST_F(ForestDataTab, EnglishTexts)
     form->machine.areal.areal = 1;
     form->UpdatePrognosis();
     EXPECT_EQ(form->sgKvar->cell(1, 0), "Prognosis before harvesting");
+}
+
+namespace {
+
+// Enter typed into an edit, as the user does it (refused by a disabled edit).
+void PressEnter(QWidget* edit)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(edit, &press);
+}
+
+// Geometry of a control in the coordinates of `page`.
+QRect On(QWidget* page, QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); }
+
+} // namespace
+
+TEST_F(ForestDataTab, SettingsPageLimitsUsableWithoutSiteIndexAndLaidOutInPairs)
+{
+    auto form = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
+    ASSERT_TRUE(form->machine.SI.isEmpty());
+    form->resize(1600, 1000);
+    form->show();
+    form->PageControl1->setCurrentWidget(form->TabSheet10);
+    form->PageControl7->setCurrentWidget(form->TabSheet2);
+    form->PageControl9->setCurrentWidget(form->TabSheet21);
+    form->rbGallring->setChecked(true);
+    QApplication::processEvents();
+
+    // The formula needs an upper height; the limits do not.
+    EXPECT_FALSE(form->CategoryPanelGroup2->isEnabled());
+    for (TLabeledEdit* e : {form->lblEdGyEfterMin, form->lblEdGyEfterMax}) {
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_TRUE(e->edit()->isEnabled());
+        EXPECT_FALSE(form->CategoryPanelGroup2->isAncestorOf(e));
+    }
+    form->lblEdGyEfterMin->setText("12");
+    PressEnter(form->lblEdGyEfterMin->edit());
+    EXPECT_EQ(form->GyEfterMin, 12);
+    form->lblEdGyEfterMax->setText("21");
+    PressEnter(form->lblEdGyEfterMax->edit());
+    EXPECT_EQ(form->GyEfterMax, 21);
+    EXPECT_EQ(ForestDataResults(*form).thinningGuide.lower.value(0).y(), 12);
+
+    // Each label stands just before its control, on the same line.
+    QWidget* page = form->TabSheet21;
+    const std::pair<QWidget*, QWidget*> pairs[] = {{form->lblAlder, form->ComboAlder},
+                                                   {form->lblUttKvot, form->ComboUttKvot},
+                                                   {form->lblUttProc, form->ComboUttProc},
+                                                   {form->lblGyEfterMax, form->lblEdGyEfterMax->edit()},
+                                                   {form->lblGyEfterMin, form->lblEdGyEfterMin->edit()}};
+    for (const auto& [label, control] : pairs) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QRect l = On(page, label), c = On(page, control);
+        EXPECT_LT(l.right(), c.left());
+        EXPECT_LT(c.left() - l.right(), 80);
+        EXPECT_LE(std::abs(l.center().y() - c.center().y()), 6);
+    }
+    // The unit follows its limit edit; max above min; the formula group below them.
+    const QRect edMin = On(page, form->lblEdGyEfterMin->edit());
+    const QRect unit = On(page, form->lblEdGyEfterMin->editLabel());
+    EXPECT_EQ(form->lblEdGyEfterMin->editLabel()->text(), "m2/ha");
+    EXPECT_LT(edMin.right(), unit.left());
+    EXPECT_LE(std::abs(edMin.center().y() - unit.center().y()), 6);
+    EXPECT_LT(On(page, form->lblGyEfterMax).top(), On(page, form->lblGyEfterMin).top());
+    EXPECT_LT(On(page, form->lblGyEfterMin).bottom(), On(page, form->CategoryPanelGroup2).top());
+
+    // The area of the prognosis is shown on the prognosis tab.
+    EXPECT_TRUE(form->TabSheet2->isAncestorOf(form->lblPrognosAreal));
+    EXPECT_FALSE(form->TabSheet36->isAncestorOf(form->lblPrognosAreal));
+    EXPECT_TRUE(form->lblPrognosAreal->isVisible());
+    EXPECT_TRUE(form->lblPrognosAreal->text().contains(QString::fromUtf8("Areal för nyckeltal: ")));
+}
+
+// A file with a site index: the thinning limits follow the upper height also
+// while an age is chosen, and a final felling is not reported within them.
+TEST_F(ForestDataTab, UpperHeightKnownWithAnAgeChosenGivesTheLimits)
+{
+    using namespace stemlyx::testing;
+    TChildForm f;
+    f.InitComboBoxes();
+    TMachine& m = f.machine;
+    for (const char* n : {"Tall", "Gran"}) {
+        TSpGrDef d;
+        d.spGrName = QString::fromUtf8(n);
+        m.spGrDef.push_back(d);
+    }
+    for (int i = 0; i < 6; ++i) {
+        TStem s = PlacedStem(1, kE0 + 7 * i, kN0 + 5 + 3 * i, 0.3);
+        s.dbh = 240 + 10 * i;
+        s.m3sob = 0.35;
+        s.forestFuel.tradhojd = 20;
+        s.forestFuel.ovrehojd = "T20";
+        s.stemKey = i + 1;
+        m.stem.push_back(s);
+    }
+    Finish(m);
+    f.spGrIndexDict = {{1, 0}, {2, 1}};
+    SetUpMaps(f);
+    f.RefreshMaps();
+    m.areal.areal = 2.5;
+    f.RefreshForestData();
+
+    ASSERT_TRUE(f.machine.SI.startsWith(u'T'));
+    ASSERT_GE(f.ComboAlderSI->itemIndex(), 0);  // age 100 chosen
+    EXPECT_EQ(f.sgUttSum->cell(1, 10), f.machine.SI);
+    EXPECT_EQ(f.sgUttSum->cell(1, 11), "20");
+    // Pine preset at 20 m: 18..23.
+    EXPECT_TRUE(f.rbTallOH->isChecked());
+    EXPECT_EQ(f.GyEfterMin, 18);
+    EXPECT_EQ(f.GyEfterMax, 23);
+    // The final felling leaves 0 m2/ha, which is outside them.
+    ASSERT_TRUE(f.rbSlutavv->isChecked());
+    EXPECT_FALSE(ForestDataResults(f).prognosis.withinLimits);
+    EXPECT_FALSE(f.Memo5->text().contains(QString::fromUtf8("inom angivna gränser"))) << f.Memo5->text().toStdString();
+    // Another age changes the site index only, not the upper height.
+    f.ComboAlderSI->setItemIndex(14);  // 80
+    f.ShowSiteIndexMap();
+    EXPECT_EQ(f.sgUttSum->cell(1, 11), "20");
+}
+
+TEST_F(ForestDataTab, NoMissingM3skNoteWhereM3skIsOffered)
+{
+    for (const char* name : kFiles) {
+        SCOPED_TRACE(name);
+        auto form = Open(DataFile(name));
+        if (form->ComboUttEnhet->count() == 3)
+            EXPECT_FALSE(form->Memo6->text().contains(QString::fromUtf8("m3sk har inte beräknats")));
+        else
+            EXPECT_TRUE(form->Memo6->text().contains(QString::fromUtf8("m3sk har inte beräknats")));
+    }
 }

@@ -1,16 +1,21 @@
 // The fuel tab of a window with a real file: what the forecasts show.
 #include "analyses/FuelForecast.h"
+#include "analyses/MapFixture.h"
 #include "core/ChildChart.h"
 #include "core/ChildTestSupport.h"
 #include "maps/MapCanvas.h"
 #include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 
+#include <QApplication>
 #include <QAreaSeries>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineSeries>
 #include <QValueAxis>
+
+#include <functional>
 
 using namespace stemlyx;
 using namespace stemlyx::testing;
@@ -86,4 +91,113 @@ TEST_F(FuelTab, SpeciesListAllItemEnablesAndChecksTheSpecies)
     form->clbTrslClickCheck();
     EXPECT_FALSE(l.itemEnabled(1));
     EXPECT_TRUE(l.checked(1));
+}
+
+namespace {
+
+void Type(QWidget* edit, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+void PressEnter(QWidget* edit)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(edit, &press);
+}
+
+} // namespace
+
+// A window over six placed stems of two species, 200 to 450 mm, with
+// residues and stumps; every other stem adapted for fuel; 40 m apart, so
+// that each stands in a cell of its own.
+std::unique_ptr<TChildForm> FuelWindow()
+{
+    auto f = std::make_unique<TChildForm>();
+    f->InitComboBoxes();
+    TMachine& m = f->machine;
+    for (const char* n : {"Tall", "Gran"}) {
+        TSpGrDef d;
+        d.spGrName = QString::fromUtf8(n);
+        m.spGrDef.push_back(d);
+    }
+    for (int i = 0; i < 6; ++i) {
+        TStem s = PlacedStem(1 + i % 2, kE0 + 40 * i, kN0 + 10, 0.4);
+        s.stemKey = i + 1;
+        s.dbh = 200 + 50 * i;
+        s.m3sob = 0.45;
+        s.bioAdapt = i % 2 ? 3 : 0;
+        s.forestFuel.grotKgTS = 300;
+        s.forestFuel.grotKg = 600;
+        s.forestFuel.stubbeKgTS = 400;
+        s.forestFuel.stubbeKg = 800;
+        m.stem.push_back(s);
+    }
+    Finish(m);
+    m.inhamtArr = {1.0, 1.0};
+    f->spGrIndexDict = {{1, 0}, {2, 1}};
+    SetUpMaps(*f);
+    f->RefreshMaps();
+    m.areal.areal = 1.5;
+    f->RefreshFuelForecasts();
+    f->RefreshForestData();
+    return f;
+}
+
+// The two stump limits: digits only, Enter recomputes what each one steers
+// and an empty field gets 250 back.
+TEST_F(FuelTab, StumpLimitEditsTakeDigitsAndActOnEnter)
+{
+    SetLanguage(true);
+    auto form = FuelWindow();
+    struct Case {
+        TEdit* edit;
+        std::function<QString()> figure;  // what the limit steers
+        QString at250, at900;
+    };
+    // Stems above 250 mm: 300, 350, 400 and 450 mm, 4 x 400 kg.
+    const Case cases[] = {
+        {form->edStubbdiam2, [&] { return form->sgUttSum->cell(1, 5); }, "1.6", "0"},  // "Stubbar (ton ts)"
+        {form->edStubbdiam1, [&] { return form->sgStubbe->cell(1, 1); }, "4 (67%)", "0 (0%)"},  // "Antal (st)"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString());
+        EXPECT_EQ(c.figure(), c.at250);
+        c.edit->clear();
+        Type(c.edit, "9x0 0");
+        EXPECT_EQ(c.edit->text(), "900");
+        PressEnter(c.edit);
+        EXPECT_EQ(c.figure(), c.at900);
+        c.edit->clear();
+        PressEnter(c.edit);
+        EXPECT_EQ(c.edit->text(), "250");
+        EXPECT_EQ(c.figure(), c.at250);
+    }
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// A change of the residue selection refreshes the forwarding-support cell
+// map as well: it then shows what a fresh drawing shows.
+TEST_F(FuelTab, ResidueSelectionRefreshesTheCellMap)
+{
+    SetLanguage(true);
+    auto form = FuelWindow();
+    auto cells = [&] {
+        const TMapBubbleSeries* s = form->chartGrotInt->findBubbles(U("serGrotInt"));
+        return s ? std::make_pair(s->x, s->colors) : std::make_pair(std::vector<double>{}, std::vector<TMapColor>{});
+    };
+    const auto total = cells();
+    EXPECT_EQ(total.first.size(), 6u);
+    for (int item : {1, 2, 0}) {
+        SCOPED_TRACE(item);
+        form->ComboGrotUrval->setItemIndex(item);
+        emit form->ComboGrotUrval->activated(item);  // as the user's choice
+        const auto shown = cells();
+        EXPECT_EQ(shown.first.size(), item == 0 ? 6u : 3u);  // fuel-adapted stems only
+        form->ShowCellMaps();
+        EXPECT_EQ(shown, cells());
+    }
 }

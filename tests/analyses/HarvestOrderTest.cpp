@@ -4,7 +4,9 @@
 #include "core/ChildTestSupport.h"
 #include "widgets/Controls.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -258,4 +260,86 @@ TEST_F(OrderTab, LoadedMapPictureLiesBehindTheMap)
     f.btnLaddaKartaClick();
     EXPECT_TRUE(messages.texts().contains(QString::fromUtf8("Avverkningen ligger inte på kartan. Ingen kartbild laddas.")));
     EXPECT_DOUBLE_EQ(f.upperSW99Y, 499950);
+}
+
+namespace {
+
+void MouseDrag(TMapCanvas* c, Qt::MouseButton button, QPointF from, QPointF to)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, from, c->mapToGlobal(from), button, button, {});
+    QApplication::sendEvent(c, &press);
+    QMouseEvent move(QEvent::MouseMove, to, c->mapToGlobal(to), Qt::NoButton, button, {});
+    QApplication::sendEvent(c, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, c->mapToGlobal(to), button, Qt::NoButton, {});
+    QApplication::sendEvent(c, &release);
+}
+
+// Pixels per metre along the bottom and the left axis.
+std::pair<double, double> Scale(const TMapCanvas* c)
+{
+    const QRectF w = c->visibleWorld();
+    const QRect p = c->plotRect();
+    return {p.width() / w.width(), p.height() / w.height()};
+}
+
+} // namespace
+
+// Without a map picture the harvest-order map neither zooms nor pans; with
+// one, every zoom and pan keeps one metre equally long both ways, and the
+// route arrows follow the scale (the head longer than the current point).
+TEST_F(OrderTab, ZoomOnlyWithAPictureAndEqualScaleAfterEachZoomAndPan)
+{
+    TChildForm f;
+    f.machine = Order();
+    SetUpMaps(f);
+    f.RefreshMaps();
+    f.DrawArealImage();
+    TMapCanvas* c = f.chartAreal;
+    const QRect plot = c->plotRect();
+    const QPointF a(plot.left() + 10, plot.top() + 10), b(plot.left() + 60, plot.top() + 25);
+    const QRectF whole = c->visibleWorld();
+    MouseDrag(c, Qt::LeftButton, a, b);
+    EXPECT_EQ(c->visibleWorld(), whole);
+    EXPECT_FALSE(c->isZoomed());
+    MouseDrag(c, Qt::RightButton, a, b);
+    EXPECT_EQ(c->visibleWorld(), whole);
+
+    const QString jpg = dir.filePath("karta.jpg");
+    QImage img(100, 100, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    ASSERT_TRUE(img.save(jpg));
+    QFile w(dir.filePath("karta.jgw"));
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+    w.write("1.0\n0\n0\n-1.0\n499950\n6500050\n");
+    w.close();
+    messages.openFileAnswers.push_back({jpg});
+    f.btnLaddaKartaClick();
+    ASSERT_TRUE(c->zoomEnabled);
+
+    const QRect p = c->plotRect();
+    struct Step {
+        const char* what;
+        Qt::MouseButton button;
+        QPointF from, to;
+    };
+    const Step steps[] = {
+        {"flat zoom", Qt::LeftButton, QPointF(p.left() + 5, p.top() + 5), QPointF(p.left() + 120, p.top() + 30)},
+        {"pan", Qt::RightButton, QPointF(p.left() + 50, p.top() + 50), QPointF(p.left() + 20, p.top() + 90)},
+        {"tall zoom", Qt::LeftButton, QPointF(p.left() + 5, p.top() + 5), QPointF(p.left() + 30, p.top() + 150)},
+    };
+    TMapArrowSeries& rutt = c->arrows(QStringLiteral("serRutt"));
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const QRectF before = c->visibleWorld();
+        MouseDrag(c, s.button, s.from, s.to);
+        EXPECT_NE(c->visibleWorld(), before);
+        const auto [x, y] = Scale(c);
+        EXPECT_NEAR(x / y, 1.0, 0.02);
+        const TMapCanvas::TArrowPixels px = c->arrowPixels(rutt);
+        EXPECT_EQ(px.width, std::max<qint64>(1, Round(x)));
+        EXPECT_EQ(px.headLength, std::max<qint64>(1, Round(5 * x)));
+        EXPECT_EQ(px.headWidth, std::max<qint64>(1, Round(3 * x)));
+        EXPECT_GT(px.headLength, 2 * x);  // the current point's radius is 2 m
+        EXPECT_TRUE(c->hasBackImage());
+    }
 }

@@ -337,3 +337,61 @@ TEST(TreeHeights, ModuleHeightsDiameterVectorAndMissing)
     EXPECT_EQ(t.title, "Tree heights missing");
     EXPECT_EQ(t.series[1].size(), 1);
 }
+
+// Quotient 1 and strength 40 %: every class share is 0.4, so a class keeps
+// (1 - 0.4) / 0.4 = 1.5 times its removed stems and had 2.5 times them. With
+// 1, 3 and 5 removed stems each of these is an exact half, rounded to even:
+// after 1.5 -> 2, 4.5 -> 4, 7.5 -> 8 (14 stems); before 2.5 -> 2, 7.5 -> 8,
+// 12.5 -> 12 (22 stems).
+TEST(Prognosis, ExactHalvesOfTheClassCountsRoundToEven)
+{
+    ForestFixture f;
+    f.m.stem.clear();
+    const std::pair<int, int> classes[] = {{210, 1}, {250, 3}, {310, 5}};  // dbh mm, removed stems
+    for (const auto& [dbh, n] : classes)
+        for (int i = 0; i < n; ++i)
+            f.m.stem.push_back(ForestFixture::Stem(11, dbh, 20, 0.1, 0.12, 0, 0));
+    f.m.areal.areal = 1;
+    TPrognosisOptions o = Thinning();
+    o.quotient = 1;
+    o.strengthIndex = 0;  // 40
+    o.autoCorrect = false;
+    o.gyEfterMin = 15;
+    o.gyEfterMax = 25;
+    const TPrognosisResult r = ComputePrognosis(f.m, f.keys, o);
+    ASSERT_TRUE(r.shown);
+    for (double s : r.shares)
+        EXPECT_TRUE(s == 0 || s == 0.4);
+    // Mean DBH from the class middles 210, 250 and 310 mm:
+    // before 2.5 x 2510 / 22 = 285.2, removed 2510 / 9 = 278.9, after 1.5 x 2510 / 14 = 268.9.
+    EXPECT_EQ(Row(r.kvar, 5), QStringList({"285", "279", "269"}));
+    // Mean stem: before 2.25 / 22, removed 0.9 / 9, after (2.25 - 0.9) / 14.
+    EXPECT_EQ(Row(r.kvar, 8), QStringList({"0.102", "0.1", "0.096"}));
+    // Stems after per species and in all: 1.5 x 9 = 13.5 -> 14.
+    EXPECT_EQ(r.kvarTrsl.cell(1, 1), "14");
+    EXPECT_EQ(r.kvarTrsl.cell(1, 4), "14");
+}
+
+// Limits of 0..0 (no upper height known) are never reported as met, even by
+// a basal area of 0 after a final felling.
+TEST(Prognosis, LimitsOfZeroAreNeverMet)
+{
+    ForestFixture f;
+    f.m.areal.areal = 2.5;
+    TPrognosisOptions o = FinalFelling(0);
+    o.gyEfterMin = 0;
+    o.gyEfterMax = 0;
+    const TPrognosisResult r = ComputePrognosis(f.m, f.keys, o);
+    ASSERT_TRUE(r.shown);
+    EXPECT_FALSE(r.withinLimits);
+    ASSERT_FALSE(r.memo.isEmpty());
+    EXPECT_EQ(r.memo.last(), QString::fromUtf8("Aktuell gallringsstyrka ger grundyta efter gallring 0 m2/ha, "
+                                               "vilken inte har kunnats korrigeras till angivna gränser."));
+    // Thinning with correction: no limits to correct towards either.
+    o = Thinning();
+    o.gyEfterMin = 0;
+    o.gyEfterMax = 0;
+    const TPrognosisResult t = ComputePrognosis(f.m, f.keys, o);
+    EXPECT_EQ(t.strengthIndex, o.strengthIndex);
+    EXPECT_FALSE(t.withinLimits);
+}

@@ -167,6 +167,24 @@ TEST(M3sk, TopVolumeAddedAndNotes)
         QString::fromUtf8("Volym m3sk har inte beräknats då toppvolym inte har beställts från Xylocalc.")));
 }
 
+// Top volumes of the local completion, with no request of the module: m3sk is
+// computed, so no note says it is missing; a stem without volume is still told.
+TEST(M3sk, LocalTopVolumesWithoutRequestGiveNoMissingNote)
+{
+    ForestFixture f;
+    f.m.stamInfoIndex[6][0] = -1;
+    f.m.stamInfoIndex[6][1] = -1;
+    f.m.stem[1].forestFuel.toppvolym = 0.02;
+    TM3skResult r = ComputeM3sk(f.m);
+    EXPECT_TRUE(r.hasTopVolume);
+    EXPECT_DOUBLE_EQ(r.m3sk[1], 0.76);
+    EXPECT_TRUE(r.note.isEmpty()) << r.note.toStdString();
+    f.m.stem[2].m3sob = 0;
+    r = ComputeM3sk(f.m);
+    EXPECT_EQ(r.note, QString::fromUtf8("1 enkelträdsupparbetade stammar saknar stamvolym fast på bark "
+                                        "(påverkar även summeringar av m3sk)."));
+}
+
 TEST(RemovalCharts, ClassesFiltersAndMaxima)
 {
     ForestFixture f;

@@ -42,6 +42,10 @@ TEST(SpeciesMapTest, ClassesSymbolsAndLegendLines)
         EXPECT_DOUBLE_EQ(r.species[size_t(k)].radius, 0.5);
         EXPECT_DOUBLE_EQ(r.stumpSpecies[size_t(k)].radius, 0.375);
     }
+    // The symbols of the legend: down triangle, triangle, diamond, square.
+    EXPECT_EQ(r.species[0].shape, TMapShape::DownTriangle);
+    EXPECT_EQ(r.stumpSpecies[0].shape, TMapShape::DownTriangle);
+    EXPECT_EQ(r.species[1].shape, TMapShape::Triangle);
     EXPECT_EQ(r.species[2].shape, TMapShape::Diamond);
     EXPECT_EQ(r.species[3].shape, TMapShape::Square);
     EXPECT_EQ(r.speciesLegend, (QStringList{"Tall", "Gran", QString::fromUtf8("Björk"), QString::fromUtf8("Övriga")}));

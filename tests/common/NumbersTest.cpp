@@ -150,6 +150,26 @@ TEST(NumbersGeneralForm, TextReadsBackToTheSameFifteenDigits)
     }
 }
 
+TEST(NumbersGeneralForm, SingleShowsItsOwnDigits)
+{
+    // A sum kept in single precision: its text is the single's shortest
+    // digits, not the double expansion of the single.
+    float sum = 0;
+    for (float v : {0.1f, 0.125f, 0.01f})
+        sum += v;
+    struct C {
+        float value;
+        const char* text;
+    } cases[] = {{0.235f, "0.235"}, {sum, "0.235"}, {117.26f, "117.26"}, {-3.5f, "-3.5"}, {0.0f, "0"},
+                 {1e-5f, "1E-5"}, {16777216.0f, "16777216"}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SingleToStr(c.value), QString::fromLatin1(c.text));
+        EXPECT_EQ(static_cast<float>(StrToFloat(SingleToStr(c.value))), c.value);
+    }
+    EXPECT_NE(FloatToStr(static_cast<double>(0.235f)), QStringLiteral("0.235")); // what it replaces
+}
+
 TEST(NumbersFixedForm, MatchesTable)
 {
     for (const auto& c : kFixedCases) {

@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -279,11 +280,13 @@ TEST_F(GmlExport, MissingResultsAreLeftOutAndLogged)
     EXPECT_TRUE(memo.contains(QString::fromUtf8("SI är ej beräknad då ålder inte är angiven.")));
     EXPECT_TRUE(memo.contains(QString::fromUtf8("Kunde inte lokalisera H15 och H25 för uttagna träd.")));
     EXPECT_TRUE(memo.contains(QString::fromUtf8("Kunde inte lokalisera volym för kvarvarande träd.")));
-    // No species code: no species, the comment counts them, distributions hold only uom.
+    // No species code: no species, the comment counts them, distributions
+    // hold only uom, the log names the species once.
     pugi::xml_node harvest = root.select_node("//Harvest").node();
     EXPECT_FALSE(harvest.child("species"));
     EXPECT_EQ(std::string(harvest.first_child().value()), "0 av 1 trädslag har kunnat identifieras med trädslagskod");
     EXPECT_FALSE(root.child("Obs_031a").child("result").child("SpeciesDistribution").child("value"));
+    EXPECT_EQ(memo.filter(QStringLiteral("\"Pine\"")).size(), 1) << memo.join(u'|').toStdString();
     ExpectLinksResolve(*p);
     for (const std::string& h : p->hrefs)
         EXPECT_NE(h, "obs_027b");
@@ -336,3 +339,72 @@ TEST_F(GmlExport, WindowLanguageAndDisplayOptionsDoNotChangeTheDocument)
 }
 
 } // namespace
+
+// Norwegian and Danish spellings read as their Swedish twins, so birch is
+// never lost; a name of none of the codes is left out as before and named
+// once in the log when it holds trees.
+TEST_F(GmlExport, NorwegianSpeciesAreCodedAndOthersAreNamed)
+{
+    const struct {
+        const char* name;
+        const char* code;
+    } codes[] = {{"BJØRK", "31"}, {"bjørk", "31"}, {"GRAN", "12"}, {"TØRRGRAN", "12"}, {"Tall", "11"},
+                 {"Bjork", "31"}, {"FURU", ""},    {"LAUV", ""}};
+    for (const auto& c : codes)
+        EXPECT_EQ(GmlSpeciesCode(QString::fromUtf8(c.name)), QString::fromUtf8(c.code)) << c.name;
+
+    TGmlInput in = FullInput();
+    in.harvestStems = 136;
+    in.harvestVolume = 10.0;
+    in.harvestSpecies = {{QStringLiteral("GRAN"), 100, 7.6},
+                         {QString::fromUtf8("BJØRK"), 36, 2.4},
+                         {QStringLiteral("FURU"), 0, 0}};
+    in.prognosis->species = {{QStringLiteral("GRAN"), 50, 71, 70},
+                             {QString::fromUtf8("BJØRK"), 20, 29, 30},
+                             {QStringLiteral("FURU"), 0, 0, 0}};
+    QStringList memo;
+    auto p = Parse(GmlDocumentBytes(in, memo));
+    pugi::xml_node root = p->doc.document_element();
+    auto speciesOf = [](pugi::xml_node harvest) {
+        std::vector<std::string> species;
+        for (pugi::xml_node s : harvest.children("species"))
+            species.push_back(s.text().get());
+        return species;
+    };
+    EXPECT_EQ(speciesOf(root.select_node("//Harvest").node()), (std::vector<std::string>{"12", "31"}));
+    for (const char* obs : {"Obs_031a", "Obs_031c"}) {
+        std::map<std::string, double> shares;
+        double sum = 0;
+        pugi::xml_node o = root.find_child_by_attribute(obs, "gml:id", (std::string(obs) == "Obs_031a" ? "obs_031a" : "obs_031c"));
+        for (pugi::xml_node v : o.child("result").child("SpeciesDistribution").children("value")) {
+            const double a = v.child("SpeciesAmount").child("amount").text().as_double();
+            shares[v.child("SpeciesAmount").child("species").text().get()] += a;
+            sum += a;
+        }
+        EXPECT_NEAR(sum, 1.0, 0.0015) << obs;
+        EXPECT_GT(shares["31"], 0.2) << obs;
+    }
+    EXPECT_NEAR(root.child("Obs_031a").select_node(".//SpeciesAmount[species='31']/amount").node().text().as_double(), 0.24, 1e-9);
+    std::vector<std::string> remaining;
+    for (pugi::xml_node v : root.find_child_by_attribute("Obs_031a", "gml:id", "obs_031a_kvar").child("result").child("SpeciesDistribution").children("value"))
+        remaining.push_back(std::string(v.child("SpeciesAmount").child("species").text().get()) + "=" +
+                            v.child("SpeciesAmount").child("amount").text().get());
+    EXPECT_EQ(remaining, (std::vector<std::string>{"12=70", "31=30"}));
+    EXPECT_TRUE(memo.filter(QStringLiteral("FURU")).isEmpty()) << "a species without trees is not named";
+    EXPECT_TRUE(memo.filter(QString::fromUtf8("BJØRK")).isEmpty());
+    ExpectLinksResolve(*p);
+
+    // A broadleaf group of another name: left out, counted in the comment, named once.
+    in.harvestStems = 140;
+    in.harvestSpecies.push_back({QStringLiteral("LAUV"), 4, 0.2});
+    memo.clear();
+    p = Parse(GmlDocumentBytes(in, memo));
+    root = p->doc.document_element();
+    pugi::xml_node harvest = root.select_node("//Harvest").node();
+    EXPECT_EQ(speciesOf(harvest), (std::vector<std::string>{"12", "31"}));
+    bool told = false;
+    for (pugi::xml_node c = harvest.first_child(); c; c = c.next_sibling())
+        told = told || (c.type() == pugi::node_comment && std::string(c.value()) == "2 av 3 trädslag har kunnat identifieras med trädslagskod");
+    EXPECT_TRUE(told);
+    EXPECT_EQ(memo.filter(QStringLiteral("\"LAUV\"")).size(), 1) << memo.join(u'|').toStdString();
+}

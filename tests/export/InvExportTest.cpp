@@ -46,9 +46,46 @@ TEST_F(InvExport, SpeciesNamesMapToTheLastMatchingRow)
     };
     const TCase cases[] = {{"Tall", 1},        {"TallGran", 2}, {"gran", 2},     {"BJÖRK", 3}, {"Pine", 4},
                            {"Ö.Barr", 5},       {"Conto.", 6},   {"Torra tall", 7}, {"Ek", 9},  {"Björk/Ek", 9},
-                           {"Övrigt löv", 4}};
+                           {"Övrigt löv", 4}, {"BJØRK", 3}, {"bjørk", 3},   {"Ø.LØV", 4},   {"Æ", 4},
+                           {"TØRRGRAN", 2}};
     for (const TCase& c : cases)
         EXPECT_EQ(InvSpeciesCode(InvSpeciesRow(QString::fromUtf8(c.name))), c.code) << c.name;
+    // Names of no row are told apart from those that match row 3.
+    const struct {
+        const char* name;
+        bool listed;
+    } listedCases[] = {{"FURU", false}, {"LAUV", false}, {"Ö.Löv", true}, {"Ø.Løv", true}, {"BJØRK", true}};
+    for (const auto& c : listedCases) {
+        bool listed = !c.listed;
+        InvSpeciesRow(QString::fromUtf8(c.name), &listed);
+        EXPECT_EQ(listed, c.listed) << c.name;
+    }
+}
+
+// A Norwegian file: birch by its Norwegian spelling is birch; a name of no
+// row keeps the default code and is named once in the window's log.
+TEST_F(InvExport, NorwegianSpeciesNamesCodedAndUnlistedLogged)
+{
+    AddSpecies(QString::fromUtf8("GRAN"));
+    AddSpecies(QString::fromUtf8("BJØRK"));
+    AddSpecies(QString::fromUtf8("LAUV"));
+    AddSpecies(QString::fromUtf8("FURU")); // no stems: not logged
+    AddStem(1, 250);
+    AddStem(2, 200);
+    AddStem(2, 210);
+    AddStem(3, 150);
+    AddStem(3, 160);
+    QStringList log;
+    const QByteArray bytes = InvFileBytes(form->machine, form->spGrIndexDict, QStringLiteral("B"), FixedClock(), &log);
+    EXPECT_TRUE(bytes.contains("652 1 2 3 3 4 4~")) << bytes.constData();
+    ASSERT_EQ(log.size(), 1) << log.join(u'|').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("\"LAUV\""))) << log[0].toStdString();
+
+    form->LblEdInvName->setText(QStringLiteral("n"));
+    form->BtnExporteraInv->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(ReadAll(Out(QStringLiteral("n"), QStringLiteral("n.inv"))).mid(bytes.indexOf("~222")), bytes.mid(bytes.indexOf("~222")));
+    EXPECT_EQ(form->Memo6->lines().filter(QStringLiteral("LAUV")).size(), 1);
 }
 
 TEST_F(InvExport, HeightsRoundHalfToEvenAndAreasKeepTheirFraction)

@@ -10,9 +10,16 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QMap>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <csignal>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 using namespace stemlyx;
 using namespace stemlyx::testing;
@@ -111,8 +118,8 @@ TEST_F(ShapeSets, PointSetFieldsInOrderOneFeaturePerPlacedStemXIsEasting)
         const QStringList expected{
             U("STEMKEY Real 20.0"),   U("OBJECTKEY Integer 4.0"), U("MACHINEKEY String 50.0"),
             U("TRSL String 15.0"),    U("DBH Integer 4.0"),       U("STAMVOL Real 7.3"),
-            U("BIOANPASSN String 1.0"), U("GROTKVANT Real 6.3"),  U("STUBBUTTAG Integer 1.0"),
-            U("STUBBKVANT Real 6.3"), U("ROTA Integer 2.0"),      U("ANTSTAMFEL Integer 3.0"),
+            U("BIOANPASSN String 1.0"), U("GROTKVANT Real 9.3"),  U("STUBBUTTAG Integer 1.0"),
+            U("STUBBKVANT Real 9.3"), U("ROTA Integer 2.0"),      U("ANTSTAMFEL Integer 3.0"),
             U("MTH Integer 1.0"),     U("TRADHOJD Integer 7.0"),  U("TOPPLOS Integer 1.0"),
             U("SAMMANSLAG Integer 1.0"), U("TOPPDIAM Integer 3.0"), U("TOPPHOJD Integer 4.0"),
             U("TIDPUNKT String 30.0"), U("REFDIAM Integer 3.0"),  U("KRANVINKEL Integer 4.0"),
@@ -162,8 +169,99 @@ TEST_F(ShapeSets, ValueThatDoesNotFitIsReportedAndThePreviousSetKept)
     EXPECT_TRUE(ExportPointShape(m, kSpecies, o, dir.path(), U("b")).ok);
     const TShapeSetResult bad = ExportPointShape(m, kSpecies, o, dir.path() + U("/missing"), U("b"));
     EXPECT_FALSE(bad.ok);
-    EXPECT_EQ(bad.error, U("Kunde inte generera shapefil. Prova att korta filnamnet."));
+    // The message, then the file and the system's reason.
+    EXPECT_TRUE(bad.error.startsWith(U("Kunde inte generera shapefil. Prova att korta filnamnet.\n"))) << bad.error.toStdString();
+    EXPECT_TRUE(bad.error.contains(dir.path() + U("/missing/"))) << bad.error.toStdString();
+    EXPECT_TRUE(bad.error.contains(U("No such file or directory"))) << bad.error.toStdString();
 }
+
+// The quantity fields hold every value a real file gives: kg of a large
+// stem and the volume of a full 20 m cell.
+TEST_F(ShapeSets, QuantityFieldsHoldLargeValues)
+{
+    struct {
+        const char* name;
+        double grotKgTS, stubbeKgTS;
+        bool fits;
+    } cases[] = {{"module stem", 242.223, 131.5, true},
+                 {"largest", 99999.999, 99999.999, true},
+                 {"too large", 100000, 10, false}};
+    for (const auto& c : cases) {
+        TMachine m = Machine();
+        m.stem = {Stem(1, 6500010, 500020, 2, c.grotKgTS)};
+        m.stem[0].forestFuel.stubbeKgTS = c.stubbeKgTS;
+        TShapeExportOptions o;
+        o.grot = o.stubbe = true;
+        const TShapeSetResult r = ExportPointShape(m, kSpecies, o, dir.path(), U("b"));
+        EXPECT_EQ(r.ok, c.fits) << c.name << ": " << r.error.toStdString();
+        if (!c.fits) {
+            EXPECT_TRUE(r.error.contains(U("GROTKVANT"))) << r.error.toStdString();
+            continue;
+        }
+        if (const auto d = Tool(U("ogrinfo"), {U("-ro"), U("-al"), Shp(U("point"))})) {
+            EXPECT_TRUE(d->contains(U("GROTKVANT (Real) = %1").arg(c.grotKgTS, 0, 'f', 3).remove(QRegularExpression(U("\\.?0+$")))))
+                << c.name << d->toStdString();
+            EXPECT_TRUE(d->contains(U("STUBBKVANT (Real) = %1").arg(c.stubbeKgTS, 0, 'f', 3).remove(QRegularExpression(U("\\.?0+$")))))
+                << c.name << d->toStdString();
+        }
+    }
+    // 1 200 m3 in one cell.
+    TMachine m = Machine();
+    m.stem = {Stem(1, 6500010, 500030), Stem(2, 6500012, 500032)};
+    m.stem[0].m3sub = 1000;
+    m.stem[1].m3sub = 200.125;
+    TShapeExportOptions o;
+    o.stamvolKv = true;
+    const TShapeSetResult r = ExportSquareShape(m, kSpecies, o, dir.path(), U("b"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    if (const auto d = Tool(U("ogrinfo"), {U("-ro"), U("-al"), Shp(U("polygon"))})) {
+        EXPECT_TRUE(d->contains(U("STAMVOL (Real) = 1200.125"))) << d->toStdString();
+        EXPECT_TRUE(d->contains(U("STAMVOL: Real (9.3)"))) << d->toStdString();
+    }
+}
+
+#ifdef Q_OS_UNIX
+// A write, flush or close that fails part way (here the process's file size
+// limit, as a full disk does) leaves the earlier set as it was, no
+// temporary file, and names the file and the reason.
+TEST_F(ShapeSets, FailedWriteKeepsTheEarlierSet)
+{
+    TMachine m = Machine();
+    for (int i = 0; i < 200; ++i)
+        m.stem.push_back(Stem(i + 1, 6500010 + i % 50, 500020 + i / 50));
+    TShapeExportOptions o;
+    o.harvDate = o.stemCode = true;
+    ASSERT_TRUE(ExportPointShape(m, kSpecies, o, dir.path(), U("b")).ok);
+    QMap<QString, QByteArray> before;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        QFile f(Shp(U("point"), ext));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before[U(ext)] = f.readAll();
+    }
+    for (const rlim_t limit : {rlim_t(50), rlim_t(3000), rlim_t(20000)}) {
+        m.stem[0].stemcode = U("changed");
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit r = old;
+        r.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &r);
+        const TShapeSetResult res = ExportPointShape(m, kSpecies, o, dir.path(), U("b"));
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(res.ok) << limit;
+        EXPECT_TRUE(res.error.startsWith(U("Kunde inte generera shapefil. Prova att korta filnamnet.\n"))) << res.error.toStdString();
+        EXPECT_TRUE(res.error.contains(dir.path() + U("/b_point."))) << res.error.toStdString();
+        EXPECT_FALSE(res.error.contains(U("~tmp_"))) << res.error.toStdString();
+        EXPECT_TRUE(res.error.contains(U("too large"))) << res.error.toStdString();
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            QFile f(Shp(U("point"), ext));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before[U(ext)]) << ext << " " << limit;
+        }
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(U("~tmp_")).isEmpty()) << limit;
+    }
+}
+#endif
 
 TEST_F(ShapeSets, SquareVerticesClockwiseFromTheCellCorner)
 {
@@ -348,4 +446,65 @@ TEST_F(ShapeButton, LayerAndCompanionFilesFollowTheirBoxes)
                                           U("c_polygon.shp"), U("c_polygon.shx")}));
     if (const auto s = Tool(U("ogrinfo"), {U("-ro"), U("-so"), U("-al"), dir.filePath(U("c/c_point.shp"))}))
         EXPECT_TRUE(s->contains(U("BIOANPASSN: String (1.0)"))) << s->toStdString();
+}
+
+// A module-processed file: every stem's residue and stump quantity in the
+// point set as the program computes it.
+TEST_F(ShapeButton, ModuleResultsReadBackForEveryStem)
+{
+    if (QStandardPaths::findExecutable(U("ogrinfo")).isEmpty())
+        GTEST_SKIP() << "ogrinfo not installed";
+    SetLanguage(true);
+    auto form = OpenCopy(DataFile("xylocalc_results_3_0.hpr"));
+    form->rbShape->setChecked(true);
+    form->cbInklGrot->setChecked(true);
+    form->cbInklStubbe->setChecked(true);
+    form->lblEdShpName->setText(U("m"));
+    form->btnExportera->click();
+    ASSERT_TRUE(form->exportOk) << messages.texts().join(U("; ")).toStdString();
+    const QString out = *Tool(U("ogrinfo"), {U("-ro"), U("-al"), U("-q"), dir.filePath(U("m/m_point.shp"))});
+    static const QRegularExpression grot(QStringLiteral("GROTKVANT \\(Real\\) = ([-0-9.e+]+)"));
+    static const QRegularExpression stubbe(QStringLiteral("STUBBKVANT \\(Real\\) = ([-0-9.e+]+)"));
+    QList<double> g, st;
+    for (auto it = grot.globalMatch(out); it.hasNext();)
+        g << it.next().captured(1).toDouble();
+    for (auto it = stubbe.globalMatch(out); it.hasNext();)
+        st << it.next().captured(1).toDouble();
+    QList<double> wantG, wantSt;
+    for (const TStem& s : form->machine.stem)
+        if (s.stemCoord.SW99X > 0 && s.stemCoord.SW99Y > 0) {
+            wantG << std::round(s.forestFuel.grotKgTS * 1000) / 1000;
+            wantSt << std::round(s.forestFuel.stubbeKgTS * 1000) / 1000;
+        }
+    ASSERT_FALSE(wantG.isEmpty());
+    ASSERT_EQ(g.size(), wantG.size()) << out.toStdString();
+    ASSERT_EQ(st.size(), wantSt.size()) << out.toStdString();
+    bool over = false;
+    for (int i = 0; i < g.size(); ++i) {
+        EXPECT_NEAR(g[i], wantG[i], 5e-4) << i;
+        EXPECT_NEAR(st[i], wantSt[i], 5e-4) << i;
+        over = over || wantG[i] > 99.999;
+    }
+    EXPECT_TRUE(over) << "the fixture should hold a stem over the old field width";
+}
+
+// The square and residue sets are not written in WGS 84; the window says so.
+TEST_F(ShapeButton, SetsSkippedInWgs84AreReported)
+{
+    for (const bool swedish : {false, true}) {
+        SetLanguage(swedish);
+        messages.clear();
+        auto form = OpenCopy(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
+        form->rbShape->setChecked(true);
+        form->rbWGS84->setChecked(true);
+        form->lblEdShpName->setText(U("s"));
+        form->btnExportera->click();
+        EXPECT_TRUE(messages.texts().isEmpty()) << "nothing was skipped: " << messages.texts().join(U("; ")).toStdString();
+        form->cbInklStamvolKv->setChecked(true);
+        form->btnExportera->click();
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts()[0].contains(swedish ? U("skrevs inte") : U("were not written")))
+            << messages.texts()[0].toStdString();
+        EXPECT_TRUE(form->exportOk);
+    }
 }

@@ -269,6 +269,43 @@ TEST_F(TextExportButton, DiameterVectorSettingAndInvalidStumpDiameter)
     EXPECT_TRUE(form->Label17->isHidden());
 }
 
+TEST_F(TextExportButton, DiameterVectorMessageSaysTheFileMustBeOpenedAgain)
+{
+    // The readers parse diameter vectors by the setting in force when the
+    // file was opened; the stored tick alone does not reach the window.
+    struct C {
+        bool swedish;
+        bool storedTick;
+        const char* says;
+    } cases[] = {
+        {true, false, "Kontrollera inställningarna så att Dia-vektorn läses in! Dia-vektorn läses när filen öppnas: "
+                      "öppna filen igen när inställningen är ändrad."},
+        {false, false, "Check settings so that the dia vector is parsed! The dia vector is read when the file is "
+                       "opened: open the file again after changing the setting."},
+        {true, true, "\"Läs in diameter vektor\" är ikryssad men gäller ännu inte"},
+        {false, true, "\"Parse diameter vector\" is ticked but not yet in force"},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.says);
+        SetLanguage(c.swedish);
+        WriteParseDiameterVectorSetting(c.storedTick);
+        ParseDiameterVector = false;
+        auto form = OpenReal();
+        form->lblEdShpName->setText(U("dv"));
+        form->cbDiamVector->setChecked(true);
+        messages.clear();
+        form->btnExportera->click();
+        ASSERT_EQ(messages.texts().size(), 1);
+        const QString text = messages.texts()[0];
+        EXPECT_TRUE(text.contains(U(c.says))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.swedish ? U("öppna sedan filen igen.") : U("then open the file again.")) ||
+                    !c.storedTick)
+            << text.toStdString();
+        EXPECT_TRUE(form->exportOk);
+        EXPECT_FALSE(QFile::exists(dir.filePath(U("dv/dv_DiaVector_Stemlyx.txt"))));
+    }
+}
+
 TEST_F(TextExportButton, ExportFolderThatCannotBeMadeIsReportedAndNothingWritten)
 {
     SetLanguage(true);

@@ -75,7 +75,12 @@ TEST_F(TrackingExport, FailureShowsTheMessageInTheWindowsLanguage)
     form->rbTextfil->setChecked(true);
     form->ChildSwedish = false;
     form->BtnExportTracking->click();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Could not generate text file. Try shorter file name.")});
+    // The message, then the file and the system's reason.
+    ASSERT_EQ(messages.texts().size(), 1);
+    const QStringList lines = messages.texts()[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << messages.texts()[0].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Could not generate text file. Try shorter file name."));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("x/x_Tracking.txt\": Is a directory"))) << lines[1].toStdString();
     EXPECT_TRUE(form->Label34->isHidden());
 }
 

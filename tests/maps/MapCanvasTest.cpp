@@ -1,6 +1,7 @@
 #include "maps/MapCanvas.h"
 
 #include <QObject>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +25,42 @@ TEST(MapCanvasTest, EqualScaleTransformNorthUp)
     const QPointF back = c.pixelToWorld(c.worldToPixel(1050, 5025));
     EXPECT_NEAR(back.x(), 1050, 1e-9);
     EXPECT_NEAR(back.y(), 5025, 1e-9);
+}
+
+// Whatever room the canvas gets, the extent keeps one scale both ways, is
+// centred and fills the room along one side.
+TEST(MapCanvasTest, ExtentIsFittedNotStretchedInAnyRoom)
+{
+    const struct {
+        QSize room;          // inside the margins
+        QRectF world;        // easting x, northing y
+        QSize plot;          // expected plot size
+    } cases[] = {
+        {{1200, 400}, {1000, 5000, 200, 100}, {800, 400}}, // wide room: height limits
+        {{400, 900}, {1000, 5000, 200, 100}, {400, 200}},  // tall room: width limits
+        {{630, 560}, {511990, 6512330, 630, 560}, {630, 560}},
+        {{1000, 1000}, {0, 0, 50, 1000}, {50, 1000}},      // a strip running north
+    };
+    for (const auto& c : cases) {
+        TMapCanvas canvas;
+        const QMargins m = canvas.plotMargins();
+        canvas.resize(c.room.width() + m.left() + m.right(), c.room.height() + m.top() + m.bottom());
+        canvas.setAxes(c.world.left(), c.world.right(), c.world.top(), c.world.bottom());
+        const QRect r = canvas.plotRect();
+        SCOPED_TRACE(::testing::Message() << c.room.width() << "x" << c.room.height());
+        EXPECT_EQ(r.size(), c.plot);
+        const QRect room = canvas.rect().marginsRemoved(m);
+        EXPECT_TRUE(room.contains(r));
+        EXPECT_LE(std::abs((r.left() - room.left()) - (room.right() - r.right())), 1);
+        EXPECT_LE(std::abs((r.top() - room.top()) - (room.bottom() - r.bottom())), 1);
+        // One metre takes the same pixels both ways.
+        const QPointF a = canvas.worldToPixel(c.world.left(), c.world.top());
+        const QPointF b = canvas.worldToPixel(c.world.left() + 10, c.world.top() + 10);
+        EXPECT_NEAR(b.x() - a.x(), a.y() - b.y(), 0.05);
+        const QPointF back = canvas.pixelToWorld(canvas.worldToPixel(c.world.center().x(), c.world.center().y()));
+        EXPECT_NEAR(back.x(), c.world.center().x(), 1e-6);
+        EXPECT_NEAR(back.y(), c.world.center().y(), 1e-6);
+    }
 }
 
 TEST(MapCanvasTest, PerPointVectorsOnlyWhenPointsDiffer)
@@ -136,7 +173,8 @@ TEST(MapCanvasTest, KeptPictureFollowsEveryChange)
 // points white.
 TEST(MapCanvasTest, StampedShapesCoverTheirCentres)
 {
-    for (TMapShape shape : {TMapShape::Circle, TMapShape::Square, TMapShape::Triangle, TMapShape::Diamond})
+    for (TMapShape shape : {TMapShape::Circle, TMapShape::Square, TMapShape::Triangle, TMapShape::DownTriangle,
+                            TMapShape::Diamond})
         for (bool pen : {false, true})
             for (bool shadow : {false, true}) {
                 TMapCanvas c;
@@ -159,4 +197,63 @@ TEST(MapCanvasTest, StampedShapesCoverTheirCentres)
                             << int(shape) << pen << shadow << i;
                 }
             }
+}
+
+// Up and down triangles: the wide side at the bottom or at the top.
+TEST(MapCanvasTest, TrianglesPointUpOrDown)
+{
+    struct Case {
+        TMapShape shape;
+        bool wideAtTop;
+    };
+    for (const Case c : {Case{TMapShape::Triangle, false}, Case{TMapShape::DownTriangle, true}}) {
+        TMapCanvas canvas;
+        const QMargins m = canvas.plotMargins();
+        canvas.resize(200 + m.left() + m.right(), 200 + m.top() + m.bottom());
+        canvas.setAxes(0, 100, 0, 100);
+        TMapBubbleSeries& s = canvas.bubbles("serTest");
+        s.pen = false;
+        s.shape = c.shape;
+        s.add(50, 50, 20, 0x0000FF);
+        const QImage img = canvas.render();
+        const QColor red(255, 0, 0), white(255, 255, 255);
+        // Near the upper corners of the bubble's box (north-west) and the lower ones.
+        const QColor top = img.pixelColor(canvas.worldToPixel(34, 66).toPoint());
+        const QColor bottom = img.pixelColor(canvas.worldToPixel(34, 34).toPoint());
+        EXPECT_EQ(top, c.wideAtTop ? red : white);
+        EXPECT_EQ(bottom, c.wideAtTop ? white : red);
+    }
+}
+
+// Arrow sizes given in metres are pixels of the scale drawn now: they grow
+// with a zoom.
+TEST(MapCanvasTest, ArrowSizesInMetresFollowTheZoom)
+{
+    TMapCanvas c;
+    const QMargins m = c.plotMargins();
+    c.resize(200 + m.left() + m.right(), 200 + m.top() + m.bottom());
+    c.setAxes(0, 100, 0, 100);
+    TMapArrowSeries& a = c.arrows("serRutt");
+    a.width = 2;
+    a.headSize = 8;
+    TMapCanvas::TArrowPixels p = c.arrowPixels(a);
+    EXPECT_EQ(p.width, 2);
+    EXPECT_EQ(p.headLength, 8);
+    EXPECT_EQ(p.headWidth, 8);
+    a.widthMeters = 1;
+    a.headLengthMeters = 5;
+    a.headWidthMeters = 3;
+    p = c.arrowPixels(a);  // 2 px per metre
+    EXPECT_EQ(p.width, 2);
+    EXPECT_EQ(p.headLength, 10);
+    EXPECT_EQ(p.headWidth, 6);
+    c.zoomTo(QRectF(0, 0, 20, 20));  // 10 px per metre
+    p = c.arrowPixels(a);
+    EXPECT_EQ(p.width, 10);
+    EXPECT_EQ(p.headLength, 50);
+    EXPECT_EQ(p.headWidth, 30);
+    c.zoomTo(QRectF(0, 0, 1000, 1000));  // 0.2 px per metre: at least 1 px
+    p = c.arrowPixels(a);
+    EXPECT_EQ(p.width, 1);
+    EXPECT_EQ(p.headLength, 1);
 }

@@ -225,8 +225,9 @@ TEST_F(FelledStems, BunchListsItsMembersAndTheProcessedStemsThatFollow)
     EXPECT_EQ(d.rowTexts(1).mid(0, 7), (QStringList{"MK", "OU", "13", "3", "103", "0.125", "0.1"}));
     EXPECT_EQ(d.cell(2, 2), "12");
     EXPECT_EQ(d.cell(2, 3), "11");
-    const QString sob = FloatToStr(static_cast<double>(0.25f + 0.125f));
-    const QString sub = FloatToStr(static_cast<double>(0.2f + 0.1f));
+    // Sums kept in single precision, shown with the single's own digits.
+    const QString sob = QStringLiteral("0.375");
+    const QString sub = QStringLiteral("0.3");
     EXPECT_EQ(d.rowTexts(1).mid(7, 5), (QStringList{"21", "201", sob, sub, "SD"}));
     EXPECT_EQ(d.rowTexts(2).mid(7, 5), (QStringList{"22", "201", sob, sub, "SD"}));
     EXPECT_EQ(d.cell(7, 3), "");

@@ -111,6 +111,28 @@ TEST_F(ProductList, FirstFortyNineProductsAndNoSpeciesGroup)
     EXPECT_EQ(g->cell(10, 2), "1-101-");
 }
 
+TEST_F(ProductList, KeyColumnShowsNoStandInForAMissingKey)
+{
+    // The real file's unclassified definition carries the largest integer.
+    auto real = Open(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
+    const int row = static_cast<int>(real->sgProductList->colTexts(1).indexOf(U("Oklass")));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(real->sgProductList->cell(10, row), "");
+
+    auto f = SmallWindow();
+    const std::vector<int> none{};
+    struct C {
+        std::vector<int> keys;
+        const char* text;
+    } cases[] = {{{12, 2147483647}, "12-"}, {{-1}, ""}, {{2147483646, 0}, "2147483646-0-"}, {none, ""}};
+    f->machine.prodDef.resize(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        f->machine.prodDef[i].prodKeyArr = cases[i].keys;
+    f->FillProductList();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(f->sgProductList->cell(10, static_cast<int>(i) + 1), cases[i].text) << i;
+}
+
 TEST_F(ProductList, StemPriceClassesByBreastHeightDiameter)
 {
     auto f = SmallWindow();

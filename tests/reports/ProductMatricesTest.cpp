@@ -112,6 +112,25 @@ TEST_F(ProductMatrices, DeviationAndDegreeOfDistribution)
     }
 }
 
+// Distributed by volume: the class totals show three decimals, never the
+// binary noise of a long sum.
+TEST_F(ProductMatrices, DegreeOfDistributionByVolumeShowsThreeDecimals)
+{
+    auto f = SmallWindow({{20, 80}, {50, 50}});
+    f->machine.prodDef[0].volOfLogs = true;
+    const T2dIntArray c = Counts(2, 8, 3, 3);
+    T2dDoubleArray v = Volumes(c);
+    double noisy = 0;
+    for (int k = 0; k < 140; ++k)
+        noisy += 0.297; // 41.58, held as 41.5799999999999...
+    v[1][1] = noisy;
+    v[1][3] = noisy + 1.25;
+    v[3][3] = noisy + 7.5;
+    f->FillDistributionDegree(0, c, v, 10);
+    EXPECT_EQ(f->sgFordelningsgrad->cell(1, 2), "42.83");
+    EXPECT_EQ(f->sgFordelningsgrad->cell(2, 2), "6");
+}
+
 // The course chart: titled axes from 0 that follow the points of the product
 // shown, so a smaller product after a larger one shrinks the x axis.
 TEST_F(ProductMatrices, DistributionDegreeAxesFollowTheProductShown)
@@ -274,6 +293,9 @@ TEST_F(ProductMatrices, TabOrderAndScatterBesideTheCountMatrix)
     EXPECT_GE(g->width(), g->contentWidth());
     f->resize(1600, 1000);
     f->show();
+    // On screen: the product page and its count page shown.
+    f->PageControl1->setActivePageIndex(f->PageControl1->indexOf(f->TabSheet1));
+    f->PageControl2->setActivePageIndex(f->PageControl2->indexOf(f->TabSheet6));
     pc->setActivePageIndex(pc->indexOf(f->TabSheet18));
     QApplication::processEvents();
     EXPECT_GE(f->ChartStockDim->x(), g->x() + g->width());
@@ -288,6 +310,42 @@ TEST_F(ProductMatrices, NoSpeciesKeepsTotalsEmpty)
     f->FillPerProductTables();
     EXPECT_EQ(f->sgSumProdAntal->colCount(), 5);
     EXPECT_EQ(f->sgSumProdAntal->rowCount(), 4);
+}
+
+// Sums of many logs in one cell show three decimals, as the volume matrix,
+// never the binary noise of the sum (6.04660000000001).
+TEST_F(ProductMatrices, FixedMatrixSumsShowThreeDecimals)
+{
+    auto f = SmallWindow({{20, 80}, {50, 50}});
+    f->prodIndexDict.insert(10, 0);
+    f->ComboTrsl2->addItem("A");
+    f->ComboTrsl2->setItemIndex(1);
+    f->ComboProd->addItemObject("P", 0);
+    f->ComboProd->setItemIndex(1);
+    struct C {
+        int logs;
+        double m3sub;
+        const char* cell; // the decimal sum, rounded to three decimals
+    } cases[] = {{49, 0.1234, "6.047"}, {140, 0.297, "41.58"}, {129, 0.1832, "23.633"}, {3, 0.0004, "0.001"}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.cell);
+        TStem s;
+        s.spGrKey = 1;
+        for (int k = 0; k < c.logs; ++k) {
+            TLog l;
+            l.prodKey = 10;
+            l.diamTopUb = 150;
+            l.logLength = 450;
+            l.m3sub = c.m3sub;
+            l.manCutReason = "Automatic";
+            s.log.push_back(l);
+        }
+        f->machine.stem = {s};
+        f->FillPerProductTables();
+        // 150 mm: column 8; 450 cm: row 27.
+        EXPECT_EQ(f->sgFixMatrisVolym->cell(8, 27), c.cell);
+        EXPECT_EQ(f->sgSumProdVolym->cell(1, 2), c.cell); // the volume matrix agrees
+    }
 }
 
 // Logs below the first limits: in no class cell, red in the scatter, summed in

@@ -539,3 +539,56 @@ TEST(StringGrid, ColumnsAreAsWideAsTheirTexts)
     g.setFont(big);
     EXPECT_GT(g.shownColWidth(0), before);
 }
+
+// A grid kept at the size of its content shows every column whole and,
+// below the row limit, every row, without scroll bars; it follows later
+// changes of texts and rows.
+TEST(StringGrid, FitToContentShowsEveryColumnAndEveryRowBelowTheLimit)
+{
+    const struct {
+        int rows;
+        int fixedRows;
+        int fixedCols;
+        bool allRows;
+    } cases[] = {{1, 0, 0, true}, {8, 1, 1, true}, {14, 1, 1, true}, {15, 1, 1, false}, {40, 1, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        TStringGrid g;
+        g.setColCount(5);
+        g.setRowCount(c.rows);
+        g.setFixedRows(c.fixedRows);
+        g.setFixedCols(c.fixedCols);
+        g.setDefaultColWidth(40);
+        g.setFitToContent(15);
+        for (int r = 0; r < c.rows; ++r)
+            g.setCell(0, r, QStringLiteral("Energi, fuktig (MWh) %1").arg(r));
+        g.setCell(4, 0, QStringLiteral("Contorta and others"));
+        QApplication::processEvents();
+        g.show();
+        settle();
+        EXPECT_EQ(g.width(), g.contentWidth() + (c.allRows ? 0 : g.verticalScrollBar()->sizeHint().width()));
+        EXPECT_FALSE(g.horizontalScrollBar()->isVisible());
+        EXPECT_EQ(g.verticalScrollBar()->isVisible(), !c.allRows);
+        // The last column ends inside the viewport.
+        const int lastRight = g.columnViewportPosition(4) + g.columnWidth(4);
+        EXPECT_LE(lastRight, g.viewport()->width());
+        const int lastRow = c.rows - 1;
+        if (c.allRows && lastRow >= c.fixedRows)
+            EXPECT_LE(g.rowViewportPosition(lastRow) + g.rowHeight(lastRow), g.viewport()->height());
+    }
+
+    // Later texts widen it; more rows make it higher.
+    TStringGrid g;
+    g.setColCount(2);
+    g.setRowCount(3);
+    g.setFitToContent(15);
+    g.show();
+    settle();
+    const QSize before = g.size();
+    g.setCell(1, 2, QStringLiteral("a much longer text than before"));
+    g.setRowCount(6);
+    QApplication::processEvents();
+    EXPECT_GT(g.width(), before.width());
+    EXPECT_GT(g.height(), before.height());
+    EXPECT_EQ(g.width(), g.contentWidth());
+}

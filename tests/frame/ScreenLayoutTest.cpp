@@ -1,0 +1,299 @@
+// The analysis window on the screen: on real files, at two screen sizes and
+// in both languages, every tab and inner tab is shown in turn in the main
+// window and its layout is checked: the tab rows stay in sight, what does
+// not fit scrolls inside the page, small grids show every row and column
+// whole, and maps take most of their page with one scale both ways.
+#include "FrameFiles.h"
+
+#include "core/ChildChart.h"
+#include "core/ChildLayout.h"
+#include "maps/MapCanvas.h"
+#include "widgets/StringGrid.h"
+
+#include <QAbstractScrollArea>
+#include <QChart>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QValueAxis>
+
+using namespace stemlyx;
+using namespace stemlyx::test;
+
+namespace {
+
+// The page of a page control that holds w, and that control.
+QWidget* PageOf(QWidget* w, TPageControl** control = nullptr)
+{
+    for (QWidget* child = w; child; child = child->parentWidget())
+        for (QWidget* up = child->parentWidget(); up; up = up->parentWidget())
+            if (auto* pc = qobject_cast<TPageControl*>(up)) {
+                if (pc->indexOf(child) >= 0) {
+                    if (control)
+                        *control = pc;
+                    return child;
+                }
+                break;
+            }
+    return nullptr;
+}
+
+// Makes every page between w and the window the shown one.
+void ShowPage(QWidget* page)
+{
+    for (QWidget* p = page; p;) {
+        TPageControl* pc = nullptr;
+        p = PageOf(p, &pc);
+        if (!p)
+            break;
+        pc->setActivePageIndex(pc->indexOf(p));
+        p = pc;
+    }
+}
+
+bool Shown(const QWidget* w) { return w->isVisible() && w->width() > 0 && w->height() > 0; }
+
+enum class TRule { TabRows, GridColumns, GridRows, Maps, ClassLabels };
+
+class ScreenLayout : public FrameFiles {
+protected:
+    // Opens a real file in a window of its own in the main window of the
+    // given size; the analysis window.
+    TChildForm* Open(const QString& name, QSize screen, bool swedish)
+    {
+        WriteSwedishSetting(swedish);
+        // The screen of the size: the main window fills it.
+        MainWindow().setWindowState(Qt::WindowNoState);
+        MainWindow().show();
+        MainWindow().resize(screen);
+        Settle();
+        messages.openFileAnswers = {{CopyReal(name)}};
+        MainWindow().FileOpen1->trigger();
+        Settle();
+        const QList<QWidget*> forms = MainWindow().ChildForms();
+        return forms.isEmpty() ? nullptr : qobject_cast<TChildForm*>(forms.last());
+    }
+
+    // Every page that is shown by a visible tab, innermost pages included.
+    static QList<QWidget*> Pages(TChildForm& f)
+    {
+        QList<QWidget*> out;
+        for (TPageControl* pc : f.findChildren<TPageControl*>()) {
+            for (int i = 0; i < pc->count(); ++i) {
+                if (!pc->isTabVisible(i))
+                    continue;
+                // Pages under a hidden tab of an outer control are skipped.
+                bool reachable = true;
+                for (QWidget* p = pc; p && p != &f;) {
+                    TPageControl* outer = nullptr;
+                    p = PageOf(p, &outer);
+                    if (!p)
+                        break;
+                    reachable = reachable && outer->isTabVisible(outer->indexOf(p));
+                    p = outer;
+                }
+                if (reachable)
+                    out << pc->widget(i);
+            }
+        }
+        return out;
+    }
+
+    // Checks the shown page against one layout rule.
+    void CheckPage(TChildForm& f, QWidget* page, TRule rule)
+    {
+        SCOPED_TRACE(page->objectName().toStdString());
+        if (rule == TRule::TabRows)
+            CheckTabRows(page);
+        if (rule == TRule::GridColumns || rule == TRule::GridRows)
+            CheckGrids(page, rule);
+        if (rule == TRule::Maps)
+            CheckMaps(page);
+        if (rule == TRule::ClassLabels)
+            CheckClassLabels(f, page);
+    }
+
+    // The main window scrolls nothing: the tab rows are in sight.
+    void CheckTabRows(QWidget* page)
+    {
+        QMdiArea* area = MainWindow().ClientArea();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        const QRect visible = area->viewport()->rect();
+        for (QWidget* p = page; p;) {
+            TPageControl* pc = nullptr;
+            p = PageOf(p, &pc);
+            if (!p)
+                break;
+            const QRect bar(pc->tabBar()->mapTo(area->viewport(), QPoint(0, 0)), pc->tabBar()->size());
+            EXPECT_TRUE(visible.contains(bar)) << pc->objectName().toStdString();
+            p = pc;
+        }
+    }
+
+    void CheckGrids(QWidget* page, TRule rule)
+    {
+        for (TStringGrid* g : page->findChildren<TStringGrid*>()) {
+            if (!Shown(g) || PageOf(g) != page)
+                continue;
+            SCOPED_TRACE(g->objectName().toStdString());
+            // No column narrower than its widest text.
+            const QFontMetrics fm(g->font());
+            for (int c = 0; rule == TRule::GridColumns && c < g->colCount(); ++c) {
+                if (g->colWidths(c) < 0)
+                    continue;
+                int widest = 0;
+                for (int r = 0; r < std::min(g->rowCount(), 200); ++r)
+                    widest = std::max(widest, fm.horizontalAdvance(g->cell(c, r)));
+                EXPECT_GE(g->shownColWidth(c), widest) << "column " << c;
+            }
+            if (rule != TRule::GridRows || g->rowCount() == 0 || g->rowCount() >= kGridAllRowsBelow)
+                continue;
+            // Fewer than 15 rows: every row and every column in sight.
+            EXPECT_FALSE(g->verticalScrollBar()->isVisible());
+            EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+            const int last = g->rowCount() - 1;
+            if (last >= g->fixedRows())
+                EXPECT_LE(g->rowViewportPosition(last) + g->rowHeight(last), g->viewport()->height());
+            for (int c = g->colCount() - 1; c >= g->fixedCols(); --c)
+                if (g->colWidths(c) >= 0) {
+                    EXPECT_LE(g->columnViewportPosition(c) + g->columnWidth(c), g->viewport()->width());
+                    break;
+                }
+        }
+    }
+
+    // A map takes at least 60 % of its page's width, one scale both ways.
+    void CheckMaps(QWidget* page)
+    {
+        for (TMapCanvas* m : page->findChildren<TMapCanvas*>()) {
+            if (!Shown(m) || PageOf(m) != page)
+                continue;
+            SCOPED_TRACE(m->objectName().toStdString());
+            EXPECT_GE(m->width(), 0.6 * page->width());
+            const QRectF w = m->visibleWorld();
+            const QRect r = m->plotRect();
+            EXPECT_NEAR(r.width() / w.width(), r.height() / w.height(), 0.02 * r.width() / w.width());
+        }
+    }
+
+    // The class axes of the removal and stump charts label no more classes
+    // than fit.
+    void CheckClassLabels(TChildForm& f, QWidget* page)
+    {
+        for (TChart* c : page->findChildren<TChart*>()) {
+            if (!Shown(c) || PageOf(c) != page || c->bottomAxis()->tickType() != QValueAxis::TicksDynamic)
+                continue;
+            SCOPED_TRACE(c->objectName().toStdString());
+            QValueAxis* a = c->bottomAxis();
+            const double pixels = c->chart()->plotArea().width() * a->tickInterval() / (a->max() - a->min());
+            const QFontMetrics fm(a->labelsFont());
+            if (c != f.chartUttag && c != f.chartStubbeAntal && c != f.chartStubbeVikt)
+                continue;
+            // The widest label fits between its neighbours; classes of 2 cm
+            // are thinned only as far as needed.
+            const int label = fm.horizontalAdvance(QStringLiteral("60"));
+            EXPECT_GE(pixels, label);
+            if (a->tickInterval() > 2)
+                EXPECT_LT(pixels / 2, label + 2 * fm.horizontalAdvance(QLatin1Char('0')));
+            ++labelledCharts;
+        }
+    }
+
+    int labelledCharts = 0;
+
+    void CheckEveryPage(const QString& file, QSize screen, bool swedish, TRule rule)
+    {
+        SCOPED_TRACE(::testing::Message() << file.toStdString() << " " << screen.width() << "x" << screen.height()
+                                          << (swedish ? " sv" : " en"));
+        TChildForm* f = Open(file, screen, swedish);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f->creationError.isEmpty());
+        for (QWidget* page : Pages(*f)) {
+            ShowPage(page);
+            Settle();
+            CheckPage(*f, page, rule);
+        }
+        MainWindow().CloseAllExecute();
+        Settle();
+    }
+};
+
+} // namespace
+
+TEST_F(ScreenLayout, TabRowsStayInSightOfTheMainWindow)
+{
+    for (const QString& file : {kV30, kV33})
+        for (QSize screen : {QSize(1600, 1000), QSize(1366, 768)})
+            for (bool swedish : {true, false})
+                CheckEveryPage(file, screen, swedish, TRule::TabRows);
+}
+
+TEST_F(ScreenLayout, NoGridColumnNarrowerThanItsWidestText)
+{
+    for (const QString& file : {kV30, kV33})
+        for (QSize screen : {QSize(1600, 1000), QSize(1366, 768)})
+            for (bool swedish : {true, false})
+                CheckEveryPage(file, screen, swedish, TRule::GridColumns);
+}
+
+TEST_F(ScreenLayout, GridsOfFewerThan15RowsShowEveryRowAndColumn)
+{
+    for (const QString& file : {kV30, kV33})
+        for (QSize screen : {QSize(1600, 1000), QSize(1366, 768)})
+            for (bool swedish : {true, false})
+                CheckEveryPage(file, screen, swedish, TRule::GridRows);
+}
+
+TEST_F(ScreenLayout, MapsTakeMostOfTheirPageWithOneScale)
+{
+    for (const QString& file : {kV30, kV33})
+        for (QSize screen : {QSize(1600, 1000), QSize(1366, 768)})
+            for (bool swedish : {true, false})
+                CheckEveryPage(file, screen, swedish, TRule::Maps);
+}
+
+TEST_F(ScreenLayout, ClassAxesLabelOnlyWhatFits)
+{
+    for (QSize screen : {QSize(1600, 1000), QSize(1366, 768), QSize(1024, 700)})
+        CheckEveryPage(kV30, screen, true, TRule::ClassLabels);
+    // The removal chart and both stump histograms at each size.
+    EXPECT_EQ(labelledCharts, 9);
+}
+
+// A page whose content is larger than the room scrolls inside itself, and
+// the tab row above it stays where it is.
+TEST_F(ScreenLayout, APageTooLargeScrollsInsideItself)
+{
+    TChildForm* f = Open(kV30, QSize(1366, 768), true);
+    ASSERT_TRUE(f);
+    ShowPage(f->TabSheet36);
+    Settle();
+    auto* scroll = f->TabSheet36->findChild<QAbstractScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(scroll);
+    // The area picture is as large as the harvest-order map's full size.
+    ASSERT_GT(f->imAreal->height(), scroll->viewport()->height());
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    const QPoint tabs = f->PageControl1->tabBar()->mapTo(f, QPoint(0, 0));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    Settle();
+    EXPECT_EQ(f->PageControl1->tabBar()->mapTo(f, QPoint(0, 0)), tabs);
+    EXPECT_FALSE(MainWindow().ClientArea()->verticalScrollBar()->isVisible());
+}
+
+TEST(FittedTickStep, LabelsThinnedUntilTheyFit)
+{
+    const struct {
+        double span, step, plot;
+        int label, factor;
+    } cases[] = {
+        {60, 2, 900, 20, 1},  // 30 px a step
+        {60, 2, 500, 20, 2},  // 16.7 px: every second class
+        {60, 2, 250, 20, 4},  // 8.3 px: every fourth
+        {60, 2, 0, 20, 64},   // no room at all: the limit
+        {0, 2, 500, 20, 1},   // nothing to label
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FittedTickStep(c.span, c.step, c.plot, c.label), c.factor) << c.plot;
+}
