@@ -9,6 +9,8 @@
 // A file that cannot be opened prints  file=NAME error="MESSAGE".
 //
 // Options:
+//   --actions          time the user actions of the tabs instead (see
+//                      ActionsBench.h; with --aggregate on the aggregate)
 //   --aggregate        also open all files as one aggregate and print
 //                      aggregate files=N stems=N felled=N m3sub=X.XXX window_ms=T
 //                      (window_ms: creation, every file read, completion, the
@@ -28,8 +30,11 @@
 //   --grab-maps DIR    save a picture of every map tab and of the area tab
 //                      of each window into DIR (NAME-TAB.png), at --size
 //   --size WxH         the window size of --grab and --grab-maps (1600x1000)
-//   --make-big OUT MB  write a generated file of about MB megabytes (the
-//                      stems of a sample file repeated with new keys) and stop
+//   --make-big OUT MB [SAMPLE]
+//                      write a generated file of about MB megabytes (the
+//                      stems of SAMPLE, by default a test file with felled
+//                      stems, repeated with new keys and stem numbers, each
+//                      copy on its own tile of a square grid) and stop
 //   --parse            first time a bare pugixml parse of each file and print
 //                      file=NAME parse_ms=T
 //   --export KIND DIR  export every file as KIND (inv, gml, tracking, text,
@@ -42,6 +47,7 @@
 //                      0/1, radio buttons 1, edits and combo boxes their text;
 //                      a name not found or a value refused prints
 //                      export=KIND error="MESSAGE" and exits with 1
+#include "ActionsBench.h"
 #include "BigHprFile.h"
 #include "ExportBench.h"
 #include "ExportSettings.h"
@@ -81,6 +87,7 @@ namespace {
 struct TOptions {
     QString exportKind, exportDir;
     std::vector<stemlyx::bench::TControlSetting> settings;
+    bool actions = false;
     bool aggregate = false;
     bool dump = false;
     bool parse = false;
@@ -504,6 +511,8 @@ int main(int argc, char** argv)
         const QString& a = args[i];
         if (a == QLatin1String("--aggregate"))
             opt.aggregate = true;
+        else if (a == QLatin1String("--actions"))
+            opt.actions = true;
         else if (a == QLatin1String("--dump"))
             opt.dump = true;
         else if (a == QLatin1String("--parse"))
@@ -531,7 +540,10 @@ int main(int argc, char** argv)
             }
             opt.settings.push_back(s);
         } else if (a == QLatin1String("--make-big") && i + 2 < args.size())
-            return stemlyx::bench::WriteBigHprFile(args[i + 1], args[i + 2].toInt()) ? 0 : 1;
+            return stemlyx::bench::WriteBigHprFile(args[i + 1], args[i + 2].toInt(), 1000000,
+                                                   i + 3 < args.size() ? args[i + 3] : QString())
+                       ? 0
+                       : 1;
         else if (a.startsWith(QLatin1String("--"))) {
             std::cerr << "unknown option " << a.toStdString() << "\n";
             return 2;
@@ -541,7 +553,7 @@ int main(int argc, char** argv)
     if (opt.files.isEmpty()) {
         std::cerr << "usage: stemlyx-bench [--aggregate] [--dump] [--grab PNG] FILE.hpr...\n"
                      "       stemlyx-bench --merge OUT.hpr FILE.hpr...\n"
-                     "       stemlyx-bench --make-big OUT.hpr MB\n"
+                     "       stemlyx-bench --make-big OUT.hpr MB [SAMPLE.hpr]\n"
                      "       stemlyx-bench --export KIND DIR FILE.hpr...\n";
         return 2;
     }
@@ -549,6 +561,11 @@ int main(int argc, char** argv)
     TRecordingMessages messages;
     TScopedMessages scope(messages);
     RegisterChildWindow();
+    if (opt.actions) {
+        const int rc = stemlyx::bench::RunActions(opt.files, opt.aggregate, messages);
+        ReleaseHprDocuments();
+        return rc;
+    }
     if (!opt.mergeOut.isEmpty()) {
         const int rc = MergeAggregate(opt, messages);
         ReleaseHprDocuments();

@@ -62,6 +62,15 @@ TDelimitSelection InitialDelimitSelection(const TMachine& aggr, const QHash<int,
         sel.selected[i] = 1;
         sel.color[i] = s->dbh < 1 ? kDelimitYellow : DelimitSpeciesColor(DelimitSpeciesIndex(*s, spGrIndexDict));
     }
+    // Base-machine positions in cells of 20 m for the rectangles.
+    std::vector<double> east(n, 0.0), north(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        if (const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i])) {
+            east[i] = s->stemCoord.SW99Y;
+            north[i] = s->stemCoord.SW99X;
+        }
+    sel.basePositions.build(east, north, 20);
+    sel.indexed = &aggr;
     return sel;
 }
 
@@ -95,6 +104,79 @@ void IncludeMissingCoordinates(TDelimitSelection& sel, const TMachine& aggr, con
     }
 }
 
+void TPointGrid::clear()
+{
+    x_.clear();
+    y_.clear();
+    order_.clear();
+    cells_.clear();
+    cellIndex_.clear();
+}
+
+std::int64_t TPointGrid::cellOf(double v) const
+{
+    const double c = std::floor(v / cell_);
+    // Far-off and odd values share the outermost cells.
+    return static_cast<std::int64_t>(std::clamp(std::isfinite(c) ? c : 0.0, -4e15, 4e15));
+}
+
+void TPointGrid::build(const std::vector<double>& x, const std::vector<double>& y, double cell)
+{
+    clear();
+    cell_ = cell > 0 ? cell : 1;
+    const std::size_t n = std::min(x.size(), y.size());
+    x_.assign(x.begin(), x.begin() + std::ptrdiff_t(n));
+    y_.assign(y.begin(), y.begin() + std::ptrdiff_t(n));
+    std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, int>> keyed;
+    keyed.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keyed.push_back({{cellOf(x_[i]), cellOf(y_[i])}, int(i)});
+    std::sort(keyed.begin(), keyed.end());
+    order_.reserve(n);
+    for (std::size_t k = 0; k < n;) {
+        TCell c{keyed[k].first.first, keyed[k].first.second, int(order_.size()), 0};
+        while (k < n && keyed[k].first == std::make_pair(c.cx, c.cy))
+            order_.push_back(keyed[k++].second);
+        c.to = int(order_.size());
+        cellIndex_.insert({c.cx, c.cy}, int(cells_.size()));
+        cells_.push_back(c);
+    }
+}
+
+std::vector<int> TPointGrid::strictlyInside(const QRectF& world) const
+{
+    std::vector<int> out;
+    const QRectF r = world.normalized();
+    const double x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
+    if (x_.empty() || !(x1 > x0) || !(y1 > y0))
+        return out;
+    const std::int64_t cx0 = cellOf(x0), cx1 = cellOf(x1), cy0 = cellOf(y0), cy1 = cellOf(y1);
+    auto take = [&](const TCell& c) {
+        for (int k = c.from; k < c.to; ++k) {
+            const int i = order_[std::size_t(k)];
+            const double px = x_[std::size_t(i)], py = y_[std::size_t(i)];
+            if (px > x0 && px < x1 && py > y0 && py < y1)
+                out.push_back(i);
+        }
+    };
+    const double covered = (double(cx1) - double(cx0) + 1) * (double(cy1) - double(cy0) + 1);
+    if (covered <= double(cells_.size())) {
+        for (std::int64_t cx = cx0; cx <= cx1; ++cx)
+            for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
+                const auto it = cellIndex_.constFind({cx, cy});
+                if (it != cellIndex_.constEnd())
+                    take(cells_[std::size_t(*it)]);
+            }
+    } else {
+        // A rectangle over more cells than hold points: those are looked at.
+        for (const TCell& c : cells_)
+            if (c.cx >= cx0 && c.cx <= cx1 && c.cy >= cy0 && c.cy <= cy1)
+                take(c);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 int DeselectRectangle(TDelimitSelection& sel, const TMachine& aggr, const QRectF& world)
 {
     if (!sel.matches(aggr))
@@ -103,6 +185,16 @@ int DeselectRectangle(TDelimitSelection& sel, const TMachine& aggr, const QRectF
     const double x0 = r.left(), x1 = r.right();  // easting
     const double y0 = r.top(), y1 = r.bottom();  // northing
     int removed = 0;
+    if (sel.indexed == &aggr && sel.basePositions.size() == sel.size()) {
+        for (int i : sel.basePositions.strictlyInside(r)) {
+            if (!StemOfEntry(aggr, aggr.stemNumArr[std::size_t(i)]))
+                continue;
+            if (sel.selected[std::size_t(i)])
+                ++removed;
+            sel.selected[std::size_t(i)] = 0;
+        }
+        return removed;
+    }
     for (std::size_t i = 0; i < sel.selected.size(); ++i) {
         const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
         if (!s)
@@ -166,11 +258,64 @@ bool PointInPolygon(int x, int y, const QVector<QPoint>& v)
     return winding != 0;
 }
 
+TPolygonIndex::TPolygonIndex(const QVector<QPoint>& vertices) : v_(vertices)
+{
+    const qsizetype n = v_.size();
+    if (n == 0)
+        return;
+    yMin_ = yMax_ = v_[0].y();
+    for (const QPoint& p : v_) {
+        yMin_ = std::min(yMin_, p.y());
+        yMax_ = std::max(yMax_, p.y());
+    }
+    bands_ = static_cast<int>(std::clamp<qsizetype>(n / 2, 1, 4096));
+    edges_.assign(std::size_t(bands_), {});
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPoint& a = v_[i];
+        const QPoint& b = v_[(i + 1) % n];
+        if (a.y() == b.y())
+            continue; // a level edge crosses no line of constant y
+        // The edge counts for y in [low, high).
+        const int low = std::min(a.y(), b.y()), high = std::max(a.y(), b.y());
+        for (int band = bandOf(low); band <= bandOf(std::int64_t(high) - 1); ++band)
+            edges_[std::size_t(band)].push_back(static_cast<int>(i));
+    }
+}
+
+int TPolygonIndex::bandOf(std::int64_t y) const
+{
+    const std::int64_t span = std::int64_t(yMax_) - yMin_ + 1;
+    return static_cast<int>(std::clamp<std::int64_t>((y - yMin_) * bands_ / span, 0, bands_ - 1));
+}
+
+bool TPolygonIndex::contains(int x, int y) const
+{
+    if (v_.isEmpty() || y < yMin_ || y >= yMax_)
+        return false;
+    const qsizetype n = v_.size();
+    auto side = [](const QPoint& a, const QPoint& b, std::int64_t px, std::int64_t py) {
+        return (std::int64_t(b.x()) - a.x()) * (py - a.y()) - (px - a.x()) * (std::int64_t(b.y()) - a.y());
+    };
+    int winding = 0;
+    for (int i : edges_[std::size_t(bandOf(y))]) {
+        const QPoint& a = v_[i];
+        const QPoint& b = v_[(i + 1) % n];
+        if (a.y() <= y) {
+            if (b.y() > y && side(a, b, x, y) > 0)
+                ++winding;
+        } else if (b.y() <= y && side(a, b, x, y) < 0) {
+            --winding;
+        }
+    }
+    return winding != 0;
+}
+
 void SelectPolygon(TDelimitSelection& sel, const TMachine& aggr, const QHash<int, int>& spGrIndexDict,
                    bool includeMissing, const QVector<QPoint>& polygon)
 {
     if (!sel.matches(aggr))
         return;
+    const TPolygonIndex border(polygon);
     for (std::size_t i = 0; i < sel.selected.size(); ++i) {
         const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
         if (!s)
@@ -178,7 +323,7 @@ void SelectPolygon(TDelimitSelection& sel, const TMachine& aggr, const QHash<int
         const TStemCoord& c = DelimitDrawnPosition(*s);
         if (!HasGridPosition(c) && !includeMissing)
             continue;
-        if (PointInPolygon(SaturatedInt(Round(c.SW99X)), SaturatedInt(Round(c.SW99Y)), polygon))
+        if (border.contains(SaturatedInt(Round(c.SW99X)), SaturatedInt(Round(c.SW99Y))))
             selectWithSpecies(sel, i, *s, spGrIndexDict);
         else
             sel.selected[i] = 0;

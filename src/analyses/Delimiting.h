@@ -29,6 +29,32 @@ inline constexpr std::uint32_t kDelimitSilver = 0xC0C0C0; // not selected
 // 3 and above: yellow).
 std::uint32_t DelimitSpeciesColor(int index);
 
+// Points of the plane in square cells, so that the points in a rectangle
+// are found from the cells it covers rather than by a look at every point.
+// Only cells that hold points are kept: the size follows the points, not
+// their extent.
+class TPointGrid {
+public:
+    void build(const std::vector<double>& x, const std::vector<double>& y, double cell);
+    void clear();
+    int size() const { return static_cast<int>(x_.size()); }
+    // The indexes of the points strictly inside r (x: left..right, y:
+    // top..bottom of the normalized rectangle).
+    std::vector<int> strictlyInside(const QRectF& r) const;
+
+private:
+    struct TCell {
+        std::int64_t cx = 0, cy = 0;
+        int from = 0, to = 0; // range of order_
+    };
+    std::int64_t cellOf(double v) const;
+    double cell_ = 1;
+    std::vector<double> x_, y_;
+    std::vector<int> order_; // point indexes, cell by cell
+    std::vector<TCell> cells_; // every cell that holds points
+    QHash<std::pair<std::int64_t, std::int64_t>, int> cellIndex_;
+};
+
 struct TDelimitSelection {
     // One per entry of aggrMachine.stemNumArr, in that order.
     std::vector<std::uint8_t> selected;
@@ -50,7 +76,13 @@ struct TDelimitSelection {
     {
         selected.clear();
         color.clear();
+        basePositions.clear();
+        indexed = nullptr;
     }
+    // The base-machine positions of the entries (easting, northing), for the
+    // rectangles; set by InitialDelimitSelection for `indexed`.
+    TPointGrid basePositions;
+    const TMachine* indexed = nullptr;
 };
 
 // The position a stem is drawn at: the crane tip when its latitude is not 0,
@@ -86,6 +118,19 @@ void SelectStemKeys(TDelimitSelection& sel, const TMachine& aggr, const QHash<in
 // Non-zero winding: true when (x, y) lies inside the polygon (vertex pairs
 // as stored in borderPolygon: x = northing, y = easting, compared alike).
 bool PointInPolygon(int x, int y, const QVector<QPoint>& vertices);
+// A polygon's edges sorted into bands across the second coordinate, so that a
+// point meets only the edges of its band; the same answers as PointInPolygon.
+class TPolygonIndex {
+public:
+    explicit TPolygonIndex(const QVector<QPoint>& vertices);
+    bool contains(int x, int y) const;
+
+private:
+    QVector<QPoint> v_;
+    int yMin_ = 0, yMax_ = 0, bands_ = 0;
+    std::vector<std::vector<int>> edges_; // per band: index i of edge v[i] -> v[i + 1]
+    int bandOf(std::int64_t y) const;
+};
 // Points tested against a border: inside selected (species colour), outside
 // not. Stems without a drawn position keep their state unless includeMissing.
 void SelectPolygon(TDelimitSelection& sel, const TMachine& aggr, const QHash<int, int>& spGrIndexDict,

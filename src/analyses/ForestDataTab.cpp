@@ -71,12 +71,15 @@ void FitColumns(TStringGrid* grid, const TGridCells& cells, int minWidth)
     }
 }
 
+// The ticks follow the step only once range and step are both set: the old
+// step over a new range could make an axis item for each of thousands of ticks.
 void FixAxis(QValueAxis* a, double min, double max, double step)
 {
+    a->setTickType(QValueAxis::TicksFixed);
     a->setRange(min, max > min ? max : min + 1);
-    a->setTickType(QValueAxis::TicksDynamic);
     a->setTickAnchor(min);
     a->setTickInterval(step);
+    a->setTickType(QValueAxis::TicksDynamic);
     a->setLabelFormat(QStringLiteral("%g"));
 }
 
@@ -169,10 +172,11 @@ void SetLeftMax(TChart* chart, int max)
 {
     const int m = std::max(max, 1);
     QValueAxis* a = chart->leftAxis();
+    a->setTickType(QValueAxis::TicksFixed);
     a->setRange(0, m);
-    a->setTickType(QValueAxis::TicksDynamic);
     a->setTickAnchor(0);
     a->setTickInterval(std::max(1, (m + 9) / 10));
+    a->setTickType(QValueAxis::TicksDynamic);
     a->setLabelFormat(QStringLiteral("%g"));
 }
 
@@ -962,21 +966,27 @@ void TChildForm::FillTreeHeights()
     ChartHeightCurve->setTitle(t.title);
     ChartHeightCurve->setLeftAxisTitle(ChildSwedish ? U("Trädhöjd (m)") : U("Tree height (m)"));
     double xmax = 1, ymax = 1;
-    for (int i = 0; i < 4; ++i) {
-        auto* s = qobject_cast<QXYSeries*>(ChartHeightCurve->namedSeries(QStringLiteral("serHeight%1").arg(i)));
-        s->setName(t.seriesTitle[static_cast<size_t>(i)]);
-        s->replace(t.series[static_cast<size_t>(i)]);
+    for (int i = 0; i < 4; ++i)
         for (const QPointF& p : t.series[static_cast<size_t>(i)]) {
             xmax = std::max(xmax, p.x());
             ymax = std::max(ymax, p.y());
         }
+    // The axes before the points: a range set after them lays every point
+    // out again.
+    for (int i = 0; i < 4; ++i)
+        if (auto* s = qobject_cast<QXYSeries*>(ChartHeightCurve->namedSeries(QStringLiteral("serHeight%1").arg(i))))
+            s->clear();
+    FixAxis(ChartHeightCurve->bottomAxis(), 0, std::ceil(xmax / 50.0) * 50, 50);
+    FixAxis(ChartHeightCurve->leftAxis(), 0, std::ceil(ymax / 5.0) * 5, 5);
+    for (int i = 0; i < 4; ++i) {
+        auto* s = qobject_cast<QXYSeries*>(ChartHeightCurve->namedSeries(QStringLiteral("serHeight%1").arg(i)));
+        s->setName(t.seriesTitle[static_cast<size_t>(i)]);
+        s->replace(t.series[static_cast<size_t>(i)]);
         const bool empty = t.series[static_cast<size_t>(i)].isEmpty();
         const QList<QLegendMarker*> markers = ChartHeightCurve->chart()->legend()->markers(s);
         for (QLegendMarker* m : markers)
             m->setVisible(!empty);
     }
-    FixAxis(ChartHeightCurve->bottomAxis(), 0, std::ceil(xmax / 50.0) * 50, 50);
-    FixAxis(ChartHeightCurve->leftAxis(), 0, std::ceil(ymax / 5.0) * 5, 5);
     sgTreeHeight->setFixedRows(1);
     sgTreeHeight->setFixedCols(0);
     sgTreeHeight->setDefaultRowHeight(18);

@@ -186,11 +186,13 @@ double NiceStep(double span, int ticks)
     return 10 * mag;
 }
 
+// The step is set before the ticks follow it: an axis makes one item per
+// tick, and the old step over a new range can make hundreds of thousands.
 void SetTicks(QValueAxis* axis, double anchor, double step)
 {
-    axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(anchor);
     axis->setTickInterval(step);
+    axis->setTickType(QValueAxis::TicksDynamic);
     axis->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f")
                                                                             : QStringLiteral("%.2f"));
 }
@@ -204,6 +206,8 @@ void TChart::setNiceRange(QValueAxis* axis, double lo, double hi, int ticks)
     const double step = NiceStep(hi - lo, ticks);
     const double a = std::floor(lo / step) * step;
     const double b = std::ceil(hi / step) * step;
+    // A few fixed ticks while the range changes (see SetTicks).
+    axis->setTickType(QValueAxis::TicksFixed);
     axis->setRange(a, b);
     SetTicks(axis, a, step);
 }

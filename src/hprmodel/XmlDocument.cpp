@@ -126,8 +126,10 @@ bool Matches(pugi::xml_node element, std::string_view name, pugi::xml_node paren
 
 namespace {
 
+// The text of an element that holds only text is kept as the element's
+// value, not as a child node of its own: half the nodes of a harvester file.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
-                                   pugi::parse_declaration;
+                                   pugi::parse_declaration | pugi::parse_embed_pcdata;
 
 EParseError parseError(const pugi::xml_parse_result& r, const char* data, size_t size)
 {
@@ -301,9 +303,26 @@ bool Document::IsItem(pugi::xml_node parent, pugi::xml_node child, const char* t
     return ns::SameNamespace(child, parent);
 }
 
+namespace {
+
+// Text read into an element itself moves into a text child of its own
+// before the element's children are listed or added to (the element's own
+// text is left empty, so that it is written once).
+void MaterializeText(pugi::xml_node parent)
+{
+    if (parent.type() != pugi::node_element || parent.first_child() || !*parent.value())
+        return;
+    const std::string text = parent.value();
+    parent.append_child(pugi::node_pcdata).set_value(text.c_str());
+    parent.text().set("");
+}
+
+} // namespace
+
 const std::vector<pugi::xml_node>& Document::Items(pugi::xml_node parent, const char* tag, ItemRule rule)
 {
     RequireChangesAllowed();
+    MaterializeText(parent);
     auto& lists = caches_[parent.internal_object()];
     for (auto& c : lists)
         if (c.rule == rule && c.tag == tag)
@@ -371,6 +390,7 @@ pugi::xml_node Document::InsertChild(pugi::xml_node parent, pugi::xml_node_type 
                                      pugi::xml_node before)
 {
     RequireChangesAllowed();
+    MaterializeText(parent);
     if (!before && graveyard_ && parent == doc_)
         before = graveyard_;
     pugi::xml_node n = before ? parent.insert_child_before(type, before) : parent.append_child(type);
@@ -385,6 +405,7 @@ pugi::xml_node Document::InsertChild(pugi::xml_node parent, pugi::xml_node_type 
 pugi::xml_node Document::InsertCopy(pugi::xml_node parent, pugi::xml_node source, pugi::xml_node before)
 {
     RequireChangesAllowed();
+    MaterializeText(parent);
     if (!before && graveyard_ && parent == doc_)
         before = graveyard_;
     pugi::xml_node n = before ? parent.insert_copy_before(source, before) : parent.append_copy(source);

@@ -144,6 +144,8 @@ QString IXMLNode::Text() const
         return QString::fromUtf8(node_.value());
     pugi::xml_node first = node_.first_child();
     if (!first) {
+        if (*node_.value())
+            return QString::fromUtf8(node_.value()); // text read into the element itself
         doc_->InsertChild(node_, pugi::node_pcdata, {}, pugi::xml_node());
         return QString();
     }
@@ -165,6 +167,10 @@ void IXMLNode::SetText(const QString& text) const
         return;
     }
     pugi::xml_node first = node_.first_child();
+    if (!first && *node_.value()) {
+        node_.text().set(utf8.constData());
+        return;
+    }
     if (!first)
         first = doc_->InsertChild(node_, pugi::node_pcdata, {}, pugi::xml_node());
     else if (first.next_sibling() || !isTextChild(first))
@@ -190,12 +196,14 @@ bool IXMLNode::IsTextElement() const
     if (attr_ || node_.type() != pugi::node_element)
         return false;
     pugi::xml_node first = node_.first_child();
-    return first && !first.next_sibling() && isTextChild(first);
+    if (!first)
+        return *node_.value() != 0;
+    return !first.next_sibling() && isTextChild(first);
 }
 
 bool IXMLNode::HasChildNodes() const
 {
-    return !attr_ && node_.first_child();
+    return !attr_ && (node_.first_child() || (node_.type() == pugi::node_element && *node_.value()));
 }
 
 // ---- children --------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "maps/MapCanvas.h"
 #include "common/Colors.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,6 +23,96 @@ QString axisLabel(double v)
 {
     return QString::number(v, 'f', 0);
 }
+
+template <class T>
+std::size_t hashVector(const std::vector<T>& v, std::size_t seed)
+{
+    return qHashBits(v.data(), v.size() * sizeof(T), seed);
+}
+
+std::size_t hashAxis(const TMapAxis& a, std::size_t seed)
+{
+    return qHashMulti(seed, a.minimum, a.maximum, a.increment, a.automatic, a.title, a.visible);
+}
+
+// Bubbles up to this radius (pixels) are stamped from a picture drawn once
+// per paint for each look (shape, outline, shadow, colour, radius).
+constexpr double kMaxStampRadius = 48;
+
+class TBubbleStamps {
+public:
+    explicit TBubbleStamps(qreal pixelRatio) : ratio_(pixelRatio) {}
+
+    // Draws one bubble centred on c.
+    void draw(QPainter& p, const TMapBubbleSeries& s, const QPointF& c, double rad, TMapColor col)
+    {
+        const int quarter = int(std::lround(rad * 4));
+        const quint64 key = (quint64(col) << 32) | (quint64(quarter) << 5) | (quint64(s.shape) << 2) |
+                            (quint64(s.pen) << 1) | quint64(s.shadow);
+        auto it = stamps_.find(key);
+        if (it == stamps_.end())
+            it = stamps_.insert(key, make(s, quarter / 4.0, col));
+        const QImage& img = *it;
+        const double side = img.width() / ratio_;
+        p.drawImage(QPointF(std::round((c.x() - side / 2) * ratio_) / ratio_,
+                            std::round((c.y() - side / 2) * ratio_) / ratio_),
+                    img);
+    }
+
+private:
+    QImage make(const TMapBubbleSeries& s, double rad, TMapColor col) const
+    {
+        const int side = int(std::ceil((2 * rad + 4) * ratio_));
+        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(ratio_);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        const double mid = side / ratio_ / 2;
+        const QPointF c(mid, mid);
+        if (s.shadow) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            const QRectF sh(c.x() - rad + 1, c.y() - rad + 1, 2 * rad, 2 * rad);
+            if (s.shape == TMapShape::Circle)
+                p.drawEllipse(sh);
+            else
+                p.drawRect(sh);
+        }
+        p.setBrush(ColorFromBgr(col));
+        p.setPen(s.pen ? QPen(Qt::black, 0) : QPen(Qt::NoPen));
+        const QRectF box(c.x() - rad, c.y() - rad, 2 * rad, 2 * rad);
+        switch (s.shape) {
+        case TMapShape::Circle:
+            p.drawEllipse(box);
+            break;
+        case TMapShape::Square:
+            p.drawRect(box);
+            break;
+        case TMapShape::Triangle: {
+            const QPointF tri[3] = {QPointF(c.x(), c.y() - rad), QPointF(c.x() + rad, c.y() + rad),
+                                    QPointF(c.x() - rad, c.y() + rad)};
+            p.drawPolygon(tri, 3);
+            break;
+        }
+        case TMapShape::DownTriangle: {
+            const QPointF tri[3] = {QPointF(c.x() - rad, c.y() - rad), QPointF(c.x() + rad, c.y() - rad),
+                                    QPointF(c.x(), c.y() + rad)};
+            p.drawPolygon(tri, 3);
+            break;
+        }
+        case TMapShape::Diamond: {
+            const QPointF dia[4] = {QPointF(c.x(), c.y() - rad), QPointF(c.x() + rad, c.y()),
+                                    QPointF(c.x(), c.y() + rad), QPointF(c.x() - rad, c.y())};
+            p.drawPolygon(dia, 4);
+            break;
+        }
+        }
+        return img;
+    }
+
+    qreal ratio_;
+    QHash<quint64, QImage> stamps_;
+};
 
 } // namespace
 
@@ -303,7 +394,7 @@ TMapCanvas::TArrowPixels TMapCanvas::arrowPixels(const TMapArrowSeries& series) 
 void TMapCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintInto(p);
+    paintInto(p, devicePixelRatioF());
 }
 
 QImage TMapCanvas::render() const
@@ -311,11 +402,65 @@ QImage TMapCanvas::render() const
     QImage img(size(), QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    paintInto(p);
+    paintInto(p, 1.0);
     return img;
 }
 
-void TMapCanvas::paintInto(QPainter& p) const
+std::size_t TMapCanvas::drawnStateKey(qreal pixelRatio) const
+{
+    std::size_t h = qHashMulti(0, width(), height(), pixelRatio, title_, font().key());
+    h = hashAxis(bottom_, h);
+    h = hashAxis(left_, h);
+    h = qHashMulti(h, quintptr(backImage_.get()), backImage_ ? backImage_->cacheKey() : 0, backWorld_.left(),
+                   backWorld_.top(), backWorld_.width(), backWorld_.height());
+    for (const auto& s : lines_) {
+        h = qHashMulti(h, s->name, s->visible, s->color, s->width, s->closed, s->filled);
+        h = hashVector(s->x, h);
+        h = hashVector(s->y, h);
+    }
+    for (const auto& s : bubbles_) {
+        h = qHashMulti(h, s->name, s->title, s->visible, int(s->shape), s->pen, s->shadow, s->radiusInPixels,
+                       s->radius, s->color, s->marksVisible);
+        h = hashVector(s->x, h);
+        h = hashVector(s->y, h);
+        h = hashVector(s->radii, h);
+        h = hashVector(s->colors, h);
+        h = qHashMulti(h, s->labels.size());
+        if (s->marksVisible)
+            h = qHashRange(s->labels.begin(), s->labels.end(), h);
+    }
+    for (const auto& s : arrows_) {
+        h = qHashMulti(h, s->name, s->visible, s->width, s->headSize, s->widthMeters, s->headLengthMeters,
+                       s->headWidthMeters, s->arrows.size());
+        for (const TMapArrow& a : s->arrows)
+            h = qHashMulti(h, a.x0, a.y0, a.x1, a.y1, a.color);
+    }
+    return h;
+}
+
+void TMapCanvas::paintInto(QPainter& p, qreal pixelRatio) const
+{
+    const std::size_t key = drawnStateKey(pixelRatio);
+    const QSize pixels = (QSizeF(size()) * pixelRatio).toSize();
+    if (picture_.isNull() || picture_.size() != pixels || key != pictureKey_) {
+        picture_ = QImage(pixels, QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(pixelRatio);
+        QPainter layers(&picture_);
+        layers.setFont(font());
+        paintLayers(layers, pixelRatio);
+        pictureKey_ = key;
+    }
+    p.drawImage(QPointF(0, 0), picture_);
+
+    // Rubber band or zoom rectangle while dragging.
+    if (dragging_ && dragButton_ == Qt::LeftButton) {
+        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(dragStart_, dragNow_).normalized());
+    }
+}
+
+void TMapCanvas::paintLayers(QPainter& p, qreal pixelRatio) const
 {
     p.fillRect(rect(), Qt::white);
     const QRect r = plotRect();
@@ -436,18 +581,23 @@ void TMapCanvas::paintInto(QPainter& p) const
             p.drawPolyline(poly);
         }
     }
-    // Bubbles: one brush change per colour run, no per-point objects.
+    // Bubbles: small ones stamped, large ones drawn.
+    TBubbleStamps stamps(pixelRatio);
     for (const auto& s : bubbles_) {
         if (!s->visible || s->x.empty())
             continue;
         const double scale = s->radiusInPixels ? 1.0 : sx;
         const QPen outline = s->pen ? QPen(Qt::black, 0) : QPen(Qt::NoPen);
-        TMapColor last = ~TMapColor(0);
         for (int i = 0; i < s->count(); ++i) {
             const double rad = std::max(0.5, s->radiusAt(i) * scale);
             const QPointF c(px(s->x[std::size_t(i)]), py(s->y[std::size_t(i)]));
             if (c.x() + rad < r.left() || c.x() - rad > r.right() || c.y() + rad < r.top() || c.y() - rad > r.bottom())
                 continue;
+            const TMapColor col = s->colorAt(i);
+            if (rad <= kMaxStampRadius) {
+                stamps.draw(p, *s, c, rad, col);
+                continue;
+            }
             if (s->shadow) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(Qt::black);
@@ -456,13 +606,8 @@ void TMapCanvas::paintInto(QPainter& p) const
                     p.drawEllipse(sh);
                 else
                     p.drawRect(sh);
-                last = ~TMapColor(0);
             }
-            const TMapColor col = s->colorAt(i);
-            if (col != last) {
-                p.setBrush(ColorFromBgr(col));
-                last = col;
-            }
+            p.setBrush(ColorFromBgr(col));
             p.setPen(outline);
             const QRectF box(c.x() - rad, c.y() - rad, 2 * rad, 2 * rad);
             switch (s->shape) {
@@ -538,13 +683,6 @@ void TMapCanvas::paintInto(QPainter& p) const
     p.setPen(Qt::black);
     p.setBrush(Qt::NoBrush);
     p.drawRect(r.adjusted(0, 0, -1, -1));
-
-    // Rubber band or zoom rectangle while dragging.
-    if (dragging_ && dragButton_ == Qt::LeftButton) {
-        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(dragStart_, dragNow_).normalized());
-    }
 }
 
 void TMapCanvas::mousePressEvent(QMouseEvent* event)

@@ -194,8 +194,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void paintInto(QPainter& p) const;
+    // The picture of everything but the drag rectangle, kept while nothing
+    // drawn changes; then the drag rectangle over it.
+    void paintInto(QPainter& p, qreal pixelRatio) const;
+    void paintLayers(QPainter& p, qreal pixelRatio) const;
+    // A hash of everything paintLayers draws.
+    std::size_t drawnStateKey(qreal pixelRatio) const;
     QRectF dataExtent() const;
+
+    mutable QImage picture_;
+    mutable std::size_t pictureKey_ = 0;
 
     QString title_;
     TMapAxis bottom_;

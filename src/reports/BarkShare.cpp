@@ -82,10 +82,14 @@ void TChildForm::CombobBarkTrslChange()
         }
     }
 
+    // Axes first: a range set after the points lays every point out again.
     for (int k = 0; k < 6; ++k)
-        SetSeriesPoints(series[static_cast<size_t>(k)], points[static_cast<size_t>(k)]);
+        if (series[static_cast<size_t>(k)])
+            series[static_cast<size_t>(k)]->clear();
     TChart::setNiceRange(ChartBark->bottomAxis(), 0, xMax > 0 ? xMax : 1);
     TChart::setNiceRange(ChartBark->leftAxis(), yMin, yMax > yMin ? yMax : yMin + 1);
+    for (int k = 0; k < 6; ++k)
+        SetSeriesPoints(series[static_cast<size_t>(k)], points[static_cast<size_t>(k)]);
 
     TStringGrid& g = *sgBark;
     g.setRowCount(6);

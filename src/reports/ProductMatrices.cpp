@@ -219,15 +219,16 @@ void TChildForm::FillDistributionDegree(int p, const T2dIntArray& C, const T2dDo
     if (cnt(totD, totL) >= 1) {
         const double D = RoundTo(weighted, 1);
         sgFordelningsgrad->setCell(1, 4, FloatToStr(D));
-        series->append(n, weighted);
-        // The axes follow this product's points only.
-        double xMax = 0, yMax = 100;
+        // The axes follow this product's points only; they are set before the
+        // point is added, so that the chart lays its points out once.
+        double xMax = n, yMax = std::max(100.0, weighted);
         for (const QPointF& q : series->points()) {
             xMax = std::max(xMax, q.x());
             yMax = std::max(yMax, q.y());
         }
         TChart::setNiceRange(chartFordelningsgrad->bottomAxis(), 0, xMax > 0 ? xMax : 1);
         TChart::setNiceRange(chartFordelningsgrad->leftAxis(), 0, yMax, 5);
+        series->append(n, weighted);
     } else {
         sgFordelningsgrad->setCell(1, 4, "0");
     }

@@ -266,6 +266,9 @@ void TChildForm::FillSpeciesSummary()
     Panel7->setFixedWidth(g->width() + 5);
 
     QValueAxis* left = chartProcCat->leftAxis();
+    // Fixed ticks while the ranges change; setNiceTicks sets the step.
+    for (QValueAxis* a : {left, chartProcCat->bottomAxis()})
+        a->setTickType(QValueAxis::TicksFixed);
     left->setRange(0, sums[0].vol);
     chartProcCat->bottomAxis()->setRange(0, sums[0].stems);
     TChart::setNiceTicks(chartProcCat->bottomAxis());

@@ -396,15 +396,18 @@ void TChildForm::FillPerProductTables()
         }
     }
     double maxD = 0, maxL = 0;
-    for (int k = 0; k < 3; ++k) {
-        SetSeriesPoints(StockDimSeries(ChartStockDim, k), stockDim[k]);
+    for (int k = 0; k < 3; ++k)
         for (const QPointF& q : stockDim[k]) {
             maxD = std::max(maxD, q.x());
             maxL = std::max(maxL, q.y());
         }
-    }
+    // The old points go before the axes change, the new ones come after.
+    for (int k = 0; k < 3; ++k)
+        StockDimSeries(ChartStockDim, k)->clear();
     TChart::setNiceRange(ChartStockDim->bottomAxis(), 0, maxD > 0 ? maxD : 100);
     TChart::setNiceRange(ChartStockDim->leftAxis(), 0, maxL > 0 ? maxL : 100);
+    for (int k = 0; k < 3; ++k)
+        SetSeriesPoints(StockDimSeries(ChartStockDim, k), stockDim[k]);
     for (int c = 1; c <= 31; ++c)
         for (int r = 1; r <= 41; ++r)
             if (fixed[c][r] > 0) // three decimals, as the volume matrices

@@ -147,6 +147,8 @@ void TChildForm::FillTopDiameter()
         vol[0] += v;
         volTop[0] += vt;
     }
+    // The axis before the points (the medians lie within the points' range).
+    TChart::setNiceRange(ChartToppdia->leftAxis(), 0, yMax > 0 ? yMax : 1);
     for (int g = 0; g <= G; ++g)
         if (QXYSeries* ser = series(g, 2))
             SetSeriesPoints(ser, points[static_cast<size_t>(g)]);
@@ -192,7 +194,6 @@ void TChildForm::FillTopDiameter()
         if (v > 0)
             grid.setCell(g + 1, 5, QString::number(Round((vt - v) * 100 / v)));
     }
-    TChart::setNiceRange(ChartToppdia->leftAxis(), 0, yMax > 0 ? yMax : 1);
 }
 
 void TChildForm::CombobToppdiaTrslChange()

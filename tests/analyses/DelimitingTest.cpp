@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace stemlyx;
 
 namespace {
@@ -274,4 +276,88 @@ TEST(StemNumberReportTest, RangeMissingCountAndCappedList)
     EXPECT_TRUE(far[3].endsWith(QStringLiteral("... (3999998998 more)")));
 
     EXPECT_TRUE(StemNumberReport(TMachine{}).isEmpty());
+}
+
+// The rectangles through the grid take exactly the points a look at every
+// point takes: points on cell borders and rectangle edges, points far off
+// (one stem 1000 km away), rectangles inside one cell, over every cell and
+// far wider than the points.
+TEST(DelimitSelectionTest, GridRectanglesTakeWhatAScanTakes)
+{
+    std::vector<TStem> stems;
+    std::uint32_t seed = 7;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int i = 0; i < 600; ++i)
+        stems.push_back(MakeStem(i + 1, 11 + i % 3, 6500000 + double(next() % 4000) + (i % 4 ? 0.5 : 0),
+                                 500000 + double(next() % 4000)));
+    stems.push_back(MakeStem(601, 11, 7500000, 1500000));
+    stems.push_back(MakeStem(602, 11, 6500020, 500040)); // on cell borders
+    stems.push_back(MakeStem(603, 11, 0, 0));             // no position
+    const TMachine a = MakeAggregate(stems, {MakeStem(700, 12, 6501000, 501000)});
+    const QRectF rects[] = {
+        QRectF(QPointF(500040, 6500020), QPointF(500060, 6500040)), // edges through a point
+        QRectF(QPointF(500000, 6500000), QPointF(504000, 6504000)),
+        QRectF(QPointF(501003.5, 6501001), QPointF(501007, 6501009)), // inside one cell
+        QRectF(QPointF(-1e7, -1e7), QPointF(1e8, 1e8)),               // far wider than the points
+        QRectF(QPointF(502000, 6502500), QPointF(501000, 6500500)),   // drawn backwards
+        QRectF(QPointF(1499990, 7499990), QPointF(1500010, 7500010)), // the far stem
+        QRectF(QPointF(-5, -5), QPointF(5, 5)),                       // around the stems without a position
+    };
+    for (const QRectF& r : rects) {
+        TDelimitSelection indexed = InitialDelimitSelection(a, kDict, true);
+        TDelimitSelection scanned = indexed;
+        scanned.basePositions.clear(); // no grid: every point is looked at
+        scanned.indexed = nullptr;
+        const int byGrid = DeselectRectangle(indexed, a, r);
+        const int byScan = DeselectRectangle(scanned, a, r);
+        EXPECT_EQ(byGrid, byScan) << r.x() << "," << r.y();
+        EXPECT_EQ(Flags(indexed), Flags(scanned)) << r.x() << "," << r.y();
+    }
+    // A second rectangle counts only the points it deselects now.
+    TDelimitSelection sel = InitialDelimitSelection(a, kDict, true);
+    const int first = DeselectRectangle(sel, a, rects[1]);
+    EXPECT_GT(first, 100);
+    EXPECT_EQ(DeselectRectangle(sel, a, rects[1]), 0);
+}
+
+// The border's edge bands give the answers of the plain winding test, for
+// every point of a grid over and around star, square, spiral-like and
+// many-vertex borders.
+TEST(DelimitSelectionTest, PolygonIndexAnswersAsTheWindingTest)
+{
+    QVector<QPoint> ring;
+    for (int k = 0; k < 400; ++k) {
+        const double t = k * 2 * M_PI / 400, rad = 300 + 120 * std::sin(7 * t);
+        ring.push_back(QPoint(int(6500500 + rad * std::cos(t)), int(500500 + rad * std::sin(t))));
+    }
+    const QVector<QPoint> polys[] = {
+        {{50, 100}, {79, 10}, {2, 65}, {98, 65}, {21, 10}},
+        {{0, 0}, {0, 10}, {10, 10}, {10, 0}},
+        {{0, 0}, {100, 0}, {100, 100}, {20, 100}, {20, 20}, {80, 20}, {80, 80}, {40, 80}, {40, 40}, {60, 40}},
+        ring,
+        {{5, 5}},
+        {},
+    };
+    for (const QVector<QPoint>& p : polys) {
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        if (!p.isEmpty()) {
+            x0 = x1 = p[0].x();
+            y0 = y1 = p[0].y();
+            for (const QPoint& q : p) {
+                x0 = std::min(x0, q.x()), x1 = std::max(x1, q.x());
+                y0 = std::min(y0, q.y()), y1 = std::max(y1, q.y());
+            }
+        }
+        const TPolygonIndex index(p);
+        const int stepX = std::max(1, (x1 - x0) / 60), stepY = std::max(1, (y1 - y0) / 60);
+        int inside = 0;
+        for (int x = x0 - 3 * stepX; x <= x1 + 3 * stepX; x += stepX)
+            for (int y = y0 - 3 * stepY; y <= y1 + 3 * stepY; y += stepY) {
+                const bool want = PointInPolygon(x, y, p);
+                inside += want;
+                ASSERT_EQ(index.contains(x, y), want) << x << "," << y << " of " << p.size() << " vertices";
+            }
+        if (p.size() > 2)
+            EXPECT_GT(inside, 0);
+    }
 }

@@ -611,3 +611,37 @@ TEST_F(XmlEngineLoad, SaveKeepsTheDeclaredEncoding)
     IXMLRootType back(LoadRootElement(out, "R"));
     EXPECT_EQ(back.Get_ProductName(), QString::fromUtf8("Gran å"));
 }
+
+// The text of an element is read into the element itself; it reads, lists,
+// changes and saves as a text child would, whichever comes first.
+TEST(XmlEngineGeneric, TextReadIntoTheElementActsAsItsTextChild)
+{
+    struct TCase {
+        const char* what;
+        bool listFirst; // the children listed before the change
+    } cases[] = {{"changed at once", false}, {"listed, then changed", true}};
+    for (const TCase& c : cases) {
+        IXMLRootType r = rootWith("<Child>old</Child><Other>kept</Other>");
+        IXMLNode child = r.FindChild("Child");
+        EXPECT_TRUE(child.IsTextElement()) << c.what;
+        EXPECT_TRUE(child.HasChildNodes()) << c.what;
+        EXPECT_EQ(child.Text(), "old") << c.what;
+        if (c.listFirst) {
+            ASSERT_EQ(child.ChildNodes().Count(), 1) << c.what;
+            EXPECT_EQ(child.ChildNodes()[0].NodeName(), "#text") << c.what;
+            EXPECT_EQ(child.ChildNodes()[0].NodeValue().toString(), "old") << c.what;
+        }
+        child.SetText("new");
+        EXPECT_EQ(child.Text(), "new") << c.what;
+        if (!c.listFirst)
+            EXPECT_STREQ(child.DomNode().text().get(), "new") << c.what;
+        const std::string saved = xmlOf(r);
+        EXPECT_NE(saved.find("<Child>new</Child>"), std::string::npos) << c.what << saved;
+        EXPECT_EQ(saved.find("old"), std::string::npos) << c.what << saved;
+        EXPECT_NE(saved.find("<Other>kept</Other>"), std::string::npos) << c.what << saved;
+        // An element added after the text keeps the text before it.
+        child.ChildNode("Inner");
+        EXPECT_EQ(child.ChildNodes().Count(), 2) << c.what;
+        EXPECT_EQ(child.ChildNodes()[0].NodeValue().toString(), "new") << c.what;
+    }
+}

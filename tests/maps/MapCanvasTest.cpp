@@ -4,6 +4,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace stemlyx;
 
 TEST(MapCanvasTest, EqualScaleTransformNorthUp)
@@ -127,6 +129,74 @@ TEST(MapCanvasTest, PaintsBubblesInTheirColours)
     EXPECT_EQ(img.pixelColor(c.worldToPixel(25, 25).toPoint()), QColor(255, 0, 0));
     EXPECT_EQ(img.pixelColor(c.worldToPixel(75, 75).toPoint()), QColor(0, 0, 255));
     EXPECT_EQ(img.pixelColor(c.worldToPixel(52, 13).toPoint()), QColor(255, 255, 255));
+}
+
+// The picture kept between paints follows every change of what is drawn,
+// also one made without changed(), and the drag rectangle is drawn over it.
+TEST(MapCanvasTest, KeptPictureFollowsEveryChange)
+{
+    TMapCanvas c;
+    const QMargins m = c.plotMargins();
+    c.resize(200 + m.left() + m.right(), 200 + m.top() + m.bottom());
+    c.setAxes(0, 100, 0, 100);
+    TMapBubbleSeries& s = c.bubbles("serTest");
+    s.pen = false;
+    s.add(25, 25, 5, 0x0000FF);
+    s.add(75, 75, 5, 0x0000FF);
+    const QPoint a = c.worldToPixel(25, 25).toPoint(), b = c.worldToPixel(75, 75).toPoint();
+    ASSERT_EQ(c.render().pixelColor(a), QColor(255, 0, 0));
+
+    struct TCase {
+        const char* what;
+        std::function<void()> change;
+        std::function<QPoint()> at;
+        QColor expected;
+    };
+    const TCase cases[] = {
+        {"one point's colour", [&] { s.colors = {0x0000FF, 0x00FF00}; }, [&] { return b; }, QColor(0, 255, 0)},
+        {"a point moved", [&] { s.x[0] = 40; }, [&] { return a; }, QColor(255, 255, 255)},
+        {"the series hidden", [&] { s.visible = false; }, [&] { return b; }, QColor(255, 255, 255)},
+        {"the series shown", [&] { s.visible = true; }, [&] { return b; }, QColor(0, 255, 0)},
+        {"the axes", [&] { c.setAxes(60, 160, 60, 160); },
+         [&] { return c.worldToPixel(75, 75).toPoint(); }, QColor(0, 255, 0)},
+        {"the size", [&] { c.resize(c.width() + 40, c.height()); },
+         [&] { return c.worldToPixel(75, 75).toPoint(); }, QColor(0, 255, 0)},
+    };
+    for (const TCase& t : cases) {
+        t.change();
+        EXPECT_EQ(c.render().pixelColor(t.at()), t.expected) << t.what;
+    }
+}
+
+// Small bubbles are stamped: every shape, with and without outline and
+// shadow, covers its centre in its colour and leaves the space between
+// points white.
+TEST(MapCanvasTest, StampedShapesCoverTheirCentres)
+{
+    for (TMapShape shape : {TMapShape::Circle, TMapShape::Square, TMapShape::Triangle, TMapShape::DownTriangle,
+                            TMapShape::Diamond})
+        for (bool pen : {false, true})
+            for (bool shadow : {false, true}) {
+                TMapCanvas c;
+                const QMargins m = c.plotMargins();
+                c.resize(300 + m.left() + m.right(), 300 + m.top() + m.bottom());
+                c.setAxes(0, 300, 0, 300);
+                TMapBubbleSeries& s = c.bubbles("serTest");
+                s.shape = shape;
+                s.pen = pen;
+                s.shadow = shadow;
+                for (int i = 0; i < 5; ++i)
+                    s.add(30 + 60 * i, 140, 6 + 2 * i, i % 2 ? 0x00FF00 : 0xFF0000);
+                const QImage img = c.render();
+                for (int i = 0; i < 5; ++i) {
+                    const QColor want = i % 2 ? QColor(0, 255, 0) : QColor(0, 0, 255);
+                    EXPECT_EQ(img.pixelColor(c.worldToPixel(30 + 60 * i, 140).toPoint()), want)
+                        << int(shape) << pen << shadow << i;
+                    if (i < 4)
+                        EXPECT_EQ(img.pixelColor(c.worldToPixel(60 + 60 * i, 140).toPoint()), QColor(Qt::white))
+                            << int(shape) << pen << shadow << i;
+                }
+            }
 }
 
 // Up and down triangles: the wide side at the bottom or at the top.
