@@ -235,25 +235,33 @@ void SelectStemKeys(TDelimitSelection& sel, const TMachine& aggr, const QHash<in
     }
 }
 
+namespace {
+
+// The change of the winding number round (x, y) that edge a-b makes; 64-bit
+// products so that grid metres never overflow.
+int WindingStep(const QPoint& a, const QPoint& b, int x, int y)
+{
+    const auto side = [&] {
+        return (std::int64_t(b.x()) - a.x()) * (std::int64_t(y) - a.y()) -
+               (std::int64_t(x) - a.x()) * (std::int64_t(b.y()) - a.y());
+    };
+    if (a.y() <= y)
+        return b.y() > y && side() > 0 ? 1 : 0;
+    return b.y() <= y && side() < 0 ? -1 : 0;
+}
+
+} // namespace
+
 bool PointInPolygon(int x, int y, const QVector<QPoint>& v)
 {
     const qsizetype n = v.size();
     if (n == 0)
         return false;
-    // Winding number; 64-bit products so that grid metres never overflow.
-    auto side = [](const QPoint& a, const QPoint& b, std::int64_t px, std::int64_t py) {
-        return (std::int64_t(b.x()) - a.x()) * (py - a.y()) - (px - a.x()) * (std::int64_t(b.y()) - a.y());
-    };
     int winding = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QPoint& a = v[i];
         const QPoint& b = v[(i + 1) % n];
-        if (a.y() <= y) {
-            if (b.y() > y && side(a, b, x, y) > 0)
-                ++winding;
-        } else if (b.y() <= y && side(a, b, x, y) < 0) {
-            --winding;
-        }
+        winding += WindingStep(a, b, x, y);
     }
     return winding != 0;
 }
@@ -293,19 +301,11 @@ bool TPolygonIndex::contains(int x, int y) const
     if (v_.isEmpty() || y < yMin_ || y >= yMax_)
         return false;
     const qsizetype n = v_.size();
-    auto side = [](const QPoint& a, const QPoint& b, std::int64_t px, std::int64_t py) {
-        return (std::int64_t(b.x()) - a.x()) * (py - a.y()) - (px - a.x()) * (std::int64_t(b.y()) - a.y());
-    };
     int winding = 0;
     for (int i : edges_[std::size_t(bandOf(y))]) {
         const QPoint& a = v_[i];
         const QPoint& b = v_[(i + 1) % n];
-        if (a.y() <= y) {
-            if (b.y() > y && side(a, b, x, y) > 0)
-                ++winding;
-        } else if (b.y() <= y && side(a, b, x, y) < 0) {
-            --winding;
-        }
+        winding += WindingStep(a, b, x, y);
     }
     return winding != 0;
 }

@@ -35,6 +35,49 @@ std::size_t hashAxis(const TMapAxis& a, std::size_t seed)
     return qHashMulti(seed, a.minimum, a.maximum, a.increment, a.automatic, a.title, a.visible);
 }
 
+// One bubble centred on c: its shadow, then its shape in col.
+void PaintMarker(QPainter& p, const TMapBubbleSeries& s, const QPointF& c, double rad, TMapColor col)
+{
+    if (s.shadow) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        const QRectF sh(c.x() - rad + 1, c.y() - rad + 1, 2 * rad, 2 * rad);
+        if (s.shape == TMapShape::Circle)
+            p.drawEllipse(sh);
+        else
+            p.drawRect(sh);
+    }
+    p.setBrush(ColorFromBgr(col));
+    p.setPen(s.pen ? QPen(Qt::black, 0) : QPen(Qt::NoPen));
+    const QRectF box(c.x() - rad, c.y() - rad, 2 * rad, 2 * rad);
+    switch (s.shape) {
+    case TMapShape::Circle:
+        p.drawEllipse(box);
+        break;
+    case TMapShape::Square:
+        p.drawRect(box);
+        break;
+    case TMapShape::Triangle: {
+        const QPointF tri[3] = {QPointF(c.x(), c.y() - rad), QPointF(c.x() + rad, c.y() + rad),
+                                QPointF(c.x() - rad, c.y() + rad)};
+        p.drawPolygon(tri, 3);
+        break;
+    }
+    case TMapShape::DownTriangle: {
+        const QPointF tri[3] = {QPointF(c.x() - rad, c.y() - rad), QPointF(c.x() + rad, c.y() - rad),
+                                QPointF(c.x(), c.y() + rad)};
+        p.drawPolygon(tri, 3);
+        break;
+    }
+    case TMapShape::Diamond: {
+        const QPointF dia[4] = {QPointF(c.x(), c.y() - rad), QPointF(c.x() + rad, c.y()),
+                                QPointF(c.x(), c.y() + rad), QPointF(c.x() - rad, c.y())};
+        p.drawPolygon(dia, 4);
+        break;
+    }
+    }
+}
+
 // Bubbles up to this radius (pixels) are stamped from a picture drawn once
 // per paint for each look (shape, outline, shadow, colour, radius).
 constexpr double kMaxStampRadius = 48;
@@ -69,44 +112,7 @@ private:
         QPainter p(&img);
         const double mid = side / ratio_ / 2;
         const QPointF c(mid, mid);
-        if (s.shadow) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            const QRectF sh(c.x() - rad + 1, c.y() - rad + 1, 2 * rad, 2 * rad);
-            if (s.shape == TMapShape::Circle)
-                p.drawEllipse(sh);
-            else
-                p.drawRect(sh);
-        }
-        p.setBrush(ColorFromBgr(col));
-        p.setPen(s.pen ? QPen(Qt::black, 0) : QPen(Qt::NoPen));
-        const QRectF box(c.x() - rad, c.y() - rad, 2 * rad, 2 * rad);
-        switch (s.shape) {
-        case TMapShape::Circle:
-            p.drawEllipse(box);
-            break;
-        case TMapShape::Square:
-            p.drawRect(box);
-            break;
-        case TMapShape::Triangle: {
-            const QPointF tri[3] = {QPointF(c.x(), c.y() - rad), QPointF(c.x() + rad, c.y() + rad),
-                                    QPointF(c.x() - rad, c.y() + rad)};
-            p.drawPolygon(tri, 3);
-            break;
-        }
-        case TMapShape::DownTriangle: {
-            const QPointF tri[3] = {QPointF(c.x() - rad, c.y() - rad), QPointF(c.x() + rad, c.y() - rad),
-                                    QPointF(c.x(), c.y() + rad)};
-            p.drawPolygon(tri, 3);
-            break;
-        }
-        case TMapShape::Diamond: {
-            const QPointF dia[4] = {QPointF(c.x(), c.y() - rad), QPointF(c.x() + rad, c.y()),
-                                    QPointF(c.x(), c.y() + rad), QPointF(c.x() - rad, c.y())};
-            p.drawPolygon(dia, 4);
-            break;
-        }
-        }
+        PaintMarker(p, s, c, rad, col);
         return img;
     }
 
@@ -587,7 +593,6 @@ void TMapCanvas::paintLayers(QPainter& p, qreal pixelRatio) const
         if (!s->visible || s->x.empty())
             continue;
         const double scale = s->radiusInPixels ? 1.0 : sx;
-        const QPen outline = s->pen ? QPen(Qt::black, 0) : QPen(Qt::NoPen);
         for (int i = 0; i < s->count(); ++i) {
             const double rad = std::max(0.5, s->radiusAt(i) * scale);
             const QPointF c(px(s->x[std::size_t(i)]), py(s->y[std::size_t(i)]));
@@ -598,44 +603,7 @@ void TMapCanvas::paintLayers(QPainter& p, qreal pixelRatio) const
                 stamps.draw(p, *s, c, rad, col);
                 continue;
             }
-            if (s->shadow) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(Qt::black);
-                const QRectF sh(c.x() - rad + 1, c.y() - rad + 1, 2 * rad, 2 * rad);
-                if (s->shape == TMapShape::Circle)
-                    p.drawEllipse(sh);
-                else
-                    p.drawRect(sh);
-            }
-            p.setBrush(ColorFromBgr(col));
-            p.setPen(outline);
-            const QRectF box(c.x() - rad, c.y() - rad, 2 * rad, 2 * rad);
-            switch (s->shape) {
-            case TMapShape::Circle:
-                p.drawEllipse(box);
-                break;
-            case TMapShape::Square:
-                p.drawRect(box);
-                break;
-            case TMapShape::Triangle: {
-                const QPointF tri[3] = {QPointF(c.x(), c.y() - rad), QPointF(c.x() + rad, c.y() + rad),
-                                        QPointF(c.x() - rad, c.y() + rad)};
-                p.drawPolygon(tri, 3);
-                break;
-            }
-            case TMapShape::DownTriangle: {
-                const QPointF tri[3] = {QPointF(c.x() - rad, c.y() - rad), QPointF(c.x() + rad, c.y() - rad),
-                                        QPointF(c.x(), c.y() + rad)};
-                p.drawPolygon(tri, 3);
-                break;
-            }
-            case TMapShape::Diamond: {
-                const QPointF dia[4] = {QPointF(c.x(), c.y() - rad), QPointF(c.x() + rad, c.y()),
-                                        QPointF(c.x(), c.y() + rad), QPointF(c.x() - rad, c.y())};
-                p.drawPolygon(dia, 4);
-                break;
-            }
-            }
+            PaintMarker(p, *s, c, rad, col);
         }
     }
     // Arrows with heads.
