@@ -573,8 +573,9 @@ TEST(StringGrid, FitToContentShowsEveryColumnAndEveryRowBelowTheLimit)
         const int lastRight = g.columnViewportPosition(4) + g.columnWidth(4);
         EXPECT_LE(lastRight, g.viewport()->width());
         const int lastRow = c.rows - 1;
-        if (c.allRows && lastRow >= c.fixedRows)
+        if (c.allRows && lastRow >= c.fixedRows) {
             EXPECT_LE(g.rowViewportPosition(lastRow) + g.rowHeight(lastRow), g.viewport()->height());
+        }
     }
 
     // Later texts widen it; more rows make it higher.
