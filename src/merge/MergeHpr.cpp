@@ -1,5 +1,6 @@
 #include "merge/MergeHpr.h"
 
+#include "common/CheckedFile.h"
 #include "common/Errors.h"
 #include "hprmodel/XmlNode.h"
 #include "hprmodel/v35/HarvestedProduction_V3p5.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -202,12 +204,115 @@ const char* KeyName(Kind k)
     }
 }
 
+// Stems of the other sources left in their own documents while merging for
+// a save: a marker comment in the target stands for a run of them, and the
+// printer writes the run in the marker's place. The same text as copying
+// them into the target, without the copies.
+class TStemSplice {
+public:
+    TStemSplice()
+    {
+        token_ = "stemlyx-stems-" + std::to_string(QRandomGenerator::global()->generate64()) + "-";
+    }
+
+    void keep(const xml::DocPtr& doc) { docs_.push_back(doc); }
+    void add(xml_node stem) { pending_.push_back(stem); }
+    // Ends the current run: its marker goes before `before`.
+    void cut(xml_node machine, xml_node before)
+    {
+        if (pending_.empty())
+            return;
+        xml_node mark = machine.insert_child_before(pugi::node_comment, before);
+        mark.set_value((token_ + std::to_string(runs_.size())).c_str());
+        runs_.push_back(std::move(pending_));
+        pending_.clear();
+    }
+
+    // The print filter: passes the text on, each marker line replaced by
+    // its run printed at the marker's depth.
+    void filter(std::string_view piece, bool last, pugi::xml_writer& out)
+    {
+        buffer_.append(piece);
+        const std::string open = "<!--" + token_;
+        for (;;) {
+            const std::size_t at = buffer_.find(open);
+            if (at == std::string::npos)
+                break;
+            const std::size_t close = buffer_.find("-->", at);
+            if (close == std::string::npos || (close + 3 >= buffer_.size() && !last))
+                break;
+            std::size_t lineStart = buffer_.rfind('\n', at);
+            lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+            std::size_t end = close + 3;
+            if (end < buffer_.size() && buffer_[end] == '\n')
+                ++end;
+            const std::size_t run = std::stoul(buffer_.substr(at + open.size(), close - at - open.size()));
+            const unsigned depth = static_cast<unsigned>(at - lineStart);
+            out.write(buffer_.data(), lineStart);
+            if (run < runs_.size())
+                for (xml_node stem : runs_[run])
+                    stem.print(out, "\t", pugi::format_default, pugi::encoding_utf8, depth);
+            buffer_.erase(0, end);
+        }
+        // Up to the last line end no marker can start.
+        const std::size_t keepFrom = last ? buffer_.size() : buffer_.rfind('\n');
+        if (keepFrom != std::string::npos && keepFrom > 0) {
+            const std::size_t n = last ? keepFrom : keepFrom + 1;
+            out.write(buffer_.data(), n);
+            buffer_.erase(0, n);
+        }
+    }
+
+    // Writes the document as its own save does (UTF-8, every node but
+    // the removed ones), the runs in their markers' places.
+    void save(xml::Document& doc, const QString& path)
+    {
+        struct TFileWriter : pugi::xml_writer {
+            TCheckedFile& file;
+            explicit TFileWriter(TCheckedFile& f) : file(f) {}
+            void write(const void* data, size_t size) override
+            {
+                file.write(static_cast<const char*>(data), static_cast<qint64>(size));
+            }
+        };
+        struct TFilterWriter : pugi::xml_writer {
+            TStemSplice& splice;
+            pugi::xml_writer& out;
+            TFilterWriter(TStemSplice& s, pugi::xml_writer& o) : splice(s), out(o) {}
+            void write(const void* data, size_t size) override
+            {
+                splice.filter(std::string_view(static_cast<const char*>(data), size), false, out);
+            }
+        };
+        const xml_node root = doc.DocumentElement().DomNode();
+        TCheckedFile file(path);
+        if (file.open()) {
+            TFileWriter fw(file);
+            TFilterWriter w(*this, fw);
+            for (xml_node n = doc.Dom().first_child(); n && !file.failed(); n = n.next_sibling())
+                if (n.type() != pugi::node_element || n == root)
+                    n.print(w, "\t", pugi::format_default, pugi::encoding_utf8);
+            if (!file.failed())
+                filter(std::string_view(), true, fw);
+            file.commit();
+        }
+        file.throwIfFailed();
+    }
+
+private:
+    std::string token_;
+    std::vector<xml::DocPtr> docs_;
+    std::vector<xml_node> pending_;
+    std::vector<std::vector<xml_node>> runs_;
+    std::string buffer_;
+};
+
 // Puts the definitions and stems of the sources into the target's first
 // machine, in the order of the merged file.
 class TMachineMerger {
 public:
-    TMachineMerger(TSource& target, const TStemKeySet* keep, TMergeResult& result)
-        : target_(target), machine_(target.machine), keep_(keep), result_(result)
+    TMachineMerger(TSource& target, const TStemKeySet* keep, TMergeResult& result, TStemSplice* splice = nullptr)
+        : target_(target), machine_(target.machine), keep_(keep), result_(result), splice_(splice)
     {
         // Where the groups go: species groups at the place of the template's
         // first one (or, without any, before the products), then products,
@@ -253,6 +358,15 @@ public:
                               : kind == Kind::Object     ? objectMark_
                                                          : stemMark_;
             xml_node placed;
+            if (!own && kind == Kind::Stem && splice_) {
+                if (!declareNamespaces(item, xml_node())) {
+                    splice_->add(item);
+                    countStem(item);
+                    continue;
+                }
+                // A stem that needs declarations of its own is copied.
+                splice_->cut(machine_, stemMark_);
+            }
             if (own) {
                 placed = machine_.insert_move_before(item, before);
             } else {
@@ -268,6 +382,8 @@ public:
 
     void Finish()
     {
+        if (splice_)
+            splice_->cut(machine_, stemMark_);
         for (xml_node m : {groupMark_, productMark_, objectMark_, stemMark_})
             machine_.remove_child(m);
     }
@@ -314,7 +430,9 @@ private:
     // declared on the target root (or, when the root binds that prefix to
     // another namespace, on the copy). Unprefixed names take the target's
     // default namespace, the StanForD namespace of the merged file.
-    void declareNamespaces(xml_node source, xml_node copy)
+    // Without a copy: true (at the first such prefix) when the copy would
+    // need a declaration of its own.
+    bool declareNamespaces(xml_node source, xml_node copy)
     {
         for (const std::string& prefix : UsedPrefixes(source)) {
             std::string uri;
@@ -323,11 +441,15 @@ private:
                 continue;
             std::string have;
             const std::string attr = "xmlns:" + prefix;
-            if (!DeclarationOf(machine_, prefix, have))
+            if (!DeclarationOf(machine_, prefix, have)) {
                 target_.root.append_attribute(attr.c_str()).set_value(uri.c_str());
-            else if (have != uri)
+            } else if (have != uri) {
+                if (!copy)
+                    return true;
                 copy.append_attribute(attr.c_str()).set_value(uri.c_str());
+            }
         }
+        return false;
     }
 
     struct TSeen {
@@ -339,6 +461,7 @@ private:
     xml_node machine_;
     const TStemKeySet* keep_;
     TMergeResult& result_;
+    TStemSplice* splice_ = nullptr;
     bool reverseGroups_ = false;
     xml_node groupMark_, groupFront_, productMark_, objectMark_, stemMark_;
     std::unordered_map<QString, TSeen> definitions_[4];
@@ -446,8 +569,10 @@ bool SameFile(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* keep, const QDateTime& now,
-                                TMergeResult& result)
+namespace {
+
+xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const QDateTime& now, TMergeResult& result,
+                        TStemSplice* splice)
 {
     result = TMergeResult();
     if (files.isEmpty())
@@ -471,7 +596,7 @@ xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* kee
     const std::optional<QString> objectId = ObjectUserID(target.machine);
     result.objectUserID = objectId.value_or(QString());
 
-    TMachineMerger merger(target, keep, result);
+    TMachineMerger merger(target, keep, result, splice);
     merger.Take(target);
     result.mergedFiles << target.path;
     for (qsizetype i = 1; i < paths.size(); ++i) {
@@ -484,6 +609,8 @@ xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* kee
         }
         merger.Take(source);
         result.mergedFiles << source.path;
+        if (splice)
+            splice->keep(source.doc);
     }
     merger.Finish();
 
@@ -552,6 +679,14 @@ xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* kee
     return doc;
 }
 
+} // namespace
+
+xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* keep, const QDateTime& now,
+                                TMergeResult& result)
+{
+    return BuildMerged(files, keep, now, result, nullptr);
+}
+
 TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, const TStemKeySet* keep,
                            const QDateTime& now)
 {
@@ -559,8 +694,10 @@ TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, con
         if (SameFile(f, outFile))
             Fail(QStringLiteral("%1 is one of the files to merge; choose another name for the new file").arg(outFile));
     TMergeResult result;
-    const xml::DocPtr doc = BuildMergedDocument(files, keep, now, result);
-    doc->SaveToFile(outFile);
+    // The stems of the other files are printed from their own documents.
+    TStemSplice splice;
+    const xml::DocPtr doc = BuildMerged(files, keep, now, result, &splice);
+    splice.save(*doc, outFile);
     return result;
 }
 

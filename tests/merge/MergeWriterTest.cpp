@@ -420,3 +420,56 @@ TEST_F(MergeWriter, TemplateOfSchemaFourKeepsItsVersionAndElements)
     EXPECT_TRUE(MachineLayout(out()).contains("TrackCoordinates"));
     EXPECT_EQ(merge::GetFileVersionStr(pa), "0.0.0.0");
 }
+
+// The written file holds the text of the merged document built in memory,
+// whether the stems of the other files are printed from their own documents
+// or, needing declarations of their own, copied in between.
+TEST_F(MergeWriter, WrittenFileIsTheMergedDocument)
+{
+    TFixtureFile a = FileA();
+    a.rootExtra = QStringLiteral("xmlns:q=\"urn:template-q\"");
+    a.secondMachine = QStringLiteral("<Machine><MachineKey>M2</MachineKey><Stem><StemKey>2</StemKey></Stem>"
+                                     "<Stem><StemKey>77</StemKey></Stem></Machine>\n");
+    TFixtureFile b = FileB();
+    b.rootExtra = QStringLiteral("xmlns:xc=\"urn:example:xylo\" xmlns:q=\"urn:source-q\"");
+    // Many stems, every third needing its own declaration: runs and markers
+    // of every length, across the printer's pieces.
+    b.stems.clear();
+    for (std::uint64_t k = 1000; k < 1600; ++k)
+        b.stems.push_back({k, k % 5 == 0,
+                           k % 3 == 0 ? QStringLiteral("<q:Note>n%1</q:Note>").arg(k)
+                                      : QStringLiteral("<xc:Result xc:kind=\"v\">%1</xc:Result>").arg(k)});
+    TFixtureFile c = FileC();
+    c.stems = {{31}, {32, true}, {1001}};
+    const QString pa = WriteFixture(dir, "A.hpr", a);
+    const QString pb = WriteFixture(dir, "B.hpr", b);
+    const QString pc = WriteFixture(dir, "C.hpr", c);
+    const QDateTime now(QDate(2024, 1, 15), QTime(13, 4, 5, 123));
+
+    TStemKeySet some{2, 3, 32};
+    for (std::uint64_t k = 1000; k < 1600; k += 7)
+        some.insert(k);
+    const TStemKeySet none;
+    struct TCase {
+        const char* name;
+        QStringList files;
+        const TStemKeySet* keep;
+    } cases[] = {{"two files, every stem", {pa, pb}, nullptr},
+                 {"three files, some stems", {pa, pb, pc}, &some},
+                 {"three files, no stem", {pa, pb, pc}, &none},
+                 {"template alone", {pa}, nullptr},
+                 {"other file as template", {pc, pa, pb}, nullptr}};
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        TMergeResult built;
+        const std::string expected = merge::BuildMergedDocument(t.files, t.keep, now, built)->SaveToString();
+        const TMergeResult written = MergeHprFiles(t.files, out(), t.keep, now);
+        const QByteArray text = ReadAll(out());
+        EXPECT_EQ(std::string(text.constData(), size_t(text.size())), expected);
+        EXPECT_FALSE(text.contains("stemlyx-stems-"));
+        EXPECT_EQ(written.stems, built.stems);
+        EXPECT_EQ(written.processedStems, built.processedStems);
+        EXPECT_EQ(written.felledStems, built.felledStems);
+        EXPECT_EQ(written.writtenKeys, built.writtenKeys);
+    }
+}
