@@ -248,18 +248,24 @@ public:
                 ++end;
             const std::size_t run = std::stoul(buffer_.substr(at + open.size(), close - at - open.size()));
             const unsigned depth = static_cast<unsigned>(at - lineStart);
-            out.write(buffer_.data(), lineStart);
-            if (run < runs_.size())
+            put(out, buffer_.data(), lineStart);
+            if (run < runs_.size()) {
+                TCollect collect{*this, out};
                 for (xml_node stem : runs_[run])
-                    stem.print(out, "\t", pugi::format_default, pugi::encoding_utf8, depth);
+                    stem.print(collect, "\t", pugi::format_default, pugi::encoding_utf8, depth);
+            }
             buffer_.erase(0, end);
         }
         // Up to the last line end no marker can start.
         const std::size_t keepFrom = last ? buffer_.size() : buffer_.rfind('\n');
         if (keepFrom != std::string::npos && keepFrom > 0) {
             const std::size_t n = last ? keepFrom : keepFrom + 1;
-            out.write(buffer_.data(), n);
+            put(out, buffer_.data(), n);
             buffer_.erase(0, n);
+        }
+        if (last && !written_.empty()) {
+            out.write(written_.data(), written_.size());
+            written_.clear();
         }
     }
 
@@ -300,11 +306,31 @@ public:
     }
 
 private:
+    // The file gets the text in large pieces.
+    void put(pugi::xml_writer& out, const char* data, std::size_t size)
+    {
+        written_.append(data, size);
+        if (written_.size() >= (std::size_t(1) << 20)) {
+            out.write(written_.data(), written_.size());
+            written_.clear();
+        }
+    }
+    struct TCollect : pugi::xml_writer {
+        TStemSplice& splice;
+        pugi::xml_writer& out;
+        TCollect(TStemSplice& s, pugi::xml_writer& o) : splice(s), out(o) {}
+        void write(const void* data, size_t size) override
+        {
+            splice.put(out, static_cast<const char*>(data), size);
+        }
+    };
+
     std::string token_;
     std::vector<xml::DocPtr> docs_;
     std::vector<xml_node> pending_;
     std::vector<std::vector<xml_node>> runs_;
     std::string buffer_;
+    std::string written_;
 };
 
 // Puts the definitions and stems of the sources into the target's first
