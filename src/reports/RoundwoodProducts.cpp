@@ -262,7 +262,7 @@ void TChildForm::ComboProdChange()
     // The stem-price product follows first, so the hub runs once per change.
     if (ComboProd2->itemIndex() != ComboProd->itemIndex())
         ComboProd2->setItemIndex(ComboProd->itemIndex());
-    RefreshRoundwood();
+    RefreshRoundwoodProduct();
 }
 
 void TChildForm::ComboProdGrChange() { FillPerProductGroupTables(); }
@@ -402,12 +402,15 @@ void TChildForm::FillPerProductTables()
             maxL = std::max(maxL, q.y());
         }
     // The old points go before the axes change, the new ones come after.
+    QList<QXYSeries*> dimSeries;
     for (int k = 0; k < 3; ++k)
-        StockDimSeries(ChartStockDim, k)->clear();
-    TChart::setNiceRange(ChartStockDim->bottomAxis(), 0, maxD > 0 ? maxD : 100);
-    TChart::setNiceRange(ChartStockDim->leftAxis(), 0, maxL > 0 ? maxL : 100);
-    for (int k = 0; k < 3; ++k)
-        SetSeriesPoints(StockDimSeries(ChartStockDim, k), stockDim[k]);
+        dimSeries << StockDimSeries(ChartStockDim, k);
+    const QList<TAxisRange> dimRanges{{ChartStockDim->bottomAxis(), 0, maxD > 0 ? maxD : 100},
+                                      {ChartStockDim->leftAxis(), 0, maxL > 0 ? maxL : 100}};
+    ChartStockDim->fillWhenShown(
+        [dimRanges, dimSeries, dimPoints = QList<QList<QPointF>>{stockDim[0], stockDim[1], stockDim[2]}] {
+            SetPointsAndRanges(dimRanges, dimSeries, dimPoints);
+        });
     for (int c = 1; c <= 31; ++c)
         for (int r = 1; r <= 41; ++r)
             if (fixed[c][r] > 0) // three decimals, as the volume matrices
