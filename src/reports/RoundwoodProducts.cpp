@@ -169,6 +169,11 @@ void TChildForm::FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox
     };
     std::vector<Sum> sums(nItems);
     const int nProd = static_cast<int>(machine.prodDef.size());
+    // The item of each product definition, looked up once rather than per log.
+    std::vector<int> itemOf(static_cast<size_t>(nProd));
+    for (int p = 0; p < nProd; ++p)
+        itemOf[static_cast<size_t>(p)] =
+            byProduct ? itemOfProduct.value(p, -1) : itemOfGroup.value(machine.prodDef[p].prodGrName, -1);
     for (const TStem& stem : machine.stem) {
         if (!RoundwoodStemPasses(stem) || spGrIndexDict.value(stem.spGrKey, -1) + 1 != s)
             continue;
@@ -176,12 +181,13 @@ void TChildForm::FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox
             const int p = prodIndexDict.value(log.prodKey, -1);
             if (p < 0 || p >= nProd)
                 continue;
-            const int item = byProduct ? itemOfProduct.value(p, -1) : itemOfGroup.value(machine.prodDef[p].prodGrName, -1);
+            const int item = itemOf[static_cast<size_t>(p)];
             if (item < 1)
                 continue;
+            const double v = RoundwoodLogVolume(log);
             for (Sum* x : {&sums[item], &sums[0]}) {
                 ++x->n;
-                x->vol += RoundwoodLogVolume(log);
+                x->vol += v;
                 x->value += log.price;
                 x->dia += log.diamTopUb;
                 x->len += log.logLength;
