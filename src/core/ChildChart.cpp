@@ -52,6 +52,26 @@ TChart::TChart(QWidget* parent) : QChartView(new QChart, parent)
     setRenderHint(QPainter::Antialiasing, false);
 }
 
+void TChart::fillWhenShown(std::function<void()> fill)
+{
+    if (window()->isVisible() && !isVisible()) {
+        pendingFill_ = std::move(fill);
+        return;
+    }
+    pendingFill_ = nullptr;
+    fill();
+}
+
+void TChart::showEvent(QShowEvent* event)
+{
+    if (pendingFill_) {
+        const std::function<void()> fill = std::move(pendingFill_);
+        pendingFill_ = nullptr;
+        fill();
+    }
+    QChartView::showEvent(event);
+}
+
 QString TChart::title() const { return chart()->title(); }
 void TChart::setTitle(const QString& title) { chart()->setTitle(title); }
 
@@ -199,13 +219,35 @@ void SetTicks(QValueAxis* axis, double anchor, double step)
 
 } // namespace
 
-void TChart::setNiceRange(QValueAxis* axis, double lo, double hi, int ticks)
+namespace {
+
+struct TNiceRange {
+    double a, b, step;
+};
+
+TNiceRange NiceRange(double lo, double hi, int ticks)
 {
     if (!(hi > lo))
         hi = lo + 1;
     const double step = NiceStep(hi - lo, ticks);
-    const double a = std::floor(lo / step) * step;
-    const double b = std::ceil(hi / step) * step;
+    return {std::floor(lo / step) * step, std::ceil(hi / step) * step, step};
+}
+
+bool SamePoints(const QList<QPointF>& a, const QList<QPointF>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].x() != b[i].x() || a[i].y() != b[i].y())
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TChart::setNiceRange(QValueAxis* axis, double lo, double hi, int ticks)
+{
+    const auto [a, b, step] = NiceRange(lo, hi, ticks);
     // A few fixed ticks while the range changes (see SetTicks).
     axis->setTickType(QValueAxis::TicksFixed);
     axis->setRange(a, b);
@@ -276,8 +318,26 @@ void TChart::drawForeground(QPainter* painter, const QRectF& rect)
 
 void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points)
 {
-    if (series)
+    if (series && !SamePoints(series->points(), points))
         series->replace(points);
+}
+
+void SetPointsAndRanges(const QList<TAxisRange>& ranges, const QList<QXYSeries*>& series,
+                        const QList<QList<QPointF>>& points)
+{
+    bool moves = false;
+    for (const TAxisRange& r : ranges) {
+        const TNiceRange n = NiceRange(r.lo, r.hi, r.ticks);
+        moves = moves || r.axis->min() != n.a || r.axis->max() != n.b;
+    }
+    if (moves)
+        for (QXYSeries* s : series)
+            if (s && s->count() > 0)
+                s->clear();
+    for (const TAxisRange& r : ranges)
+        TChart::setNiceRange(r.axis, r.lo, r.hi, r.ticks);
+    for (qsizetype i = 0; i < series.size() && i < points.size(); ++i)
+        SetSeriesPoints(series[i], points[i]);
 }
 
 } // namespace stemlyx

@@ -14,6 +14,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
+
 class QAbstractSeries;
 class QLineSeries;
 class QValueAxis;
@@ -77,8 +79,15 @@ public:
     // their neighbours; followed on every resize and every new step.
     void keepBottomLabelsApart();
 
+    // Runs a fill of the chart's series and axes now, or, while the window
+    // is on screen and this chart is not, when the chart is next shown (a
+    // later fill replaces one still waiting).
+    void fillWhenShown(std::function<void()> fill);
+    bool fillWaiting() const { return bool(pendingFill_); }
+
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QValueAxis* axis(Qt::Alignment alignment);
@@ -88,9 +97,24 @@ private:
     double baseStep_ = 0;
     QList<TChartArrow> arrows_;
     QString footnote_;
+    std::function<void()> pendingFill_;
 };
 
-// Replaces every point of a series in one call.
+// Replaces every point of a series in one call; a series that already
+// holds exactly these points is left alone (a refill lays out every point).
 void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points);
+
+// An axis range for SetPointsAndRanges, as TChart::setNiceRange takes it.
+struct TAxisRange {
+    QValueAxis* axis = nullptr;
+    double lo = 0, hi = 1;
+    int ticks = 8;
+};
+
+// Sets the axes to their nice ranges and the series to their points. When a
+// range changes, the series are emptied first so their old points are not
+// laid out over the new range; series whose points stay are not refilled.
+void SetPointsAndRanges(const QList<TAxisRange>& ranges, const QList<QXYSeries*>& series,
+                        const QList<QList<QPointF>>& points);
 
 } // namespace stemlyx

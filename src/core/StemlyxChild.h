@@ -321,6 +321,7 @@ public:
     // ---- roundwood: species summary, product groups, products, matrices,
     //      product list, stem price (reports/) ----------------------------------
     void RefreshRoundwood();
+    void RefreshRoundwoodProduct();
     void FillSpeciesSummary();
     void ComboTrslCirkelChange();
     void ComboRundvirkeEnhetChange();

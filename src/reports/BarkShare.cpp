@@ -72,24 +72,25 @@ void TChildForm::CombobBarkTrslChange()
             }
             sub[0] += l.m3sub;
             sob[0] += l.m3sob;
+            const bool noButtBark = l.diamButtOb - l.diamButtUb < 1 && l.diamButtUb > 0;
+            const bool noMidBark = l.diamMidOb - l.diamMidUb < 1 && l.diamMidUb > 0;
+            if (!noButtBark && !noMidBark)
+                continue;
             const QString tail = QStringLiteral("StemKey: ") + QString::number(s.stemKey) +
                                  QStringLiteral("  LogKey: ") + QString::number(l.logKey) +
                                  QStringLiteral("  MultiTree: ") + (s.mth ? "True" : "False");
-            if (l.diamButtOb - l.diamButtUb < 1 && l.diamButtUb > 0)
+            if (noButtBark)
                 memoLoggBark->addLine(QStringLiteral("Stem with butt bark thickness 0 mm. ") + tail);
-            if (l.diamMidOb - l.diamMidUb < 1 && l.diamMidUb > 0)
+            if (noMidBark)
                 memoLoggBark->addLine(QStringLiteral("Stem with mid bark thickness 0 mm. ") + tail);
         }
     }
 
     // Axes first: a range set after the points lays every point out again.
-    for (int k = 0; k < 6; ++k)
-        if (series[static_cast<size_t>(k)])
-            series[static_cast<size_t>(k)]->clear();
-    TChart::setNiceRange(ChartBark->bottomAxis(), 0, xMax > 0 ? xMax : 1);
-    TChart::setNiceRange(ChartBark->leftAxis(), yMin, yMax > yMin ? yMax : yMin + 1);
-    for (int k = 0; k < 6; ++k)
-        SetSeriesPoints(series[static_cast<size_t>(k)], points[static_cast<size_t>(k)]);
+    SetPointsAndRanges({{ChartBark->bottomAxis(), 0, xMax > 0 ? xMax : 1},
+                        {ChartBark->leftAxis(), yMin, yMax > yMin ? yMax : yMin + 1}},
+                       QList<QXYSeries*>(series.begin(), series.end()),
+                       QList<QList<QPointF>>(points.begin(), points.end()));
 
     TStringGrid& g = *sgBark;
     g.setRowCount(6);

@@ -160,7 +160,7 @@ void TChildForm::ComboProd2Change()
     // The product sub-tab's product follows first, so the hub runs once.
     if (ComboProd->itemIndex() != ComboProd2->itemIndex())
         ComboProd->setItemIndex(ComboProd2->itemIndex());
-    RefreshRoundwood();
+    RefreshRoundwoodProduct();
 }
 
 } // namespace stemlyx

@@ -21,6 +21,7 @@
 namespace stemlyx {
 
 void InstallProductMatrixPainters(TChildForm& f);
+void ShowPriceDefinition(TChildForm& f);
 
 namespace {
 
@@ -112,19 +113,35 @@ void TChildForm::RefreshRoundwood()
     PageControl3->setTabText(PageControl3->indexOf(TabSheet16), unit);
     PageControl6->setTabText(PageControl6->indexOf(TabSheet19), unit);
 
-    lblPriceDef->setText(QString());
-    if (ComboRundvirkeEnhet->itemIndex() == 2 && ComboProd->itemIndex() > 0) {
-        const int p = ComboProd->itemObject(ComboProd->itemIndex(), -1);
+    ShowPriceDefinition(*this);
+}
+
+void ShowPriceDefinition(TChildForm& f)
+{
+    const TMachine& machine = f.machine;
+    f.lblPriceDef->setText(QString());
+    if (f.ComboRundvirkeEnhet->itemIndex() == 2 && f.ComboProd->itemIndex() > 0) {
+        const int p = f.ComboProd->itemObject(f.ComboProd->itemIndex(), -1);
         if (p >= 0 && p < static_cast<int>(machine.prodDef.size())) {
             const TProdDef& pd = machine.prodDef[p];
             if (!pd.priceDef.isEmpty()) {
                 QString species;
                 if (pd.spGrIndex >= 1 && pd.spGrIndex <= machine.spGrDef.size())
                     species = machine.spGrDef[pd.spGrIndex - 1].spGrName;
-                lblPriceDef->setText("m3 price för " + species + ", " + pd.prodName + ": " + pd.priceDef);
+                f.lblPriceDef->setText("m3 price för " + species + ", " + pd.prodName + ": " + pd.priceDef);
             }
         }
     }
+}
+
+void TChildForm::RefreshRoundwoodProduct()
+{
+    // What the chosen product decides: the stem prices, the product's own
+    // tables and its price definition. The rest of the hub does not read it.
+    step("RefreshRoundwood");
+    FillStemPriceTable();
+    FillPerProductTables();
+    ShowPriceDefinition(*this);
 }
 
 void TChildForm::FillSpeciesSummary()

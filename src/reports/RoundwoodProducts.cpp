@@ -169,6 +169,11 @@ void TChildForm::FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox
     };
     std::vector<Sum> sums(nItems);
     const int nProd = static_cast<int>(machine.prodDef.size());
+    // The item of each product definition, looked up once rather than per log.
+    std::vector<int> itemOf(static_cast<size_t>(nProd));
+    for (int p = 0; p < nProd; ++p)
+        itemOf[static_cast<size_t>(p)] =
+            byProduct ? itemOfProduct.value(p, -1) : itemOfGroup.value(machine.prodDef[p].prodGrName, -1);
     for (const TStem& stem : machine.stem) {
         if (!RoundwoodStemPasses(stem) || spGrIndexDict.value(stem.spGrKey, -1) + 1 != s)
             continue;
@@ -176,12 +181,13 @@ void TChildForm::FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox
             const int p = prodIndexDict.value(log.prodKey, -1);
             if (p < 0 || p >= nProd)
                 continue;
-            const int item = byProduct ? itemOfProduct.value(p, -1) : itemOfGroup.value(machine.prodDef[p].prodGrName, -1);
+            const int item = itemOf[static_cast<size_t>(p)];
             if (item < 1)
                 continue;
+            const double v = RoundwoodLogVolume(log);
             for (Sum* x : {&sums[item], &sums[0]}) {
                 ++x->n;
-                x->vol += RoundwoodLogVolume(log);
+                x->vol += v;
                 x->value += log.price;
                 x->dia += log.diamTopUb;
                 x->len += log.logLength;
@@ -262,7 +268,7 @@ void TChildForm::ComboProdChange()
     // The stem-price product follows first, so the hub runs once per change.
     if (ComboProd2->itemIndex() != ComboProd->itemIndex())
         ComboProd2->setItemIndex(ComboProd->itemIndex());
-    RefreshRoundwood();
+    RefreshRoundwoodProduct();
 }
 
 void TChildForm::ComboProdGrChange() { FillPerProductGroupTables(); }
@@ -402,12 +408,15 @@ void TChildForm::FillPerProductTables()
             maxL = std::max(maxL, q.y());
         }
     // The old points go before the axes change, the new ones come after.
+    QList<QXYSeries*> dimSeries;
     for (int k = 0; k < 3; ++k)
-        StockDimSeries(ChartStockDim, k)->clear();
-    TChart::setNiceRange(ChartStockDim->bottomAxis(), 0, maxD > 0 ? maxD : 100);
-    TChart::setNiceRange(ChartStockDim->leftAxis(), 0, maxL > 0 ? maxL : 100);
-    for (int k = 0; k < 3; ++k)
-        SetSeriesPoints(StockDimSeries(ChartStockDim, k), stockDim[k]);
+        dimSeries << StockDimSeries(ChartStockDim, k);
+    const QList<TAxisRange> dimRanges{{ChartStockDim->bottomAxis(), 0, maxD > 0 ? maxD : 100},
+                                      {ChartStockDim->leftAxis(), 0, maxL > 0 ? maxL : 100}};
+    ChartStockDim->fillWhenShown(
+        [dimRanges, dimSeries, dimPoints = QList<QList<QPointF>>{stockDim[0], stockDim[1], stockDim[2]}] {
+            SetPointsAndRanges(dimRanges, dimSeries, dimPoints);
+        });
     for (int c = 1; c <= 31; ++c)
         for (int r = 1; r <= 41; ++r)
             if (fixed[c][r] > 0) // three decimals, as the volume matrices

@@ -63,11 +63,7 @@ void TChildForm::FillTopDiameter()
 {
     const int G = static_cast<int>(machine.spGrDef.size());
     QChart* chart = ChartToppdia->chart();
-    if (!chart->series().isEmpty()) {
-        for (QAbstractSeries* s : chart->series())
-            if (auto* xy = qobject_cast<QXYSeries*>(s))
-                xy->clear();
-    } else {
+    if (chart->series().isEmpty()) {
         QValueAxis* bottom = ChartToppdia->bottomAxis();
         bottom->setRange(0, 60);
         bottom->setTickType(QValueAxis::TicksDynamic);
@@ -147,11 +143,9 @@ void TChildForm::FillTopDiameter()
         vol[0] += v;
         volTop[0] += vt;
     }
-    // The axis before the points (the medians lie within the points' range).
-    TChart::setNiceRange(ChartToppdia->leftAxis(), 0, yMax > 0 ? yMax : 1);
-    for (int g = 0; g <= G; ++g)
-        if (QXYSeries* ser = series(g, 2))
-            SetSeriesPoints(ser, points[static_cast<size_t>(g)]);
+    // The medians lie within the points' range; all are set with the axis.
+    QList<QXYSeries*> filled;
+    QList<QList<QPointF>> fills;
 
     TStringGrid& grid = *sgToppdia;
     grid.setRowCount(6);
@@ -186,14 +180,24 @@ void TChildForm::FillTopDiameter()
             else
                 medians.append(QPointF(2 * c + 1, static_cast<double>(median)));
         }
-        if (QXYSeries* ser = series(g, 3))
-            SetSeriesPoints(ser, medians);
+        filled << series(g, 2) << series(g, 3);
+        fills << points[static_cast<size_t>(g)] << medians;
         const double v = vol[static_cast<size_t>(g)], vt = volTop[static_cast<size_t>(g)];
         grid.setCell(g + 1, 3, Dec1(v));
         grid.setCell(g + 1, 4, Dec1(vt));
         if (v > 0)
             grid.setCell(g + 1, 5, QString::number(Round((vt - v) * 100 / v)));
     }
+    // Series beyond the groups present stay empty.
+    for (int g = G + 1; g < groups; ++g)
+        for (int j = 0; j < 4; ++j)
+            if (QXYSeries* ser = series(g, j); ser && ser->count() > 0) {
+                filled << ser;
+                fills << QList<QPointF>{};
+            }
+    ChartToppdia->fillWhenShown([range = TAxisRange{ChartToppdia->leftAxis(), 0, yMax > 0 ? yMax : 1}, filled, fills] {
+        SetPointsAndRanges({range}, filled, fills);
+    });
 }
 
 void TChildForm::CombobToppdiaTrslChange()

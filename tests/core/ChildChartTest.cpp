@@ -1,5 +1,7 @@
 #include "core/ChildChart.h"
 
+#include <QLineSeries>
+#include <QTabWidget>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
@@ -48,4 +50,83 @@ TEST(ChildChartTest, NiceRangeNeverAsksForTheOldStepOverTheNewRange)
         EXPECT_GE(ticks, 4) << lo << ".." << hi;
         EXPECT_LE(ticks, 20) << lo << ".." << hi;
     }
+}
+
+namespace {
+
+// How many times the series' points were replaced or cleared while it lives.
+struct TRefillWatch {
+    int refills = 0;
+    QObject context;
+    explicit TRefillWatch(QXYSeries* s)
+    {
+        QObject::connect(s, &QXYSeries::pointsReplaced, &context, [this] { ++refills; });
+        QObject::connect(s, &QXYSeries::pointsRemoved, &context, [this] { ++refills; });
+    }
+};
+
+} // namespace
+
+// A series keeps its points when they come again (a refill lays out every
+// point), is emptied before a range change and ends with exactly the new
+// points in every case.
+TEST(ChildChartTest, PointsAndRangesRefillOnlyWhatChanges)
+{
+    TChart chart;
+    chart.resize(600, 400);
+    QXYSeries* a = chart.addPointSeries("a", Qt::red, 5, TMarkerShape::Circle);
+    QXYSeries* b = chart.addPointSeries("b", Qt::blue, 5, TMarkerShape::Circle);
+    const QList<QPointF> p1{{1, 2}, {3, 4}}, p2{{5, 6}}, p3{{1, 2}, {3, 4.000000000001}};
+    struct Case {
+        const char* what;
+        double xHi;
+        QList<QPointF> a, b;
+        int refillsA, refillsB;
+    };
+    const Case cases[] = {
+        {"first fill", 10, p1, p2, 1, 1},
+        {"same points, same range", 10, p1, p2, 0, 0},
+        {"one series changes", 10, p3, p2, 1, 0},
+        {"range changes: both emptied, both filled", 100, p3, p2, 2, 2},
+        {"range changes, one becomes empty", 1000, {}, p2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        TRefillWatch wa(a), wb(b);
+        SetPointsAndRanges({{chart.bottomAxis(), 0, c.xHi}, {chart.leftAxis(), 0, 10}}, {a, b}, {c.a, c.b});
+        EXPECT_EQ(wa.refills, c.refillsA) << c.what;
+        EXPECT_EQ(wb.refills, c.refillsB) << c.what;
+        EXPECT_EQ(a->points(), c.a) << c.what;
+        // Exactly, not fuzzily: p3 differs from p1 by less than QPointF's ==.
+        for (qsizetype i = 0; i < a->count() && i < c.a.size(); ++i)
+            EXPECT_EQ(a->points()[i].y(), c.a[i].y()) << c.what;
+        EXPECT_EQ(b->points(), c.b) << c.what;
+        EXPECT_EQ(chart.bottomAxis()->max(), c.xHi) << c.what;
+    }
+}
+
+// A fill of a chart hidden in a window on screen waits until the chart is
+// shown; with no window on screen, or the chart shown, it runs at once.
+TEST(ChildChartTest, FillOfAHiddenChartWaitsForItsPage)
+{
+    QTabWidget tabs;
+    auto* chart = new TChart;
+    tabs.addTab(new QWidget, "first");
+    tabs.addTab(chart, "chart");
+    QXYSeries* s = chart->addPointSeries("s", Qt::red, 5, TMarkerShape::Circle);
+    const QList<QPointF> p1{{1, 1}}, p2{{2, 2}}, p3{{3, 3}};
+
+    chart->fillWhenShown([&] { SetSeriesPoints(s, p1); });
+    EXPECT_EQ(s->points(), p1);  // the window is not on screen
+
+    tabs.show();
+    chart->fillWhenShown([&] { SetSeriesPoints(s, p2); });
+    chart->fillWhenShown([&] { SetSeriesPoints(s, p3); });
+    EXPECT_TRUE(chart->fillWaiting());
+    EXPECT_EQ(s->points(), p1);
+    tabs.setCurrentWidget(chart);
+    EXPECT_FALSE(chart->fillWaiting());
+    EXPECT_EQ(s->points(), p3);  // the later fill replaced the waiting one
+
+    chart->fillWhenShown([&] { SetSeriesPoints(s, p2); });
+    EXPECT_EQ(s->points(), p2);  // shown: at once
 }
