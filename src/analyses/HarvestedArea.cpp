@@ -316,6 +316,7 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     };
     TCellTable<std::vector<TSpot>> cells; // column = grid row, row = grid column
     std::unordered_set<std::int64_t> seen;
+    seen.reserve(m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0));
     auto place = [&](const TStem& s) {
         if (!HasGridPosition(s.stemCoord))
             return;
@@ -386,6 +387,7 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     // Discs are all of one colour: a repeated one changes nothing.
     TDiscStamps discs(kAreaGreen);
     std::unordered_set<QRect, TRectHash> stamped;
+    stamped.reserve(m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0));
     auto disc = [&](const TStemCoord& c) {
         const QRect rect = discRect(g, c.SW99Y, c.SW99X, o.radius);
         if (!Reaches(picture, rect, 3))
@@ -404,6 +406,7 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     // Squares in the felling order. A square covers what was drawn before
     // it, so of equal squares only the last one matters.
     std::vector<QRect> squares;
+    squares.reserve(m.stemNumArr.size());
     auto square = [&](double e, double n) {
         const QRect r = squareRect(g, e, n);
         if (Reaches(picture, r, 2))
@@ -431,6 +434,7 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     }
     std::vector<char> last(squares.size(), 0);
     std::unordered_set<QRect, TRectHash> later;
+    later.reserve(squares.size());
     for (size_t i = squares.size(); i-- > 0;)
         last[i] = later.insert(squares[i]).second;
     QPainter p(&picture);
