@@ -437,13 +437,66 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     later.reserve(squares.size());
     for (size_t i = squares.size(); i-- > 0;)
         last[i] = later.insert(squares[i]).second;
+    // Squares wholly inside the picture are copied from one painted square
+    // of their size; those at the edges are painted, all in the same order.
+    struct TRun {
+        int y, x0, x1;
+        QRgb color;
+    };
+    static constexpr int kMargin = 2, kMaxSide = 256;
+    std::unordered_map<std::int64_t, std::vector<TRun>> stamps;
+    auto stampOf = [&](int w, int h) -> const std::vector<TRun>& {
+        const std::int64_t key = (std::int64_t(w) << 32) | std::uint32_t(h);
+        auto it = stamps.find(key);
+        if (it != stamps.end())
+            return it->second;
+        QImage img(w + 2 * kMargin + 1, h + 2 * kMargin + 1, QImage::Format_RGB32);
+        img.fill(kAreaWhite);
+        {
+            QPainter sp(&img);
+            setupPainter(sp);
+            sp.setBrush(QColor::fromRgb(kAreaLime));
+            sp.setPen(QPen(Qt::black, 1));
+            sp.drawRect(QRect(kMargin, kMargin, w, h));
+        }
+        std::vector<TRun> runs;
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width();) {
+                if (row[x] == kAreaWhite) {
+                    ++x;
+                    continue;
+                }
+                const int from = x;
+                while (x < img.width() && row[x] == row[from])
+                    ++x;
+                runs.push_back({y, from, x, row[from]});
+            }
+        }
+        return stamps.emplace(key, std::move(runs)).first->second;
+    };
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const int pw = picture.width(), ph = picture.height();
     QPainter p(&picture);
     setupPainter(p);
     p.setBrush(QColor::fromRgb(kAreaLime));
     p.setPen(QPen(Qt::black, 1));
-    for (size_t i = 0; i < squares.size(); ++i)
-        if (last[i])
-            p.drawRect(squares[i]);
+    for (size_t i = 0; i < squares.size(); ++i) {
+        if (!last[i])
+            continue;
+        const QRect& r = squares[i];
+        const std::int64_t x0 = std::int64_t(r.x()) - kMargin, y0 = std::int64_t(r.y()) - kMargin;
+        if (x0 < 0 || y0 < 0 || x0 + r.width() + 2 * kMargin + 1 > pw || y0 + r.height() + 2 * kMargin + 1 > ph ||
+            r.width() > kMaxSide || r.height() > kMaxSide) {
+            p.drawRect(r);
+            continue;
+        }
+        for (const TRun& run : stampOf(r.width(), r.height())) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + (y0 + run.y) * stride);
+            std::fill(row + x0 + run.x0, row + x0 + run.x1, run.color);
+        }
+    }
 }
 
 // ---- flood fill ----------------------------------------------------------------------
