@@ -142,6 +142,135 @@ private:
     std::unordered_map<std::int64_t, TStamp> stamps_;
 };
 
+// Lines of one pen (opaque, one colour) stamped onto a picture: each vector
+// between the ends is drawn once by the painter and then copied, as runs of
+// pixels per row, wherever a line of that vector lies wholly inside the
+// picture. A line that may be clipped is drawn by the painter itself, each
+// once (the pen is opaque): the same pixels as painting each.
+class TLineStamps {
+public:
+    TLineStamps(QImage& picture, const QPen& pen)
+        : picture_(picture), pen_(pen), margin_(std::max(1, pen.width()) + 3),
+          stamping_(picture.format() == QImage::Format_RGB32 && pen.color().alpha() == 255), color_(pen.color().rgb())
+    {
+    }
+
+    void line(QPoint a, QPoint b)
+    {
+        const std::int64_t dx = std::int64_t(b.x()) - a.x(), dy = std::int64_t(b.y()) - a.y();
+        const std::int64_t x0 = std::int64_t(a.x()) - std::max<std::int64_t>(0, -dx) - margin_;
+        const std::int64_t y0 = std::int64_t(a.y()) - std::max<std::int64_t>(0, -dy) - margin_;
+        const std::int64_t w = std::abs(dx) + 2 * margin_ + 1, h = std::abs(dy) + 2 * margin_ + 1;
+        if (!stamping_ || x0 < 0 || y0 < 0 || x0 + w > picture_.width() || y0 + h > picture_.height() || w > kMaxStamp ||
+            h > kMaxStamp) {
+            if (done_.insert(TKey{a.x(), a.y(), b.x(), b.y()}).second)
+                direct_.push_back({a, b});
+            return;
+        }
+        const TStamp& st = of(int(dx), int(dy), int(w), int(h));
+        if (!bits_) {
+            bits_ = picture_.bits();
+            stride_ = picture_.bytesPerLine();
+        }
+        for (const TRun& run : st.runs) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits_ + (y0 + run.y) * stride_);
+            std::fill(row + x0 + run.x0, row + x0 + run.x1, color_);
+        }
+    }
+
+    // The lines that may be clipped, by the painter.
+    void finish()
+    {
+        if (direct_.empty())
+            return;
+        QPainter p(&picture_);
+        setupPainter(p);
+        p.setPen(pen_);
+        p.setBrush(pen_.color());
+        for (const auto& [a, b] : direct_)
+            p.drawLine(a, b);
+        direct_.clear();
+    }
+
+private:
+    static constexpr std::int64_t kMaxStamp = 512;
+    struct TKey {
+        int ax, ay, bx, by;
+        bool operator==(const TKey&) const = default;
+    };
+    struct TKeyHash {
+        size_t operator()(const TKey& k) const noexcept
+        {
+            const std::uint64_t a = (std::uint64_t(std::uint32_t(k.ax)) << 32) | std::uint32_t(k.ay);
+            const std::uint64_t b = (std::uint64_t(std::uint32_t(k.bx)) << 32) | std::uint32_t(k.by);
+            return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6)));
+        }
+    };
+    struct TRun {
+        int y, x0, x1;
+    };
+    struct TStamp {
+        std::vector<TRun> runs;
+    };
+
+    // The runs of a line from (0, 0) to (dx, dy) within a w x h box whose
+    // corner lies at the line's start less the margin.
+    const TStamp& of(int dx, int dy, int w, int h)
+    {
+        const bool small = std::abs(dx) <= kSmall && std::abs(dy) <= kSmall;
+        const size_t slot = small ? size_t(dy + kSmall) * (2 * kSmall + 1) + size_t(dx + kSmall) : 0;
+        if (small && recent_[slot])
+            return *recent_[slot];
+        const std::int64_t key = (std::int64_t(dx) << 32) | std::uint32_t(dy);
+        auto it = stamps_.find(key);
+        if (it != stamps_.end())
+            return it->second;
+        const QRgb color = pen_.color().rgb() | 0xFF000000u;
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(color == kAreaWhite ? 0xFF000000u : kAreaWhite);
+        const QRgb background = img.pixel(0, 0);
+        const QPoint start(std::max(0, -dx) + margin_, std::max(0, -dy) + margin_);
+        {
+            QPainter p(&img);
+            setupPainter(p);
+            p.setPen(pen_);
+            p.setBrush(pen_.color());
+            p.drawLine(start, start + QPoint(dx, dy));
+        }
+        TStamp st;
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width();) {
+                if (row[x] == background) {
+                    ++x;
+                    continue;
+                }
+                const int from = x;
+                while (x < img.width() && row[x] != background)
+                    ++x;
+                st.runs.push_back({y, from, x});
+            }
+        }
+        const TStamp& made = stamps_.emplace(key, std::move(st)).first->second;
+        if (small)
+            recent_[slot] = &made;
+        return made;
+    }
+
+    QImage& picture_;
+    QPen pen_;
+    int margin_;
+    bool stamping_;
+    QRgb color_;
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
+    std::unordered_set<TKey, TKeyHash> done_;
+    std::vector<std::pair<QPoint, QPoint>> direct_;
+    std::unordered_map<std::int64_t, TStamp> stamps_; // node-based: the pointers below stay valid
+    static constexpr int kSmall = 32;
+    std::vector<const TStamp*> recent_ = std::vector<const TStamp*>((2 * kSmall + 1) * (2 * kSmall + 1), nullptr);
+};
+
 } // namespace
 
 QSize TAreaGeometry::pictureSize() const
@@ -181,8 +310,13 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     const std::int64_t cols = (std::int64_t(m.maxX) - m.minX) / d + 1;
     if (rows <= 0 || cols <= 0)
         return;
-    TCellTable<std::vector<QPoint>> cells; // column = grid row, row = grid column
+    // A position in whole metres and its pixel.
+    struct TSpot {
+        QPoint at, px;
+    };
+    TCellTable<std::vector<TSpot>> cells; // column = grid row, row = grid column
     std::unordered_set<std::int64_t> seen;
+    seen.reserve(m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0));
     auto place = [&](const TStem& s) {
         if (!HasGridPosition(s.stemCoord))
             return;
@@ -195,7 +329,7 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
             return;
         // Equal positions draw the same strips: each is kept once.
         if (seen.insert(e * 100000000 + n).second)
-            cells.at(int(r), int(c)).push_back(QPoint(int(e), int(n)));
+            cells.at(int(r), int(c)).push_back({QPoint(int(e), int(n)), pix(g, double(e), double(n))});
     };
     for (const TStem& s : m.stem)
         place(s);
@@ -203,45 +337,45 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
         for (const TStem& s : m.felledStem)
             place(s);
     cells.sortByRow();
-    QPainter p(&picture);
-    setupPainter(p);
     QPen pen(QColor::fromRgb(kAreaMoneyGreen));
     pen.setWidth(SaturatedInt(Round(o.width * g.xPixelsPerMeter)));
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(QColor::fromRgb(kAreaMoneyGreen));
+    TLineStamps strips(picture, pen);
     // A line that cannot touch the picture is not drawn.
-    auto line = [&](QPoint a, QPoint b) {
-        const QPoint pa = pix(g, a.x(), a.y()), pb = pix(g, b.x(), b.y());
+    auto line = [&](const TSpot& a, const TSpot& b) {
+        const QPoint pa = a.px, pb = b.px;
         if (Reaches(picture, std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y()), std::max(pa.x(), pb.x()),
                     std::max(pa.y(), pb.y()), pen.width() + 2))
-            p.drawLine(pa, pb);
+            strips.line(pa, pb);
     };
     // Half of the neighbourhood: every pair of neighbouring cells once.
     static constexpr int kNeighbours[4][2] = {{-1, 1}, {0, 1}, {1, 0}, {1, 1}};
     for (const auto& cell : cells) {
         const std::int64_t r = cell.column, c = cell.row;
         const auto& here = cell.value;
+        const std::vector<TSpot>* near[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            const std::int64_t rr = r + kNeighbours[k][0], cc = c + kNeighbours[k][1];
+            if (rr >= 0 && rr < rows && cc >= 0 && cc < cols)
+                near[k] = cells.find(int(rr), int(cc));
+        }
         for (size_t i = 0; i < here.size(); ++i) {
             // Within a cell every pair is joined, whatever its distance.
             for (size_t j = i + 1; j < here.size(); ++j)
                 line(here[i], here[j]);
-            for (const auto& nb : kNeighbours) {
-                const std::int64_t rr = r + nb[0], cc = c + nb[1];
-                if (rr < 0 || rr >= rows || cc < 0 || cc >= cols)
-                    continue;
-                const auto* there = cells.find(int(rr), int(cc));
+            for (const auto* there : near) {
                 if (!there)
                     continue;
-                for (const QPoint& q : *there) {
-                    const double dx = q.x() - here[i].x(), dy = q.y() - here[i].y();
+                for (const TSpot& q : *there) {
+                    const double dx = q.at.x() - here[i].at.x(), dy = q.at.y() - here[i].at.y();
                     if (Round(std::sqrt(dx * dx + dy * dy)) <= d)
                         line(here[i], q);
                 }
             }
         }
     }
+    strips.finish();
 }
 
 void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
@@ -253,6 +387,7 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     // Discs are all of one colour: a repeated one changes nothing.
     TDiscStamps discs(kAreaGreen);
     std::unordered_set<QRect, TRectHash> stamped;
+    stamped.reserve(m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0));
     auto disc = [&](const TStemCoord& c) {
         const QRect rect = discRect(g, c.SW99Y, c.SW99X, o.radius);
         if (!Reaches(picture, rect, 3))
@@ -271,6 +406,7 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     // Squares in the felling order. A square covers what was drawn before
     // it, so of equal squares only the last one matters.
     std::vector<QRect> squares;
+    squares.reserve(m.stemNumArr.size());
     auto square = [&](double e, double n) {
         const QRect r = squareRect(g, e, n);
         if (Reaches(picture, r, 2))
@@ -298,15 +434,69 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     }
     std::vector<char> last(squares.size(), 0);
     std::unordered_set<QRect, TRectHash> later;
+    later.reserve(squares.size());
     for (size_t i = squares.size(); i-- > 0;)
         last[i] = later.insert(squares[i]).second;
+    // Squares wholly inside the picture are copied from one painted square
+    // of their size; those at the edges are painted, all in the same order.
+    struct TRun {
+        int y, x0, x1;
+        QRgb color;
+    };
+    static constexpr int kMargin = 2, kMaxSide = 256;
+    std::unordered_map<std::int64_t, std::vector<TRun>> stamps;
+    auto stampOf = [&](int w, int h) -> const std::vector<TRun>& {
+        const std::int64_t key = (std::int64_t(w) << 32) | std::uint32_t(h);
+        auto it = stamps.find(key);
+        if (it != stamps.end())
+            return it->second;
+        QImage img(w + 2 * kMargin + 1, h + 2 * kMargin + 1, QImage::Format_RGB32);
+        img.fill(kAreaWhite);
+        {
+            QPainter sp(&img);
+            setupPainter(sp);
+            sp.setBrush(QColor::fromRgb(kAreaLime));
+            sp.setPen(QPen(Qt::black, 1));
+            sp.drawRect(QRect(kMargin, kMargin, w, h));
+        }
+        std::vector<TRun> runs;
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width();) {
+                if (row[x] == kAreaWhite) {
+                    ++x;
+                    continue;
+                }
+                const int from = x;
+                while (x < img.width() && row[x] == row[from])
+                    ++x;
+                runs.push_back({y, from, x, row[from]});
+            }
+        }
+        return stamps.emplace(key, std::move(runs)).first->second;
+    };
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const int pw = picture.width(), ph = picture.height();
     QPainter p(&picture);
     setupPainter(p);
     p.setBrush(QColor::fromRgb(kAreaLime));
     p.setPen(QPen(Qt::black, 1));
-    for (size_t i = 0; i < squares.size(); ++i)
-        if (last[i])
-            p.drawRect(squares[i]);
+    for (size_t i = 0; i < squares.size(); ++i) {
+        if (!last[i])
+            continue;
+        const QRect& r = squares[i];
+        const std::int64_t x0 = std::int64_t(r.x()) - kMargin, y0 = std::int64_t(r.y()) - kMargin;
+        if (x0 < 0 || y0 < 0 || x0 + r.width() + 2 * kMargin + 1 > pw || y0 + r.height() + 2 * kMargin + 1 > ph ||
+            r.width() > kMaxSide || r.height() > kMaxSide) {
+            p.drawRect(r);
+            continue;
+        }
+        for (const TRun& run : stampOf(r.width(), r.height())) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + (y0 + run.y) * stride);
+            std::fill(row + x0 + run.x0, row + x0 + run.x1, run.color);
+        }
+    }
 }
 
 // ---- flood fill ----------------------------------------------------------------------

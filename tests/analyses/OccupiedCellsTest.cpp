@@ -444,6 +444,46 @@ TEST_F(OccupiedCells, AreaStripsAndEstimateAreThoseOfTheDenseGrid)
     });
 }
 
+TEST_F(OccupiedCells, AreaStripsAreThePaintersLinesAtEveryScaleWidthAndEdge)
+{
+    std::int64_t drawn = 0;
+    ForEachMachine([&](const TMachine& m, const QHash<int, int>&, const std::string& name) {
+        const TAreaGeometry whole = GeometryFor(m);
+        // The middle half of the extent at twice the scale: strips run out
+        // of the picture on every side.
+        TAreaGeometry middle = whole;
+        const double w = whole.xMax - whole.xMin, h = whole.yMax - whole.yMin;
+        middle.xMin += w / 4;
+        middle.xMax -= w / 4;
+        middle.yMin += h / 4;
+        middle.yMax -= h / 4;
+        middle.xPixelsPerMeter *= 2;
+        middle.yPixelsPerMeter *= 2;
+        // And a quarter of the scale: many positions share a pixel.
+        TAreaGeometry coarse = whole;
+        coarse.xPixelsPerMeter /= 4;
+        coarse.yPixelsPerMeter /= 4;
+        const std::pair<const char*, TAreaGeometry> geometries[] = {
+            {"whole", whole}, {"middle", middle}, {"coarse", coarse}};
+        for (const auto& [where, g] : geometries)
+            for (int width : {1, 10, 20})
+                for (int distance : {10, 24}) {
+                    TAreaOptions o;
+                    o.width = width;
+                    o.distance = distance;
+                    const std::string what = name + " " + where + " width " + std::to_string(width) + " distance " +
+                                             std::to_string(distance);
+                    QImage now = NewAreaPicture(g), before = NewAreaPicture(g);
+                    DrawAreaStrips(now, m, g, o);
+                    reference::DrawAreaStrips(before, m, g, o);
+                    ASSERT_EQ(now.size(), before.size()) << what;
+                    EXPECT_TRUE(now == before) << what;
+                    drawn += CountAreaPixels(now).harvested;
+                }
+    });
+    EXPECT_GT(drawn, 0); // not only empty pictures
+}
+
 TEST(CellTable, KeepsOneEntryPerCellInEitherOrder)
 {
     TCellTable<int> t;
