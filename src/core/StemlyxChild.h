@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The analysis window: one .hpr file, or an aggregate of several, read into
 // its data model and shown on its tabs.
 //
@@ -343,7 +344,13 @@ public:
     void FillVolumeMatrixGrid(TStringGrid* grid, TRadioButton* rel, const T2dDoubleArray& m);
     void FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox* items);
     void FillProductMatrices(int p, const T2dDoubleArray& priceVolume);
+    // Fills the degree grids and adds the point (counted, weighted degree)
+    // to the course chart.
     void FillDistributionDegree(int p, const T2dIntArray& counts, const T2dDoubleArray& volumes, int counted);
+    // Fills the degree grids; the weighted degree when any log is counted.
+    std::optional<double> FillDistributionDegreeGrids(int p, const T2dIntArray& counts, const T2dDoubleArray& volumes);
+    // Shows the course of the degree: the axes first, then every point in one call.
+    void SetDistributionCourse(const QList<QPointF>& points);
     void FillProductList();
     void FillStemPriceTable();
     void ComboTrsl3Change();

@@ -162,12 +162,33 @@ void TChildForm::FillProductMatrices(int p, const T2dDoubleArray& PV)
 
 void TChildForm::FillDistributionDegree(int p, const T2dIntArray& C, const T2dDoubleArray& Vol, int n)
 {
+    QLineSeries* series = DegreeSeries(chartFordelningsgrad);
+    if (const auto weighted = FillDistributionDegreeGrids(p, C, Vol))
+        SetDistributionCourse(series->points() << QPointF(n, *weighted));
+}
+
+void TChildForm::SetDistributionCourse(const QList<QPointF>& points)
+{
+    // The axes follow this product's points only; they are set before the
+    // points, so that the chart lays its points out once.
+    double xMax = 0, yMax = 100;
+    for (const QPointF& q : points) {
+        xMax = std::max(xMax, q.x());
+        yMax = std::max(yMax, q.y());
+    }
+    TChart::setNiceRange(chartFordelningsgrad->bottomAxis(), 0, xMax > 0 ? xMax : 1);
+    TChart::setNiceRange(chartFordelningsgrad->leftAxis(), 0, yMax, 5);
+    DegreeSeries(chartFordelningsgrad)->replace(points);
+}
+
+std::optional<double> TChildForm::FillDistributionDegreeGrids(int p, const T2dIntArray& C, const T2dDoubleArray& Vol)
+{
     Reset(sgFordelningsgrad, 5, 5);
     Reset(sgAvvikelsematris, 5, 4);
     sgAvvikelsematris->setColWidths(0, 150);
-    QLineSeries* series = DegreeSeries(chartFordelningsgrad);
+    DegreeSeries(chartFordelningsgrad);
     if (!ProductShown(*this, p))
-        return;
+        return std::nullopt;
     const TProdDef& pd = machine.prodDef[p];
     const int nD = static_cast<int>(pd.distribution.size());
     const int nL = static_cast<int>(pd.distribution[0].size());
@@ -217,21 +238,11 @@ void TChildForm::FillDistributionDegree(int p, const T2dIntArray& C, const T2dDo
     }
     // With volume weights all zero the weighted degree reads 0.
     if (cnt(totD, totL) >= 1) {
-        const double D = RoundTo(weighted, 1);
-        sgFordelningsgrad->setCell(1, 4, FloatToStr(D));
-        // The axes follow this product's points only; they are set before the
-        // point is added, so that the chart lays its points out once.
-        double xMax = n, yMax = std::max(100.0, weighted);
-        for (const QPointF& q : series->points()) {
-            xMax = std::max(xMax, q.x());
-            yMax = std::max(yMax, q.y());
-        }
-        TChart::setNiceRange(chartFordelningsgrad->bottomAxis(), 0, xMax > 0 ? xMax : 1);
-        TChart::setNiceRange(chartFordelningsgrad->leftAxis(), 0, yMax, 5);
-        series->append(n, weighted);
-    } else {
-        sgFordelningsgrad->setCell(1, 4, "0");
+        sgFordelningsgrad->setCell(1, 4, FloatToStr(RoundTo(weighted, 1)));
+        return weighted;
     }
+    sgFordelningsgrad->setCell(1, 4, "0");
+    return std::nullopt;
 }
 
 static void PaintMatrixCell(TChildForm& f, TStringGrid* g, bool distribution, int col, int row, TCellStyle& st)

@@ -362,6 +362,7 @@ void TChildForm::FillPerProductTables()
     T2dIntArray counts;
     T2dDoubleArray volumes, priceVolumes;
     int counted = 0, manual = 0;
+    QList<QPointF> course; // the degree after every tenth of the stems
     if (p >= 0) {
         const TProdDef& pd = machine.prodDef[p];
         counts = NewMatrix<int>(pd);
@@ -390,7 +391,8 @@ void TChildForm::FillPerProductTables()
                         ++manual;
                     if (k == 0 && static_cast<long long>(j) * 10 > static_cast<long long>(nStems) * tenth) {
                         ++tenth;
-                        FillDistributionDegree(p, counts, volumes, counted);
+                        if (const auto w = FillDistributionDegreeGrids(p, counts, volumes))
+                            course << QPointF(counted, *w);
                     }
                 }
                 stockDim[!hasClass ? 2 : isManual ? 1 : 0] << QPointF(log.diamTopUb, log.logLength);
@@ -430,7 +432,10 @@ void TChildForm::FillPerProductTables()
                                            sgSumProdAntal->contentWidth() + 20));
     FillVolumeMatrixGrid(sgSumProdVolym, rbRel2, volumes);
     FillProductMatrices(p, priceVolumes);
-    FillDistributionDegree(p, counts, volumes, counted);
+    if (const auto w = FillDistributionDegreeGrids(p, counts, volumes))
+        course << QPointF(counted, *w);
+    if (!course.isEmpty())
+        SetDistributionCourse(course);
 }
 
 } // namespace stemlyx
