@@ -4,6 +4,7 @@
 // itself, so the window fits the screen with its tab rows in sight.
 #include "core/ChildLayout.h"
 #include "core/ChildChart.h"
+#include "core/PageArrangement.h"
 #include "core/StemlyxChild.h"
 #include "maps/MapCanvas.h"
 
@@ -23,40 +24,9 @@ namespace stemlyx {
 
 namespace {
 
-// Takes a widget out of the layout it stands in; a widget of an unnamed
-// control bar moves up to the bar's parent.
-void Take(QWidget* w)
-{
-    QWidget* p = w ? w->parentWidget() : nullptr;
-    if (!p)
-        return;
-    if (QLayout* l = p->layout())
-        l->removeWidget(w);
-    if (p->objectName().isEmpty() && p->parentWidget()) {
-        const bool hidden = w->isHidden();
-        w->setParent(p->parentWidget());
-        w->setHidden(hidden);
-    }
-}
-
-// Drops a page's layout and the control bars it left empty.
-void Clear(QWidget* page)
-{
-    for (QWidget* child : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (child->objectName().isEmpty() && child->layout() && child->layout()->count() == 0)
-            delete child;
-    delete page->layout();
-}
-
-template <class L>
-L* Fresh(QWidget* page)
-{
-    Clear(page);
-    auto* l = new L(page);
-    l->setContentsMargins(4, 4, 4, 4);
-    l->setSpacing(6);
-    return l;
-}
+using arrange::Clear;
+using arrange::Fresh;
+using arrange::Take;
 
 QVBoxLayout* Column(std::initializer_list<QWidget*> widgets, bool stretchAtEnd = true)
 {

@@ -2,6 +2,7 @@
 // plain column per tab; this moves them into the places the tabs are read
 // in (facts beside chart and logs, grids beside their charts, side panels).
 #include "core/ChildChart.h"
+#include "core/PageArrangement.h"
 #include "core/StemlyxChild.h"
 
 #include "widgets/Controls.h"
@@ -24,37 +25,9 @@ namespace stemlyx {
 
 namespace {
 
-// Takes a widget out of the layout it stands in; a widget of a control bar
-// moves to the bar's parent, so the emptied bar can go.
-void Take(QWidget* w)
-{
-    QWidget* p = w->parentWidget();
-    if (!p)
-        return;
-    if (QLayout* l = p->layout())
-        l->removeWidget(w);
-    if (p->objectName().isEmpty() && p->parentWidget())
-        w->setParent(p->parentWidget());
-}
-
-// Drops a sheet's layout and the emptied control bars it held.
-void Clear(QWidget* sheet)
-{
-    for (QWidget* child : sheet->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (child->objectName().isEmpty() && child->layout() && child->layout()->count() == 0)
-            delete child;
-    delete sheet->layout();
-}
-
-template <class L>
-L* Fresh(QWidget* sheet)
-{
-    Clear(sheet);
-    auto* l = new L(sheet);
-    l->setContentsMargins(4, 4, 4, 4);
-    l->setSpacing(6);
-    return l;
-}
+using arrange::Clear;
+using arrange::Fresh;
+using arrange::Take;
 
 QVBoxLayout* Column(std::initializer_list<QWidget*> widgets, int stretchLast = 0)
 {
