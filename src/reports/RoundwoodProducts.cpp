@@ -69,7 +69,7 @@ QXYSeries* StockDimSeries(TChart* chart, int kind)
     if (auto* s = qobject_cast<QXYSeries*>(chart->namedSeries(QLatin1String(kStockDimNames[kind]))))
         return s;
     for (int k = 0; k < 3; ++k)
-        chart->addPointSeries(QLatin1String(kStockDimNames[k]), ColorFromBgr(kStockDimColors[k]), 5,
+        chart->addPointCloud(QLatin1String(kStockDimNames[k]), ColorFromBgr(kStockDimColors[k]), 5,
                               TMarkerShape::Circle);
     chart->leftAxis()->setReverse(true);
     chart->setFootnote(QStringLiteral("Red = too small logs (error), Green = automatic cut, Blue = manual cut"));
