@@ -20,6 +20,14 @@ namespace {
 
 const char* const kPointShape = "stemlyxPointShape";
 
+bool IsStandIn(const QHash<QXYSeries*, QXYSeries*>& standIns, const QAbstractSeries* s)
+{
+    for (const QXYSeries* x : standIns)
+        if (x == s)
+            return true;
+    return false;
+}
+
 QImage MarkerImage(const QColor& color, int size, TMarkerShape shape)
 {
     size = std::max(2, size);
@@ -156,7 +164,7 @@ QList<QAbstractSeries*> TChart::allSeries() const
         if (s && (attached.contains(s.data()) || clouds_.contains(s.data())))
             all << s.data();
     for (QAbstractSeries* s : attached)
-        if (!all.contains(s))
+        if (!all.contains(s) && !IsStandIn(standIns_, s))
             all << s;
     return all;
 }
@@ -306,6 +314,21 @@ QLineSeries* TChart::addPointCloud(const QString& objectName, const QColor& colo
     connect(s, &QXYSeries::visibleChanged, this, repaint);
     connect(s, &QXYSeries::lightMarkerChanged, this, repaint);
     return s;
+}
+
+void TChart::showCloudInLegend(QXYSeries* cloud)
+{
+    if (!cloud || !clouds_.contains(cloud) || standIns_.contains(cloud))
+        return;
+    QLineSeries* s = NewPointSeries(nullptr, QString(), cloud->color(), int(cloud->markerSize()),
+                                    markerShape(cloud), cloud->name());
+    s->setVisible(cloud->isVisible());
+    chart()->addSeries(s);
+    for (QAbstractAxis* a : chart()->axes())
+        s->attachAxis(a);
+    standIns_.insert(cloud, s);
+    connect(cloud, &QXYSeries::nameChanged, s, [s, cloud] { s->setName(cloud->name()); });
+    connect(cloud, &QXYSeries::visibleChanged, s, [s, cloud] { s->setVisible(cloud->isVisible()); });
 }
 
 bool TChart::isPointSeries(const QAbstractSeries* series)

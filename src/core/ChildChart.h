@@ -13,6 +13,7 @@
 // single label are drawn over the plot area from a list (setArrows).
 #include <QChartView>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
@@ -71,6 +72,12 @@ public:
     const QList<QXYSeries*>& pointClouds() const noexcept { return clouds_; }
     // The chart's series and its clouds, in the order they were added.
     QList<QAbstractSeries*> allSeries() const;
+    // Gives a cloud its legend entry: an empty series of the same look is
+    // attached in its place and follows its name and visibility.
+    void showCloudInLegend(QXYSeries* cloud);
+    // The series whose legend markers stand for this one (itself unless a
+    // cloud shown in the legend).
+    QXYSeries* legendSeries(QXYSeries* series) const { return standIns_.value(series, series); }
     static bool isPointSeries(const QAbstractSeries* series);
     static TMarkerShape markerShape(const QXYSeries* series);
 
@@ -112,6 +119,7 @@ private:
     QList<TChartArrow> arrows_;
     QList<QXYSeries*> clouds_;
     QList<QPointer<QAbstractSeries>> added_;
+    QHash<QXYSeries*, QXYSeries*> standIns_;
     TPointCloudItem* cloudItem_ = nullptr;
     QString footnote_;
     std::function<void()> pendingFill_;
