@@ -96,8 +96,13 @@ void TChildForm::FillTopDiameter()
 
     std::vector<QList<QPointF>> points(static_cast<size_t>(G) + 1);
     double yMax = 0;
-    for (size_t i = 0; i < machine.stem.size(); ++i) {
+    const size_t nStems = machine.stem.size();
+    for (size_t i = 0; i < nStems; ++i) {
         const TStem& s = machine.stem[i];
+        // The last logs lie apart from their stems: fetch a few stems ahead.
+        if (constexpr size_t ahead = 16; i + ahead < nStems)
+            if (const std::vector<TLog>& logs = machine.stem[i + ahead].log; !logs.empty())
+                __builtin_prefetch(&logs.back().diamTopUb);
         if (procCat != 0 && procCat != (s.mth ? 2 : 1))
             continue;
         const int k = spGrIndexDict.value(s.spGrKey, -1);
