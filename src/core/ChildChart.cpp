@@ -369,6 +369,11 @@ double NiceStep(double span, int ticks)
     return 10 * mag;
 }
 
+QString LabelFormat(double step)
+{
+    return step >= 1 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+}
+
 // The step is set before the ticks follow it: an axis makes one item per
 // tick, and the old step over a new range can make hundreds of thousands.
 void SetTicks(QValueAxis* axis, double anchor, double step)
@@ -376,8 +381,7 @@ void SetTicks(QValueAxis* axis, double anchor, double step)
     axis->setTickAnchor(anchor);
     axis->setTickInterval(step);
     axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f")
-                                                                            : QStringLiteral("%.2f"));
+    axis->setLabelFormat(LabelFormat(step));
 }
 
 } // namespace
@@ -411,6 +415,10 @@ bool SamePoints(const QList<QPointF>& a, const QList<QPointF>& b)
 void TChart::setNiceRange(QValueAxis* axis, double lo, double hi, int ticks)
 {
     const auto [a, b, step] = NiceRange(lo, hi, ticks);
+    // An axis set as it stands is left alone: every change lays it out again.
+    if (axis->min() == a && axis->max() == b && axis->tickType() == QValueAxis::TicksDynamic &&
+        axis->tickAnchor() == a && axis->tickInterval() == step && axis->labelFormat() == LabelFormat(step))
+        return;
     // A few fixed ticks while the range changes (see SetTicks).
     axis->setTickType(QValueAxis::TicksFixed);
     axis->setRange(a, b);
