@@ -256,7 +256,7 @@ public:
         // keeps points on its edges, as the chart clips its series.
         const qreal cx = plot_.left() - int(plot_.left()), cy = plot_.top() - int(plot_.top());
         const qreal cw = (w + 0.5) - int(w + 0.5), ch = (h + 0.5) - int(h + 0.5);
-        painter->setClipRect(QRectF(0, 0, w, h).adjusted(-cx, -cy, std::max(cw, qreal(1)), std::max(ch, qreal(1))));
+        painter->setClipRect(QRectF(0, 0, w, h).adjusted(-cx, -cy, std::max(cx, cw), std::max(cy, ch)));
         for (const QXYSeries* s : series_) {
             if (!s->isVisible() || s->count() == 0)
                 continue;
@@ -271,7 +271,9 @@ public:
                 double y = (p.y() - y0) * dy;
                 if (!revY)
                     y = h - y;
-                if (x < 0 || x > w || y < 0 || y > h)
+                // Points beyond the edges still show the part of their
+                // marker inside; those a marker away show nothing.
+                if (x < -size || x > w + size || y < -size || y > h + size)
                     continue;
                 painter->drawImage(QRectF(x - half, y - half, size, size), marker);
             }
