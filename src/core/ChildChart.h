@@ -69,7 +69,6 @@ public:
     // cloud of the chart over the bottom and left axes. namedSeries finds it.
     QLineSeries* addPointCloud(const QString& objectName, const QColor& color, int size, TMarkerShape shape,
                                const QString& title = QString());
-    const QList<QXYSeries*>& pointClouds() const noexcept { return clouds_; }
     // The chart's series and its clouds, in the order they were added.
     QList<QAbstractSeries*> allSeries() const;
     // Gives a cloud its legend entry: an empty series of the same look is
