@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace stemlyx::reading {
@@ -824,6 +825,23 @@ bool ReadModuleResults(const TChildForm& f, const IXMLNode& ext, TStem& t, int c
 
 // ---- logs ---------------------------------------------------------------------------
 
+namespace {
+
+// One string for the equal texts of many logs (a file has few cut
+// reasons): the text, or an equal one read before on this thread.
+QString SharedText(const QString& text)
+{
+    thread_local std::array<QString, 8> seen;
+    thread_local std::size_t next = 0;
+    for (const QString& s : seen)
+        if (s == text)
+            return s;
+    seen[next++ % seen.size()] = text;
+    return text;
+}
+
+} // namespace
+
 void ReadLogs(const std::vector<IXMLNode>& list, TStem& t, const TLogSchema& schema)
 {
     const size_t b = t.log.size();
@@ -861,7 +879,7 @@ void ReadLogs(const std::vector<IXMLNode>& list, TStem& t, const TLogSchema& sch
         if (const IXMLNode cutting = Child(logNode, "CuttingCategory")) {
             const IXMLNode reason = cutting.ChildNodes().First();
             if (reason)
-                log.manCutReason = reason.Text();
+                log.manCutReason = SharedText(reason.Text());
         }
 
         const IXMLNode logExt = Child(logNode, "Extension");

@@ -27,6 +27,8 @@ bool IsProcessing(const QString& category)
 namespace {
 
 std::atomic<int> readAheadThreads{-1};
+// Stems read ahead at a time: the records waiting to be taken stay few.
+std::atomic<int> readAheadWindow{4096};
 
 size_t ReadAheadThreads()
 {
@@ -48,6 +50,11 @@ TReadAheadCount LastReadAheadCount()
 void SetReadAheadThreads(int threads)
 {
     readAheadThreads = std::max(0, threads);
+}
+
+void SetReadAheadWindow(int stems)
+{
+    readAheadWindow = stems > 0 ? stems : 4096;
 }
 
 TStemReaderBase::TStemReaderBase(TChildForm& form, TMachine& target) : form_(form), target_(target) {}
@@ -74,7 +81,12 @@ void TStemReaderBase::Run(int first, int last)
     bool keyAdded = false;
     IXMLNode current;
     int currentIndex = first;
-    readAhead(first, std::min(last, count - 1));
+    ahead_.clear();
+    aheadFirst_ = std::max(first, 0);
+    lastCount = TReadAheadCount();
+    const int aheadLast = std::min(last, count - 1);
+    const bool ahead = ReadAheadThreads() > 0;
+    const int window = readAheadWindow.load();
     try {
         for (int i = first; i <= last; ++i) {
             currentIndex = i;
@@ -82,6 +94,9 @@ void TStemReaderBase::Run(int first, int last)
             current = IXMLNode();
             const IXMLNode s = StemAt(i);
             current = s;
+            // The next stems read ahead once those before are taken.
+            if (ahead && i >= aheadFirst_ + static_cast<int>(ahead_.size()) && i <= aheadLast)
+                readAhead(i, std::min(aheadLast, i + (window - 1)));
             xml::ForgetLastRead();
             // A stem read ahead has its key and category read.
             const TAlone* a = readAheadAt(s);
@@ -414,7 +429,6 @@ TStemReaderBase::TAlone* TStemReaderBase::aheadFor(const IXMLNode& s, int kind)
 void TStemReaderBase::readAhead(int first, int last)
 {
     ahead_.clear();
-    lastCount = TReadAheadCount();
     aheadFirst_ = std::max(first, 0);
     if (ReadAheadThreads() == 0)
         return;
@@ -495,7 +509,7 @@ void TStemReaderBase::readAhead(int first, int last)
         readRange(*readers[0], inlineFrom, n);
     for (std::thread& w : workers)
         w.join();
-    lastCount.read = static_cast<int>(
+    lastCount.read += static_cast<int>(
         std::count_if(ahead_.begin(), ahead_.end(), [](const std::unique_ptr<TAlone>& a) { return a && a->read; }));
 }
 

@@ -24,6 +24,8 @@ namespace reading {
 // Threads that read stems ahead of the reading in order; 0: every stem is
 // read in order only. By default the machine's cores, at most 8.
 void SetReadAheadThreads(int threads);
+// Stems read ahead at a time (by default 4096; 0 or less: the default).
+void SetReadAheadWindow(int stems);
 // Of the last reading on this thread: the processed stems read ahead, and
 // those of them taken as read (the others were read again in order).
 struct TReadAheadCount {

@@ -1258,10 +1258,11 @@ struct TReading {
 };
 
 // The stems of xml read into a window of their own, with that many threads
-// reading ahead.
-TReading ReadWithThreads(const std::string& xml, int threads)
+// reading ahead that many stems at a time (0: the default).
+TReading ReadWithThreads(const std::string& xml, int threads, int window = 0)
 {
     reading::SetReadAheadThreads(threads);
+    reading::SetReadAheadWindow(window);
     TRecordingMessages messages;
     TScopedMessages scoped(messages);
     TReading r;
@@ -1290,6 +1291,7 @@ TReading ReadWithThreads(const std::string& xml, int threads)
     }
     r.messages = messages.texts();
     reading::SetReadAheadThreads(-1);
+    reading::SetReadAheadWindow(0);
     return r;
 }
 
@@ -1304,16 +1306,23 @@ TEST_F(ReadStemsTest, StemsReadAheadOnThreadsAreTheStemsReadInOrder)
     for (const std::string& xml : {Hpr(stems), Hpr(stems + bad + Processed(10000, SimpleLog(1)))}) {
         const TReading inOrder = ReadWithThreads(xml, 0);
         ASSERT_GT(inOrder.machine.size(), 100000);
-        for (int threads : {1, 8}) {
-            SCOPED_TRACE(threads);
-            const TReading ahead = ReadWithThreads(xml, threads);
-            EXPECT_EQ(ahead.error, inOrder.error);
-            EXPECT_TRUE(ahead.machine == inOrder.machine);
-            EXPECT_EQ(ahead.memo, inOrder.memo);
-            EXPECT_EQ(ahead.messages, inOrder.messages);
-            EXPECT_TRUE(ahead.document == inOrder.document);
-        }
+        // Read ahead in one go, and in windows that end inside the runs of
+        // joined stems and before the failing one.
+        for (int threads : {1, 8})
+            for (int window : {0, 1, 37, 64}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads, window " << window);
+                const TReading ahead = ReadWithThreads(xml, threads, window);
+                EXPECT_EQ(ahead.error, inOrder.error);
+                EXPECT_TRUE(ahead.machine == inOrder.machine);
+                EXPECT_EQ(ahead.memo, inOrder.memo);
+                EXPECT_EQ(ahead.messages, inOrder.messages);
+                EXPECT_TRUE(ahead.document == inOrder.document);
+            }
     }
+    // In windows, every window's stems are read ahead and most are taken.
+    const TReading windows = ReadWithThreads(Hpr(stems), 8, 64);
+    EXPECT_GT(windows.ahead.taken, 500);
+    EXPECT_LT(windows.ahead.taken, windows.ahead.read);
     // What the file holds is what the kinds above make; most stems are
     // taken as read ahead, a few are read again.
     const TReading r = ReadWithThreads(Hpr(stems), 8);

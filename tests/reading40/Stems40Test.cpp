@@ -676,8 +676,9 @@ TEST_F(Stems40, StemsReadAheadOnThreadsAreTheStemsReadInOrder)
         QStringList memo, messages;
         reading::TReadAheadCount ahead;
     };
-    auto read = [&](int threads) {
+    auto read = [&](int threads, int window) {
         reading::SetReadAheadThreads(threads);
+        reading::SetReadAheadWindow(window);
         messages.clear();
         auto f = ReadStems(stems, [](TMachine& m) {
             m.stamInfoIndex[3] = {0, 0}; // StemJoined
@@ -685,16 +686,21 @@ TEST_F(Stems40, StemsReadAheadOnThreadsAreTheStemsReadInOrder)
         });
         Reading r{MachineToJson(f->machine), f->Memo6->lines(), messages.texts(), reading::LastReadAheadCount()};
         reading::SetReadAheadThreads(-1);
+        reading::SetReadAheadWindow(0);
         return r;
     };
-    const Reading inOrder = read(0);
-    const Reading ahead = read(8);
-    EXPECT_TRUE(ahead.machine == inOrder.machine);
-    EXPECT_EQ(ahead.memo, inOrder.memo);
-    EXPECT_EQ(ahead.messages, inOrder.messages);
-    EXPECT_EQ(ahead.messages.size(), 1);
-    EXPECT_GT(ahead.ahead.taken, 400);
-    EXPECT_LT(ahead.ahead.taken, ahead.ahead.read);
+    const Reading inOrder = read(0, 0);
+    // In one go, and a few stems at a time.
+    for (int window : {0, 50}) {
+        SCOPED_TRACE(window);
+        const Reading ahead = read(8, window);
+        EXPECT_TRUE(ahead.machine == inOrder.machine);
+        EXPECT_EQ(ahead.memo, inOrder.memo);
+        EXPECT_EQ(ahead.messages, inOrder.messages);
+        EXPECT_EQ(ahead.messages.size(), 1);
+        EXPECT_GT(ahead.ahead.taken, 400);
+        EXPECT_LT(ahead.ahead.taken, ahead.ahead.read);
+    }
 }
 
 } // namespace
