@@ -93,9 +93,20 @@ QIcon arrangementIcon(int kind)
     return icon;
 }
 
+// A window's tab handle: a serial number given at its first use and never
+// reused. An address is no handle: a window opened right after another was
+// freed can get its address while the freed one's frame still has to go.
 quintptr handleOf(QWidget* w)
 {
-    return reinterpret_cast<quintptr>(w);
+    static quintptr last = 0;
+    if (!w)
+        return 0;
+    const QVariant v = w->property("stemlyxTabHandle");
+    if (v.isValid())
+        return v.value<quintptr>();
+    const quintptr h = ++last;
+    w->setProperty("stemlyxTabHandle", QVariant::fromValue(h));
+    return h;
 }
 
 } // namespace

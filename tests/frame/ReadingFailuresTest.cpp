@@ -54,6 +54,26 @@ TEST_P(ReadingFailures, FailedWindowIsClosedAndTheOthersOpen)
         << texts[0].toStdString();
 }
 
+// The failed window is freed before the next one is made, which can then get
+// its address; the failed window's frame goes later and must not take the
+// new window's tab with it. Repeated, since the address is reused only at
+// times.
+TEST_P(ReadingFailures, EveryOpenWindowKeepsItsTab)
+{
+    WriteSwedishSetting(false);
+    const QString bad = Write(QStringLiteral("bad.hpr"),
+                              Broken(GetParam(), QStringLiteral("<Latitude>58.501</Latitude>"),
+                                     QStringLiteral("<Latitude>north-ish</Latitude>")));
+    const QString good = Write(QStringLiteral("good.hpr"), Fixture(GetParam()));
+    for (int round = 1; round <= 8; ++round) {
+        OpenFileList = QStringList{bad, good};
+        MainWindow().FileOpen1Accept();
+        const auto windows = AnalysisWindows();
+        ASSERT_EQ(windows.size(), round);
+        ASSERT_EQ(TabTexts().size(), round) << "round " << round;
+    }
+}
+
 TEST_P(ReadingFailures, AggregateLeavesTheFailedFileOut)
 {
     WriteSwedishSetting(false);
