@@ -453,7 +453,7 @@ int RunSingle(const QString& path, TRecordingMessages& messages)
     }
     CurrentFileText = path;
     AggregateReading = false;
-    std::unique_ptr<TChildForm> form(CreateChildWindow());
+    std::unique_ptr<TChildForm> form(CreateShownChildWindow());
     ShowForm(*form);
     Print(QStringLiteral("open_ms=%1").arg(t.elapsed()));
     if (!form->creationError.isEmpty()) {
@@ -484,7 +484,7 @@ int RunAggregate(const QStringList& files, TRecordingMessages& messages)
             if (!form) {
                 CurrentFileText = files[i];
                 AggregateReading = true;
-                form.reset(CreateChildWindow());
+                form.reset(CreateShownChildWindow());
                 if (!form->creationError.isEmpty()) {
                     Print(QStringLiteral("file=%1 error=\"%2\"").arg(FileNamePart(files[i]), form->creationError));
                     return 1;
