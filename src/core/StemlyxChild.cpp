@@ -292,8 +292,12 @@ void TChildForm::showEvent(QShowEvent* event)
 
 bool TChildForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && watched == TabSheet61)
-        EnsureTreeHeights();
+    if (event->type() == QEvent::Show) {
+        if (watched == TabSheet61)
+            EnsureTreeHeights();
+        else if (watched == TabSheet8)
+            EnsureFuelForecasts();
+    }
     if (event->type() == QEvent::Paint) {
         for (TPageControl* pc : {PageControl11, PageControl12}) {
             if (!pc || watched != pc->tabBar())

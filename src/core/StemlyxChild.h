@@ -168,6 +168,9 @@ public:
     void DrawArealImage();
     void CalcArealFromImage();
     void RefreshFuelForecasts();
+    // Fills the residue and stump forecasts now if a refresh left them
+    // waiting for the fuel page.
+    void EnsureFuelForecasts();
     void RefreshForestData();
     void SetStemProfileAxes();
     void ShowStemReport();
@@ -187,6 +190,7 @@ public:
     void edStubbdiam1KeyPress(TEdit* sender, QChar& key);
     void WireFuelTab();
     bool fuelTabWired = false;
+    bool fuelForecastsWaiting = false;
 
     // ---- export tab: options, text and shapefile exports (export/) -------------
     void btnExporteraClick();
