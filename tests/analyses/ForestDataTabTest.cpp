@@ -2,6 +2,7 @@
 // return, and its handlers recompute.
 #include "analyses/ForestDataTab.h"
 #include "analyses/MapFixture.h"
+#include "common/Numbers.h"
 #include "core/ChildChart.h"
 #include "core/ChildTestSupport.h"
 #include "widgets/Controls.h"
@@ -458,5 +459,35 @@ TEST_F(ForestDataTab, TreeHeightsOfAShownWindowWaitForTheirPage)
         ShowPage(form->TabSheet61);
         EXPECT_FALSE(form->treeHeightsWaiting);
         EXPECT_EQ(TreeHeightPage(*form), atOnce);
+    }
+}
+
+// Each row of the tree-height grid is its stem's: key, diameter and height
+// (the module's height, or the diameter vector's length), on real files.
+TEST_F(ForestDataTab, TreeHeightRowsAreTheirStems)
+{
+    for (const char* name : kFiles) {
+        SCOPED_TRACE(name);
+        auto form = Open(DataFile(name));
+        const TTreeHeights t = ComputeTreeHeights(form->machine, ForestDataKeys(*form), true);
+        const std::vector<TStem>& stems = form->machine.stem;
+        ASSERT_EQ(t.cells.rows, static_cast<int>(stems.size()) + 1);
+        int withHeight = 0;
+        for (size_t i = 0; i < stems.size(); ++i) {
+            const TStem& s = stems[i];
+            const int row = static_cast<int>(i) + 1;
+            EXPECT_EQ(t.cells.cell(0, row), QString::number(s.stemKey));
+            if (s.forestFuel.tradhojd > 0) {
+                ++withHeight;
+                EXPECT_EQ(t.cells.cell(1, row), QString::number(s.dbh));
+                EXPECT_EQ(t.cells.cell(2, row), FloatToStr(s.forestFuel.tradhojd));
+            } else if (s.diaVector.size() > 10) {
+                EXPECT_EQ(t.cells.cell(1, row), QString::number(s.dbh));
+                EXPECT_EQ(t.cells.cell(2, row), QString::number(s.diaVector.size() * 10));
+            } else {
+                EXPECT_TRUE(t.cells.cell(1, row).isEmpty());
+            }
+        }
+        EXPECT_GT(withHeight, 0);
     }
 }
