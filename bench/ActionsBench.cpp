@@ -268,8 +268,8 @@ void AreaActions(TActionTimer& time, TChildForm& f)
 void FuelActions(TActionTimer& time, TChildForm& f)
 {
     if (f.TabSheet8) {
-        Reveal(f.TabSheet8);
-        time(QStringLiteral("tab:fuel"), [] {});
+        // The page switch is timed: the fuel forecasts wait for it.
+        time(QStringLiteral("tab:fuel"), [&] { Reveal(f.TabSheet8); });
     }
     if (f.ComboGrotUrval)
         for (int k = 1; k < f.ComboGrotUrval->count(); ++k)
@@ -431,6 +431,9 @@ void WindowActions(TActionTimer& time, TChildForm& f, TRecordingMessages& messag
     for (TMapCanvas* c : {f.chartTrsl, f.chartVolInt, f.chartMedelInt, f.chartSIInt, f.chartRot, f.ChartStumpTreatm})
         if (c)
             MapGestures(time, c, c->objectName());
+    // The tree heights wait for their page.
+    if (f.TabSheet61)
+        time(QStringLiteral("page:TabSheet61"), [&] { Reveal(f.TabSheet61); });
 }
 
 void ShowForm(TChildForm& f)
