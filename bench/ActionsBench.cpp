@@ -1,5 +1,6 @@
 #include "ActionsBench.h"
 
+#include "AggregateWindow.h"
 #include "MapBenchSetup.h"
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
@@ -51,16 +52,6 @@ void ReportMessages(TRecordingMessages& messages)
     for (const QString& t : messages.texts())
         std::cerr << "message: " << t.toStdString() << "\n";
     messages.clear();
-}
-
-float LoadDocument(const QString& path)
-{
-    const float version = GetHprVersion(path);
-    if (version < 4.0f)
-        HprDocV2 = hpr::v21::LoadHarvestedProduction(path);
-    else
-        HprDocV4 = hpr::v40::LoadHarvestedProduction(path);
-    return version;
 }
 
 qint64 BareParseMs(const QStringList& files)
@@ -448,10 +439,10 @@ int RunSingle(const QString& path, TRecordingMessages& messages)
     Print(QStringLiteral("parse_ms=%1").arg(BareParseMs({path})));
     QElapsedTimer t;
     t.start();
-    try {
-        LoadDocument(path);
-    } catch (...) {
-        Print(QStringLiteral("file=%1 error=\"%2\"").arg(FileNamePart(path), ExceptionText(std::current_exception())));
+    float version = 0;
+    QString reason;
+    if (!LoadHprFile(path, version, reason)) {
+        Print(QStringLiteral("file=%1 error=\"%2\"").arg(FileNamePart(path), reason));
         return 1;
     }
     CurrentFileText = path;
@@ -475,52 +466,22 @@ int RunAggregate(const QStringList& files, TRecordingMessages& messages)
     Print(QStringLiteral("parse_ms=%1").arg(BareParseMs(files)));
     QElapsedTimer t;
     t.start();
-    OpenFileList = files;
-    CurrentFileText.clear();
-    LoadedFilesMask = 0;
-    StemTotal = 0;
-    QString errorStr;
-    std::unique_ptr<TChildForm> form;
-    for (int i = 0; i < files.size(); ++i) {
-        try {
-            const float version = LoadDocument(files[i]);
-            if (!form) {
-                CurrentFileText = files[i];
-                AggregateReading = true;
-                form.reset(CreateShownChildWindow());
-                if (!form->creationError.isEmpty()) {
-                    Print(QStringLiteral("file=%1 error=\"%2\"").arg(FileNamePart(files[i]), form->creationError));
-                    return 1;
-                }
-                CurrentFileText = FileNamePart(files[i]);
-            } else {
-                if (i <= 31)
-                    LoadedFilesMask |= std::int32_t(1) << i;
-                CurrentFileText += QStringLiteral(", \r\n") + FileNamePart(files[i]);
-            }
-            if (version < 4.0f)
-                form->ReadUniqueStems(i, errorStr);
-            else
-                form->ReadUniqueStems_v4(i, errorStr);
-        } catch (...) {
-            Print(QStringLiteral("file=%1 error=\"%2\"").arg(FileNamePart(files[i]),
-                                                           ExceptionText(std::current_exception())));
+    TAggregateWindow w = BeginAggregate(files);
+    for (int i = 0; i < w.files.size(); ++i) {
+        const QString why = ReadAggregateFile(w, i);
+        if (!why.isEmpty()) {
+            Print(QStringLiteral("file=%1 error=\"%2\"").arg(FileNamePart(w.files[i]), why));
             return 1;
         }
     }
-    bool allProcessed = true;
-    for (const QString& f : files)
-        allProcessed = allProcessed && f.contains(QLatin1String("Xylocalc"));
-    if (!allProcessed)
-        form->Run_SimpleXylocalc_Child();
-    AggregateReading = false;
-    ShowForm(*form);
+    FinishAggregateReading(w);
+    TChildForm& f = *w.form;
+    ShowForm(f);
     Print(QStringLiteral("open_ms=%1").arg(t.elapsed()));
     ReportMessages(messages);
 
     QTemporaryDir dir;
-    TActionTimer time(*form, messages);
-    TChildForm& f = *form;
+    TActionTimer time(f, messages);
     time(QStringLiteral("PrepAggrSplit"), [&] { f.PrepAggrSplit(); });
     TMapCanvas* c = f.chartAvgr;
     time(QStringLiteral("rubber_band"), [&] { Drag(c, At(c, 0.1, 0.1), At(c, 0.3, 0.3), Qt::LeftButton); });

@@ -13,7 +13,7 @@
 //                      ActionsBench.h; with --aggregate on the aggregate)
 //   --aggregate        also open all files as one aggregate and print
 //                      aggregate files=N stems=N felled=N m3sub=X.XXX window_ms=T
-//                      (window_ms: creation, every file read, completion, the
+//                      (window_ms: every file loaded and read, completion, the
 //                      delimiting tab with every point selected, and its
 //                      confirmation with the refresh; the counts are those
 //                      of the confirmed window)
@@ -48,6 +48,7 @@
 //                      a name not found or a value refused prints
 //                      export=KIND error="MESSAGE" and exits with 1
 #include "ActionsBench.h"
+#include "AggregateWindow.h"
 #include "BigHprFile.h"
 #include "ExportBench.h"
 #include "ExportSettings.h"
@@ -81,6 +82,7 @@
 #include <memory>
 
 using namespace stemlyx;
+using namespace stemlyx::bench;
 
 namespace {
 
@@ -130,16 +132,6 @@ void PrintError(const QString& name, const QString& message)
 
 // Loads the file into the current document of its schema family; the
 // version.
-float LoadDocument(const QString& path)
-{
-    const float version = GetHprVersion(path);
-    if (version < 4.0f)
-        HprDocV2 = hpr::v21::LoadHarvestedProduction(path);
-    else
-        HprDocV4 = hpr::v40::LoadHarvestedProduction(path);
-    return version;
-}
-
 void ReportMessages(TRecordingMessages& messages)
 {
     for (const QString& t : messages.texts())
@@ -204,10 +196,9 @@ void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, b
     }
     timer.start();
     float version = 0;
-    try {
-        version = LoadDocument(path);
-    } catch (...) {
-        PrintError(name, ExceptionText(std::current_exception()));
+    QString reason;
+    if (!LoadHprFile(path, version, reason)) {
+        PrintError(name, reason);
         return;
     }
     const qint64 loadMs = timer.elapsed();
@@ -258,70 +249,22 @@ void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, b
 
 void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
 {
-    OpenFileList = opt.files;
-    CurrentFileText.clear();
-    LoadedFilesMask = 0;
-    StemTotal = 0;
-    QString errorStr;
-    std::unique_ptr<TChildForm> form;
-    int accepted = 0;
+    TAggregateWindow w = BeginAggregate(opt.files);
     QElapsedTimer timer;
-    qint64 elapsed = 0;
-    for (int i = 0; i < OpenFileList.size(); ++i) {
-        const QString path = OpenFileList[i];
-        const QString name = FileNamePart(path);
-        float version = 0;
-        try {
-            version = LoadDocument(path);
-        } catch (...) {
-            PrintError(name, ExceptionText(std::current_exception()));
-            continue;
-        }
-        timer.restart();
-        try {
-            if (CurrentFileText.isEmpty()) {
-                CurrentFileText = path;
-                AggregateReading = true;
-                form.reset(CreateChildWindow());
-                if (!form->creationError.isEmpty()) {
-                    PrintError(name, form->creationError);
-                    form.reset();
-                    CurrentFileText.clear();
-                    continue;
-                }
-                CurrentFileText = name;
-            } else {
-                if (i <= 31)
-                    LoadedFilesMask |= std::int32_t(1) << i;
-                CurrentFileText += QStringLiteral(", \r\n") + name;
-            }
-            form->Memo6->addLine(QString());
-            form->Memo6->addLine(name + QStringLiteral(":"));
-            const QString before = CurrentFileText;
-            if (version < 4.0f)
-                form->ReadUniqueStems(i, errorStr);
-            else
-                form->ReadUniqueStems_v4(i, errorStr);
-            if (CurrentFileText == before)
-                ++accepted;
-        } catch (...) {
-            PrintError(name, ExceptionText(std::current_exception()));
-        }
-        elapsed += timer.elapsed();
+    timer.start();
+    for (int i = 0; i < w.files.size(); ++i) {
+        const QString why = ReadAggregateFile(w, i);
+        if (!why.isEmpty())
+            PrintError(FileNamePart(w.files[i]), why);
         ReportMessages(messages);
     }
-    if (!form) {
+    if (!w.form) {
         AggregateReading = false;
-        Print(QStringLiteral("aggregate files=0 stems=0 felled=0 m3sub=0.000 window_ms=%1").arg(elapsed));
+        Print(QStringLiteral("aggregate files=0 stems=0 felled=0 m3sub=0.000 window_ms=%1").arg(timer.elapsed()));
         return;
     }
-    timer.restart();
-    bool allProcessed = true;
-    for (const QString& f : OpenFileList)
-        allProcessed = allProcessed && f.contains(QLatin1String("Xylocalc"));
-    if (!allProcessed)
-        form->Run_SimpleXylocalc_Child();
-    AggregateReading = false;
+    FinishAggregateReading(w);
+    TChildForm* form = w.form.get();
     // The delimiting tab with every point selected, confirmed: the full
     // refresh runs over the confirmed selection.
     try {
@@ -336,14 +279,14 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
     } catch (...) {
         std::cerr << "refresh: " << ExceptionText(std::current_exception()).toStdString() << "\n";
     }
-    elapsed += timer.elapsed();
+    const qint64 elapsed = timer.elapsed();
     ReportMessages(messages);
     const TMachine& m = form->machine;
     double m3sub = 0;
     for (const TStem& s : m.stem)
         m3sub += s.m3sub;
     Print(QStringLiteral("aggregate files=%1 stems=%2 felled=%3 m3sub=%4 window_ms=%5")
-              .arg(accepted)
+              .arg(w.accepted)
               .arg(m.stem.size())
               .arg(m.felledStem.size())
               .arg(Fixed3(m3sub))
@@ -372,46 +315,15 @@ int MergeAggregate(const TOptions& opt, TRecordingMessages& messages)
         Print(QStringLiteral("merge=%1 error=\"%2\"").arg(opt.mergeOut, m));
         return 1;
     };
-    OpenFileList = opt.files;
-    CurrentFileText.clear();
-    LoadedFilesMask = 0;
-    StemTotal = 0;
-    QString errorStr;
-    std::unique_ptr<TChildForm> form;
-    for (int i = 0; i < OpenFileList.size(); ++i) {
-        try {
-            const float version = LoadDocument(OpenFileList[i]);
-            if (!form) {
-                CurrentFileText = OpenFileList[i];
-                AggregateReading = true;
-                form.reset(CreateChildWindow());
-                if (!form->creationError.isEmpty())
-                    return fail(form->creationError);
-                CurrentFileText = FileNamePart(OpenFileList[i]);
-            } else {
-                if (i <= 31)
-                    LoadedFilesMask |= std::int32_t(1) << i;
-                CurrentFileText += QStringLiteral(", \r\n") + FileNamePart(OpenFileList[i]);
-            }
-            if (version < 4.0f)
-                form->ReadUniqueStems(i, errorStr);
-            else
-                form->ReadUniqueStems_v4(i, errorStr);
-        } catch (...) {
-            return fail(FileNamePart(OpenFileList[i]) + QStringLiteral(": ") + ExceptionText(std::current_exception()));
-        }
+    TAggregateWindow w = BeginAggregate(opt.files);
+    for (int i = 0; i < w.files.size(); ++i) {
+        const QString why = ReadAggregateFile(w, i);
+        if (!why.isEmpty())
+            return fail(FileNamePart(w.files[i]) + QStringLiteral(": ") + why);
     }
-    bool allProcessed = true;
-    for (const QString& f : OpenFileList)
-        allProcessed = allProcessed && f.contains(QLatin1String("Xylocalc"));
-    if (!allProcessed)
-        form->Run_SimpleXylocalc_Child();
-    AggregateReading = false;
-    // Every point of the delimiting map selected and confirmed.
-    form->PrepAggrSplit();
-    std::fill(form->delimitSelection.selected.begin(), form->delimitSelection.selected.end(), 1);
-    form->ShowDelimitSelection();
-    form->btnBekrAvgrClick();
+    FinishAggregateReading(w);
+    const std::unique_ptr<TChildForm>& form = w.form;
+    ConfirmWholeAggregate(*form);
     ReportMessages(messages);
 
     messages.saveFileAnswers.push_back(opt.mergeOut);
@@ -424,14 +336,10 @@ int MergeAggregate(const TOptions& opt, TRecordingMessages& messages)
             return fail(e.text);
     ReportMessages(messages);
     // The counts the save action logged.
-    const QRegularExpression counts(QStringLiteral("(\\d+) upparbetade stammar och (?:alla )?(\\d+) f"));
-    QRegularExpressionMatch m;
-    for (const QString& line : form->Memo8->lines())
-        if (counts.match(line).hasMatch())
-            m = counts.match(line);
-    if (!m.hasMatch())
+    const auto [processed, felled] = SavedStemCounts(*form);
+    if (processed.isEmpty())
         return fail(form->Memo8->lines().join(u' '));
-    Print(QStringLiteral("merge=%1 stems=%2 felled=%3 ms=%4").arg(opt.mergeOut, m.captured(1), m.captured(2)).arg(ms));
+    Print(QStringLiteral("merge=%1 stems=%2 felled=%3 ms=%4").arg(opt.mergeOut, processed, felled).arg(ms));
     return 0;
 }
 
@@ -458,10 +366,10 @@ int RunExports(const TOptions& opt, TRecordingMessages& messages)
     const int before = CountFiles(dir);
     qint64 ms = 0;
     for (const QString& path : opt.files) {
-        try {
-            LoadDocument(path);
-        } catch (...) {
-            Print(QStringLiteral("export=%1 error=\"%2\"").arg(kind, EscapedMessage(ExceptionText(std::current_exception()))));
+        float version = 0;
+        QString reason;
+        if (!LoadHprFile(path, version, reason)) {
+            Print(QStringLiteral("export=%1 error=\"%2\"").arg(kind, EscapedMessage(reason)));
             return 1;
         }
         CurrentFileText = path;

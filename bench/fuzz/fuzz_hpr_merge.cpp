@@ -11,72 +11,33 @@
 //   build-fuzz/bench/fuzz/fuzz_hpr_merge -max_len=262144 -timeout=30 -dict=bench/fuzz/hpr.dict \
 //         work-corpus bench/fuzz/corpus_merge
 #include "FuzzWorld.h"
+#include "../AggregateWindow.h"
 
 #include "widgets/Controls.h"
 #include "widgets/Messages.h"
-
-#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
 using namespace stemlyx;
 using namespace stemlyx::fuzz;
+using namespace stemlyx::bench;
 
 namespace {
 
 QString halfFile;
 
-// Reads file i of the aggregate into the window (made by the first file);
-// false when the file is left out.
-bool ReadInto(std::unique_ptr<TChildForm>& form, const QStringList& files, int i, QString& errors)
-{
-    float version = 0;
-    QString reason;
-    if (!LoadHprFile(files[i], version, reason))
-        return false;
-    const QString name = FileNamePart(files[i]);
-    if (!form) {
-        CurrentFileText = files[i];
-        AggregateReading = true;
-        form.reset(CreateChildWindow());
-        if (!form->creationError.isEmpty()) {
-            form.reset();
-            CurrentFileText.clear();
-            return false;
-        }
-        CurrentFileText = name;
-    } else {
-        LoadedFilesMask |= std::int32_t(1) << i;
-        CurrentFileText += QStringLiteral(", \r\n") + name;
-    }
-    form->Memo6->addLine(QStringLiteral("\r\n") + name + QStringLiteral(":"));
-    try {
-        if (version < 4.0f)
-            form->ReadUniqueStems(i, errors);
-        else
-            form->ReadUniqueStems_v4(i, errors);
-    } catch (...) {
-        return false;
-    }
-    return true;
-}
-
 void CheckMerged(const QString& merged, TChildForm& form)
 {
-    static const QRegularExpression counts(QStringLiteral("(\\d+) upparbetade stammar och (?:alla )?(\\d+) f"));
-    QRegularExpressionMatch m;
-    for (const QString& line : form.Memo8->lines())
-        if (counts.match(line).hasMatch())
-            m = counts.match(line);
+    const auto [processed, felled] = SavedStemCounts(form);
     if (!QFile::exists(merged)) {
-        if (m.hasMatch())
+        if (!processed.isEmpty())
             Finding(QStringLiteral("the save reported stems but wrote no file"));
         return;
     }
     pugi::xml_document doc;
     if (!doc.load_file(merged.toLocal8Bit().constData()))
         Finding(QStringLiteral("the merged file does not parse"));
-    if (!m.hasMatch())
+    if (processed.isEmpty())
         Finding(QStringLiteral("a merged file without counts: ") + form.Memo8->lines().join(u' '));
     ReleaseHprDocuments();
     ResetAppState();
@@ -103,13 +64,13 @@ void CheckMerged(const QString& merged, TChildForm& form)
         Finding(QStringLiteral("the merged file cannot be read: ") + ExceptionText(std::current_exception()));
     }
     AggregateReading = false;
-    const qsizetype processed = qsizetype(again->aggrMachine.stem.size());
-    const qsizetype felled = qsizetype(again->aggrMachine.felledStem.size());
-    if (processed != m.captured(1).toLongLong() || felled != m.captured(2).toLongLong())
+    const qsizetype read = qsizetype(again->aggrMachine.stem.size());
+    const qsizetype readFelled = qsizetype(again->aggrMachine.felledStem.size());
+    if (read != processed.toLongLong() || readFelled != felled.toLongLong())
         Finding(QStringLiteral("the merged file holds %1 and %2 stems, the save reported %3 and %4")
-                    .arg(processed)
-                    .arg(felled)
-                    .arg(m.captured(1), m.captured(2)));
+                    .arg(read)
+                    .arg(readFelled)
+                    .arg(processed, felled));
 }
 
 } // namespace
@@ -127,24 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (!BeginRun(data, size))
         return 0;
-    const QStringList files{halfFile, World()->path};
-    OpenFileList = files;
-    CurrentFileText.clear();
-    LoadedFilesMask = 0;
-    StemTotal = 0;
-    QString errors;
-    std::unique_ptr<TChildForm> form;
-    for (int i = 0; i < files.size(); ++i)
-        ReadInto(form, files, i, errors);
-    if (form) {
-        InvokeHandler([&] { form->Run_SimpleXylocalc_Child(); });
-        AggregateReading = false;
-        InvokeHandler([&] {
-            form->PrepAggrSplit();
-            std::fill(form->delimitSelection.selected.begin(), form->delimitSelection.selected.end(), 1);
-            form->ShowDelimitSelection();
-            form->btnBekrAvgrClick();
-        });
+    TAggregateWindow w = BeginAggregate({halfFile, World()->path});
+    for (int i = 0; i < w.files.size(); ++i)
+        ReadAggregateFile(w, i);
+    if (w.form) {
+        TChildForm* form = w.form.get();
+        InvokeHandler([&] { FinishAggregateReading(w); });
+        InvokeHandler([&] { ConfirmWholeAggregate(*form); });
         const QString merged = FreshFolder(QStringLiteral("merged")) + QStringLiteral("/Merged.hpr");
         World()->messages.saveFileAnswers.push_back(merged);
         InvokeHandler([&] { form->btnSaveExtractedHprClick(); });

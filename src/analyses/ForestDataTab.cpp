@@ -354,9 +354,10 @@ void TChildForm::WireForestDataTabs()
     bold.setBold(true);
     ChartHeightCurve->chart()->setTitleFont(bold);
     static const QColor heightColors[] = {Qt::gray, Rgb(200, 30, 30), Rgb(30, 140, 30), Rgb(30, 60, 200)};
-    for (int i = 0; i < 4; ++i) {
-        ChartHeightCurve->addPointSeries(QStringLiteral("serHeight%1").arg(i), heightColors[i], 5, TMarkerShape::Circle);
-    }
+    // One point per tree: clouds, each with its legend entry.
+    for (int i = 0; i < 4; ++i)
+        ChartHeightCurve->showCloudInLegend(ChartHeightCurve->addPointCloud(QStringLiteral("serHeight%1").arg(i),
+                                                                            heightColors[i], 5, TMarkerShape::Circle));
 }
 
 void TChildForm::RefreshForestData()
@@ -1003,7 +1004,7 @@ void TChildForm::FillTreeHeightsNow()
         s->setName(t.seriesTitle[static_cast<size_t>(i)]);
         s->replace(t.series[static_cast<size_t>(i)]);
         const bool empty = t.series[static_cast<size_t>(i)].isEmpty();
-        const QList<QLegendMarker*> markers = ChartHeightCurve->chart()->legend()->markers(s);
+        const QList<QLegendMarker*> markers = ChartHeightCurve->chart()->legend()->markers(ChartHeightCurve->legendSeries(s));
         for (QLegendMarker* m : markers)
             m->setVisible(!empty);
     }

@@ -4,6 +4,7 @@
 #include <QAbstractSeries>
 #include <QChart>
 #include <QFontMetrics>
+#include <QGraphicsItem>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
@@ -18,6 +19,14 @@ namespace stemlyx {
 namespace {
 
 const char* const kPointShape = "stemlyxPointShape";
+
+bool IsStandIn(const QHash<QXYSeries*, QXYSeries*>& standIns, const QAbstractSeries* s)
+{
+    for (const QXYSeries* x : standIns)
+        if (x == s)
+            return true;
+    return false;
+}
 
 QImage MarkerImage(const QColor& color, int size, TMarkerShape shape)
 {
@@ -142,6 +151,22 @@ void TChart::addNamedSeries(QAbstractSeries* series, const QString& objectName, 
     chart()->addSeries(series);
     for (QAbstractAxis* a : chart()->axes())
         series->attachAxis(a);
+    added_ << series;
+}
+
+QList<QAbstractSeries*> TChart::allSeries() const
+{
+    const QList<QAbstractSeries*> attached = chart()->series();
+    if (clouds_.isEmpty())
+        return attached;
+    QList<QAbstractSeries*> all;
+    for (const QPointer<QAbstractSeries>& s : added_)
+        if (s && (attached.contains(s.data()) || clouds_.contains(s.data())))
+            all << s.data();
+    for (QAbstractSeries* s : attached)
+        if (!all.contains(s) && !IsStandIn(standIns_, s))
+            all << s;
+    return all;
 }
 
 QAbstractSeries* TChart::namedSeries(const QString& objectName) const
@@ -149,13 +174,18 @@ QAbstractSeries* TChart::namedSeries(const QString& objectName) const
     for (QAbstractSeries* s : chart()->series())
         if (s->objectName() == objectName)
             return s;
+    for (QXYSeries* s : clouds_)
+        if (s->objectName() == objectName)
+            return s;
     return nullptr;
 }
 
-QLineSeries* TChart::addPointSeries(const QString& objectName, const QColor& color, int size, TMarkerShape shape,
-                                    const QString& title)
+namespace {
+
+QLineSeries* NewPointSeries(QObject* parent, const QString& objectName, const QColor& color, int size,
+                            TMarkerShape shape, const QString& title)
 {
-    auto* s = new QLineSeries;
+    auto* s = new QLineSeries(parent);
     QPen pen(color);
     pen.setStyle(Qt::NoPen);
     s->setPen(pen);
@@ -164,8 +194,143 @@ QLineSeries* TChart::addPointSeries(const QString& objectName, const QColor& col
     s->setPointsVisible(true);
     s->setLightMarker(MarkerImage(color, size, shape));
     s->setProperty(kPointShape, static_cast<int>(shape));
+    s->setObjectName(objectName);
+    s->setName(title);
+    return s;
+}
+
+} // namespace
+
+QLineSeries* TChart::addPointSeries(const QString& objectName, const QColor& color, int size, TMarkerShape shape,
+                                    const QString& title)
+{
+    QLineSeries* s = NewPointSeries(nullptr, objectName, color, size, shape, title);
     addNamedSeries(s, objectName, title);
     return s;
+}
+
+// Draws the chart's clouds in the plot area, each point as its series'
+// marker image centred on the point, the series in the order added, as a
+// line series with hidden line draws them.
+class TPointCloudItem : public QGraphicsItem {
+public:
+    TPointCloudItem(QChart* chart, QValueAxis* x, QValueAxis* y) : QGraphicsItem(chart), chart_(chart), x_(x), y_(y)
+    {
+        // Over the axes and grid, as the chart's own series.
+        setZValue(4);
+        follow();
+    }
+
+    void add(QXYSeries* s) { series_ << s; }
+
+    // The plot area moved or resized, or an axis range changed.
+    void follow()
+    {
+        const QRectF plot = chart_->plotArea();
+        if (plot != plot_) {
+            prepareGeometryChange();
+            plot_ = plot;
+        }
+        update();
+    }
+
+    QRectF boundingRect() const override
+    {
+        qreal m = 0;
+        for (const QXYSeries* s : series_)
+            m = std::max(m, s->markerSize());
+        return plot_.adjusted(-m, -m, m, m);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        const double x0 = x_->min(), x1 = x_->max(), y0 = y_->min(), y1 = y_->max();
+        if (!(x1 > x0) || !(y1 > y0) || plot_.width() <= 0 || plot_.height() <= 0)
+            return;
+        const double w = plot_.width(), h = plot_.height();
+        const double dx = w / (x1 - x0), dy = h / (y1 - y0);
+        const bool revX = x_->isReverse(), revY = y_->isReverse();
+        painter->save();
+        painter->translate(plot_.topLeft());
+        // Clipped to the plot area, widened by the part of a pixel that
+        // keeps points on its edges, as the chart clips its series.
+        const qreal cx = plot_.left() - int(plot_.left()), cy = plot_.top() - int(plot_.top());
+        const qreal cw = (w + 0.5) - int(w + 0.5), ch = (h + 0.5) - int(h + 0.5);
+        painter->setClipRect(QRectF(0, 0, w, h).adjusted(-cx, -cy, std::max(cx, cw), std::max(cy, ch)));
+        for (const QXYSeries* s : series_) {
+            if (!s->isVisible() || s->count() == 0)
+                continue;
+            const QImage marker = s->lightMarker();
+            const qreal size = s->markerSize();
+            const qreal half = size / 2;
+            const QList<QPointF> pts = s->points();
+            for (const QPointF& p : pts) {
+                double x = (p.x() - x0) * dx;
+                if (revX)
+                    x = w - x;
+                double y = (p.y() - y0) * dy;
+                if (!revY)
+                    y = h - y;
+                // Points beyond the edges still show the part of their
+                // marker inside; those a marker away show nothing.
+                if (x < -size || x > w + size || y < -size || y > h + size)
+                    continue;
+                painter->drawImage(QRectF(x - half, y - half, size, size), marker);
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    QChart* chart_;
+    QValueAxis* x_;
+    QValueAxis* y_;
+    QList<QXYSeries*> series_;
+    QRectF plot_;
+};
+
+QLineSeries* TChart::addPointCloud(const QString& objectName, const QColor& color, int size, TMarkerShape shape,
+                                   const QString& title)
+{
+    if (!cloudItem_) {
+        QValueAxis* x = bottomAxis();
+        QValueAxis* y = leftAxis();
+        cloudItem_ = new TPointCloudItem(chart(), x, y);
+        auto follow = [this] { cloudItem_->follow(); };
+        connect(chart(), &QChart::plotAreaChanged, this, follow);
+        for (QValueAxis* a : {x, y}) {
+            connect(a, &QValueAxis::rangeChanged, this, follow);
+            connect(a, &QValueAxis::reverseChanged, this, follow);
+        }
+    }
+    QLineSeries* s = NewPointSeries(this, objectName, color, size, shape, title);
+    clouds_ << s;
+    added_ << s;
+    cloudItem_->add(s);
+    auto repaint = [this] { cloudItem_->update(); };
+    connect(s, &QXYSeries::pointsReplaced, this, repaint);
+    connect(s, &QXYSeries::pointsRemoved, this, repaint);
+    connect(s, &QXYSeries::pointRemoved, this, repaint);
+    connect(s, &QXYSeries::pointAdded, this, repaint);
+    connect(s, &QXYSeries::pointReplaced, this, repaint);
+    connect(s, &QXYSeries::visibleChanged, this, repaint);
+    connect(s, &QXYSeries::lightMarkerChanged, this, repaint);
+    return s;
+}
+
+void TChart::showCloudInLegend(QXYSeries* cloud)
+{
+    if (!cloud || !clouds_.contains(cloud) || standIns_.contains(cloud))
+        return;
+    QLineSeries* s = NewPointSeries(nullptr, QString(), cloud->color(), int(cloud->markerSize()),
+                                    markerShape(cloud), cloud->name());
+    s->setVisible(cloud->isVisible());
+    chart()->addSeries(s);
+    for (QAbstractAxis* a : chart()->axes())
+        s->attachAxis(a);
+    standIns_.insert(cloud, s);
+    connect(cloud, &QXYSeries::nameChanged, s, [s, cloud] { s->setName(cloud->name()); });
+    connect(cloud, &QXYSeries::visibleChanged, s, [s, cloud] { s->setVisible(cloud->isVisible()); });
 }
 
 bool TChart::isPointSeries(const QAbstractSeries* series)
@@ -206,6 +371,11 @@ double NiceStep(double span, int ticks)
     return 10 * mag;
 }
 
+QString LabelFormat(double step)
+{
+    return step >= 1 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+}
+
 // The step is set before the ticks follow it: an axis makes one item per
 // tick, and the old step over a new range can make hundreds of thousands.
 void SetTicks(QValueAxis* axis, double anchor, double step)
@@ -213,8 +383,7 @@ void SetTicks(QValueAxis* axis, double anchor, double step)
     axis->setTickAnchor(anchor);
     axis->setTickInterval(step);
     axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f")
-                                                                            : QStringLiteral("%.2f"));
+    axis->setLabelFormat(LabelFormat(step));
 }
 
 } // namespace
@@ -248,6 +417,10 @@ bool SamePoints(const QList<QPointF>& a, const QList<QPointF>& b)
 void TChart::setNiceRange(QValueAxis* axis, double lo, double hi, int ticks)
 {
     const auto [a, b, step] = NiceRange(lo, hi, ticks);
+    // An axis set as it stands is left alone: every change lays it out again.
+    if (axis->min() == a && axis->max() == b && axis->tickType() == QValueAxis::TicksDynamic &&
+        axis->tickAnchor() == a && axis->tickInterval() == step && axis->labelFormat() == LabelFormat(step))
+        return;
     // A few fixed ticks while the range changes (see SetTicks).
     axis->setTickType(QValueAxis::TicksFixed);
     axis->setRange(a, b);

@@ -6,12 +6,17 @@
 // Large point sets: Qt's scatter series makes one graphics item per point
 // and rebuilds them on every change, so point clouds are line series with
 // the line hidden and the points drawn as one image each (addPointSeries),
-// filled with one replace() per series. Arrows with heads and a single label
-// are drawn over the plot area from a list (setArrows).
+// filled with one replace() per series. Clouds of tens of thousands of
+// points are kept in series that are not attached to the chart (a line
+// series lays a path through all its points on every change) and drawn by
+// one item of the chart's scene (addPointCloud). Arrows with heads and a
+// single label are drawn over the plot area from a list (setArrows).
 #include <QChartView>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -22,6 +27,8 @@ class QValueAxis;
 class QXYSeries;
 
 namespace stemlyx {
+
+class TPointCloudItem;
 
 struct TChartArrow {
     QPointF from;      // axis values
@@ -57,6 +64,19 @@ public:
     // markers of one colour, shape and size (pixels).
     QLineSeries* addPointSeries(const QString& objectName, const QColor& color, int size, TMarkerShape shape,
                                 const QString& title = QString());
+    // The same for a large cloud: the series holds the points, its colour
+    // and visibility but is not attached to the chart; one item draws every
+    // cloud of the chart over the bottom and left axes. namedSeries finds it.
+    QLineSeries* addPointCloud(const QString& objectName, const QColor& color, int size, TMarkerShape shape,
+                               const QString& title = QString());
+    // The chart's series and its clouds, in the order they were added.
+    QList<QAbstractSeries*> allSeries() const;
+    // Gives a cloud its legend entry: an empty series of the same look is
+    // attached in its place and follows its name and visibility.
+    void showCloudInLegend(QXYSeries* cloud);
+    // The series whose legend markers stand for this one (itself unless a
+    // cloud shown in the legend).
+    QXYSeries* legendSeries(QXYSeries* series) const { return standIns_.value(series, series); }
     static bool isPointSeries(const QAbstractSeries* series);
     static TMarkerShape markerShape(const QXYSeries* series);
 
@@ -96,6 +116,10 @@ private:
     bool thinning_ = false;
     double baseStep_ = 0;
     QList<TChartArrow> arrows_;
+    QList<QXYSeries*> clouds_;
+    QList<QPointer<QAbstractSeries>> added_;
+    QHash<QXYSeries*, QXYSeries*> standIns_;
+    TPointCloudItem* cloudItem_ = nullptr;
     QString footnote_;
     std::function<void()> pendingFill_;
 };

@@ -40,7 +40,7 @@ void TChildForm::CombobBarkTrslChange()
         const QString name = QStringLiteral("Series%1").arg(k + 1);
         auto* s = qobject_cast<QXYSeries*>(ChartBark->namedSeries(name));
         if (!s)
-            s = ChartBark->addPointSeries(name, ColorFromBgr(kSeriesColors[k]), 5, TMarkerShape::Cross);
+            s = ChartBark->addPointCloud(name, ColorFromBgr(kSeriesColors[k]), 5, TMarkerShape::Cross);
         series.push_back(s);
     }
     std::vector<QList<QPointF>> points(6);

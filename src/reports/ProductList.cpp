@@ -5,7 +5,9 @@
 #include "widgets/PopupMenu.h"
 #include "widgets/StringGrid.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace stemlyx {
 
@@ -59,6 +61,11 @@ void TChildForm::FillStemPriceTable()
     const int p = ComboProd2->itemIndex() > 0 ? ComboProd2->itemObject(ComboProd2->itemIndex(), -1) : -1;
     const bool allProducts = ComboProd2->itemIndex() <= 0;
     const int species = ComboTrsl3->itemIndex();
+    // The file keys of the chosen product, found once rather than per log.
+    std::vector<int> keys;
+    for (auto it = prodIndexDict.cbegin(); it != prodIndexDict.cend(); ++it)
+        if (it.value() == p)
+            keys.push_back(it.key());
 
     for (const TStem& stem : machine.stem) {
         if (!RoundwoodStemPasses(stem))
@@ -68,7 +75,7 @@ void TChildForm::FillStemPriceTable()
         const int c = std::min(std::max(stem.dbh, 0) / 20, 30);
         bool counted = false;
         for (const TLog& log : stem.log) {
-            if (!allProducts && prodIndexDict.value(log.prodKey, -2) != p)
+            if (!allProducts && std::find(keys.begin(), keys.end(), log.prodKey) == keys.end())
                 continue;
             const double v = RoundwoodLogVolume(log);
             e[0].vol += v;

@@ -189,35 +189,43 @@ void TChildForm::FillSpeciesSummary()
     g->setColTexts(0, labels);
     g->setCell(1, 0, SelLang(U("Totalt"), U("Total")));
 
+    const int nProd = static_cast<int>(machine.prodDef.size());
     for (const TStem& stem : machine.stem) {
         const int idx = spGrIndexDict.value(stem.spGrKey, -1);
         const int k = idx >= 0 && idx < nSp ? idx + 1 : 0;
         const double v = overBark ? stem.m3sob : stem.m3sub;
-        auto add = [&](Sums& s) {
-            ++s.stems;
+        // The total and the species take the same sums in the same order;
+        // each log's product is looked up once for both.
+        Sums* const into[2] = {&sums[0], k > 0 ? &sums[k] : nullptr};
+        for (Sums* s : into) {
+            if (!s)
+                continue;
+            ++s->stems;
             if (stem.forestFuel.sammanslagen)
-                ++s.joined;
-            s.vol += v;
+                ++s->joined;
+            s->vol += v;
             if (stem.mth) {
-                ++s.mth;
-                s.volMth += v;
+                ++s->mth;
+                s->volMth += v;
             } else {
-                ++s.sth;
-                s.volSth += v;
+                ++s->sth;
+                s->volSth += v;
             }
-            for (const TLog& log : stem.log) {
-                s.value += log.price;
-                const int p = prodIndexDict.value(log.prodKey, -1);
-                if (p >= 0 && p < static_cast<int>(machine.prodDef.size()) && machine.prodDef[p].spGrIndex == 0)
-                    s.unclassified += overBark ? log.m3sob : log.m3sub;
-            }
-        };
-        add(sums[0]);
-        ++machine.trslArr[0];
-        if (k > 0) {
-            add(sums[k]);
-            ++machine.trslArr[k];
         }
+        for (const TLog& log : stem.log) {
+            const int p = prodIndexDict.value(log.prodKey, -1);
+            const bool unclassified = p >= 0 && p < nProd && machine.prodDef[p].spGrIndex == 0;
+            for (Sums* s : into) {
+                if (!s)
+                    continue;
+                s->value += log.price;
+                if (unclassified)
+                    s->unclassified += overBark ? log.m3sob : log.m3sub;
+            }
+        }
+        ++machine.trslArr[0];
+        if (k > 0)
+            ++machine.trslArr[k];
     }
 
     std::array<QPieSeries*, 3> pies{};

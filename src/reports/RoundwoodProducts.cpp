@@ -59,6 +59,18 @@ void AddToMatrix(std::vector<std::vector<T>>& a, int d, int l, T v)
     a[n + 1][m + 1] += v;
 }
 
+// The file keys of product definition p (one per file, usually one).
+std::vector<int> KeysOfProduct(const QHash<int, int>& prodIndexDict, int p)
+{
+    std::vector<int> keys;
+    for (auto it = prodIndexDict.cbegin(); it != prodIndexDict.cend(); ++it)
+        if (it.value() == p)
+            keys.push_back(it.key());
+    return keys;
+}
+
+bool HasKey(const std::vector<int>& keys, int key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+
 // The log scatter: one point series per colour (no class red, manually cut
 // blue, automatic green).
 const char* const kStockDimNames[3] = {"SerStockDim", "SerStockDimManual", "SerStockDimError"};
@@ -69,7 +81,7 @@ QXYSeries* StockDimSeries(TChart* chart, int kind)
     if (auto* s = qobject_cast<QXYSeries*>(chart->namedSeries(QLatin1String(kStockDimNames[kind]))))
         return s;
     for (int k = 0; k < 3; ++k)
-        chart->addPointSeries(QLatin1String(kStockDimNames[k]), ColorFromBgr(kStockDimColors[k]), 5,
+        chart->addPointCloud(QLatin1String(kStockDimNames[k]), ColorFromBgr(kStockDimColors[k]), 5,
                               TMarkerShape::Circle);
     chart->leftAxis()->setReverse(true);
     chart->setFootnote(QStringLiteral("Red = too small logs (error), Green = automatic cut, Blue = manual cut"));
@@ -315,7 +327,7 @@ void TChildForm::FillPerProductGroupTables()
                     AddToMatrix(counts, d, l, 1);
                     AddToMatrix(volumes, d, l, RoundwoodLogVolume(log));
                     ++counted;
-                    if (log.manCutReason != "Automatic")
+                    if (log.manCutReason != QLatin1String("Automatic"))
                         ++manual;
                 }
             }
@@ -327,12 +339,10 @@ void TChildForm::FillPerProductGroupTables()
 
 void TChildForm::FillPerProductTables()
 {
-    if (auto* deg = qobject_cast<QXYSeries*>(chartFordelningsgrad->namedSeries(QStringLiteral("serFordelningsgrad"))))
-    {
+    // The course starts empty; its axes are reset below when no course follows.
+    auto* deg = qobject_cast<QXYSeries*>(chartFordelningsgrad->namedSeries(QStringLiteral("serFordelningsgrad")));
+    if (deg)
         deg->clear();
-        TChart::setNiceRange(chartFordelningsgrad->bottomAxis(), 0, 1);
-        TChart::setNiceRange(chartFordelningsgrad->leftAxis(), 0, 100, 5);
-    }
     QList<QPointF> stockDim[3];
 
     // Fixed matrix: 32 x 42, top diameter 20 mm by log length 10 cm.
@@ -369,6 +379,7 @@ void TChildForm::FillPerProductTables()
         volumes = NewMatrix<double>(pd);
         priceVolumes = NewMatrix<double>(pd);
         const int s = ComboTrsl2->itemIndex();
+        const std::vector<int> keys = KeysOfProduct(prodIndexDict, p);
         const int nStems = static_cast<int>(machine.stem.size());
         int tenth = 1;
         for (int j = 0; j < nStems; ++j) {
@@ -377,11 +388,11 @@ void TChildForm::FillPerProductTables()
                 continue;
             for (int k = 0; k < static_cast<int>(stem.log.size()); ++k) {
                 const TLog& log = stem.log[k];
-                if (prodIndexDict.value(log.prodKey, -1) != p)
+                if (!HasKey(keys, log.prodKey))
                     continue;
                 const auto [d, l] = ClassOf(log, pd);
                 const bool hasClass = d >= 1 && l >= 1;
-                const bool isManual = log.manCutReason != "Automatic";
+                const bool isManual = log.manCutReason != QLatin1String("Automatic");
                 if (hasClass) {
                     AddToMatrix(counts, d, l, 1);
                     AddToMatrix(volumes, d, l, RoundwoodLogVolume(log));
@@ -434,8 +445,12 @@ void TChildForm::FillPerProductTables()
     FillProductMatrices(p, priceVolumes);
     if (const auto w = FillDistributionDegreeGrids(p, counts, volumes))
         course << QPointF(counted, *w);
-    if (!course.isEmpty())
+    if (!course.isEmpty()) {
         SetDistributionCourse(course);
+    } else if (deg) {
+        TChart::setNiceRange(chartFordelningsgrad->bottomAxis(), 0, 1);
+        TChart::setNiceRange(chartFordelningsgrad->leftAxis(), 0, 100, 5);
+    }
 }
 
 } // namespace stemlyx

@@ -62,8 +62,7 @@ double TChildForm::TopVolumeToDiameter(int i, bool withTip) const
 void TChildForm::FillTopDiameter()
 {
     const int G = static_cast<int>(machine.spGrDef.size());
-    QChart* chart = ChartToppdia->chart();
-    if (chart->series().isEmpty()) {
+    if (ChartToppdia->allSeries().isEmpty()) {
         QValueAxis* bottom = ChartToppdia->bottomAxis();
         bottom->setRange(0, 60);
         bottom->setTickType(QValueAxis::TicksDynamic);
@@ -72,16 +71,16 @@ void TChildForm::FillTopDiameter()
         bottom->setLabelFormat(QStringLiteral("%d"));
         for (int g = 0; g <= G; ++g) {
             const int b = 4 * g;
-            ChartToppdia->addPointSeries(SeriesName(b), ColorFromBgr(clr::Olive), 5, TMarkerShape::Circle);
+            ChartToppdia->addPointCloud(SeriesName(b), ColorFromBgr(clr::Olive), 5, TMarkerShape::Circle);
             ChartToppdia->addNamedSeries(MakeLine(0x008080), SeriesName(b + 1), U("Sista timmerstock"));
-            ChartToppdia->addPointSeries(SeriesName(b + 2), ColorFromBgr(clr::SkyBlue), 5, TMarkerShape::Circle);
+            ChartToppdia->addPointCloud(SeriesName(b + 2), ColorFromBgr(clr::SkyBlue), 5, TMarkerShape::Circle);
             ChartToppdia->addNamedSeries(MakeLine(0xFF0000), SeriesName(b + 3), U("Sista stock"));
             for (int j = 0; j < 4; ++j)
                 ChartToppdia->namedSeries(SeriesName(b + j))->setVisible(g == 0);
         }
         CombobToppdiaTrsl->onChange = [this] { CombobToppdiaTrslChange(); };
     }
-    const int groups = static_cast<int>(chart->series().size()) / 4;
+    const int groups = static_cast<int>(ChartToppdia->allSeries().size()) / 4;
     auto series = [&](int g, int j) {
         return g < groups ? qobject_cast<QXYSeries*>(ChartToppdia->namedSeries(SeriesName(4 * g + j))) : nullptr;
     };
@@ -97,8 +96,13 @@ void TChildForm::FillTopDiameter()
 
     std::vector<QList<QPointF>> points(static_cast<size_t>(G) + 1);
     double yMax = 0;
-    for (size_t i = 0; i < machine.stem.size(); ++i) {
+    const size_t nStems = machine.stem.size();
+    for (size_t i = 0; i < nStems; ++i) {
         const TStem& s = machine.stem[i];
+        // The last logs lie apart from their stems: fetch a few stems ahead.
+        if (constexpr size_t ahead = 16; i + ahead < nStems)
+            if (const std::vector<TLog>& logs = machine.stem[i + ahead].log; !logs.empty())
+                __builtin_prefetch(&logs.back().diamTopUb);
         if (procCat != 0 && procCat != (s.mth ? 2 : 1))
             continue;
         const int k = spGrIndexDict.value(s.spGrKey, -1);
@@ -203,7 +207,7 @@ void TChildForm::FillTopDiameter()
 void TChildForm::CombobToppdiaTrslChange()
 {
     const int s = CombobToppdiaTrsl->itemIndex();
-    const QList<QAbstractSeries*> all = ChartToppdia->chart()->series();
+    const QList<QAbstractSeries*> all = ChartToppdia->allSeries();
     for (int j = 0; j < all.size(); ++j)
         all[j]->setVisible(4 * s <= j && j < 4 * s + 4);
 }

@@ -1,5 +1,8 @@
 #include "core/ChildChart.h"
 
+#include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QTabWidget>
 #include <QValueAxis>
@@ -129,4 +132,125 @@ TEST(ChildChartTest, FillOfAHiddenChartWaitsForItsPage)
 
     chart->fillWhenShown([&] { SetSeriesPoints(s, p2); });
     EXPECT_EQ(s->points(), p2);  // shown: at once
+}
+
+namespace {
+
+// A chart of a fixed size with one set of clouds on given axes, drawn either
+// as attached point series or as clouds.
+QImage DrawPoints(bool asClouds, const QList<QList<QPointF>>& points, TMarkerShape shape, bool reverseY,
+                  const QRectF& range, const QRectF& zoomTo, bool hideFirst, QSize resizeTo)
+{
+    TChart chart;
+    chart.resize(420, 320);
+    chart.setBottomAxisTitle("x");
+    chart.setLeftAxisTitle("y");
+    const QColor colors[] = {Qt::red, Qt::blue, Qt::darkGreen};
+    QList<QXYSeries*> series;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const QString name = QStringLiteral("s%1").arg(i);
+        series << (asClouds ? chart.addPointCloud(name, colors[i % 3], 5, shape)
+                            : chart.addPointSeries(name, colors[i % 3], 5, shape));
+    }
+    chart.leftAxis()->setReverse(reverseY);
+    chart.bottomAxis()->setRange(range.left(), range.right());
+    chart.leftAxis()->setRange(range.top(), range.bottom());
+    for (qsizetype i = 0; i < points.size(); ++i)
+        series[i]->replace(points[i]);
+    if (hideFirst)
+        series[0]->setVisible(false);
+    if (!zoomTo.isNull()) {
+        chart.bottomAxis()->setRange(zoomTo.left(), zoomTo.right());
+        chart.leftAxis()->setRange(zoomTo.top(), zoomTo.bottom());
+    }
+    if (resizeTo.isValid())
+        chart.resize(resizeTo);
+    return chart.grab().toImage();
+}
+
+} // namespace
+
+// A cloud draws exactly the pixels the chart's own point series draws: on
+// the same places, clipped at the same edges, in the same order, after a
+// zoom, a resize or a reversed axis, and not at all while hidden.
+TEST(ChildChartTest, CloudsDrawAsAttachedPointSeries)
+{
+    QList<QPointF> grid, edges, outside;
+    for (int i = 0; i <= 20; ++i)
+        for (int j = 0; j <= 10; ++j)
+            grid << QPointF(i * 5.0, j * 10.0 + 0.3 * i);
+    // On every edge and corner, and just beyond them.
+    for (double x : {0.0, 50.0, 100.0})
+        for (double y : {0.0, 50.0, 100.0})
+            edges << QPointF(x, y);
+    for (const QPointF& p : {QPointF(-0.5, 50), QPointF(100.5, 50), QPointF(50, -0.5), QPointF(50, 100.5),
+                             QPointF(-3, -3), QPointF(1e9, 1e9)})
+        outside << p;
+    struct Case {
+        const char* what;
+        TMarkerShape shape;
+        bool reverseY;
+        QRectF zoomTo;
+        bool hideFirst;
+        QSize resizeTo;
+    };
+    const Case cases[] = {
+        {"circles", TMarkerShape::Circle, false, {}, false, {}},
+        {"crosses, reversed left axis", TMarkerShape::Cross, true, {}, false, {}},
+        {"rectangles, zoomed in", TMarkerShape::Rectangle, false, QRectF(QPointF(20, 30), QPointF(60, 70)), false, {}},
+        {"first hidden", TMarkerShape::Circle, false, {}, true, {}},
+        {"resized after the fill", TMarkerShape::Cross, false, {}, false, QSize(517, 283)},
+    };
+    const QList<QList<QPointF>> points{grid, edges, outside};
+    const QRectF range(QPointF(0, 0), QPointF(100, 100));
+    for (const Case& c : cases) {
+        const QImage own = DrawPoints(false, points, c.shape, c.reverseY, range, c.zoomTo, c.hideFirst, c.resizeTo);
+        const QImage cloud = DrawPoints(true, points, c.shape, c.reverseY, range, c.zoomTo, c.hideFirst, c.resizeTo);
+        ASSERT_EQ(own.size(), cloud.size()) << c.what;
+        int differ = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x)
+                differ += own.pixel(x, y) != cloud.pixel(x, y);
+        EXPECT_EQ(differ, 0) << c.what;
+        // Something was drawn at all: the picture is not the empty chart's.
+        EXPECT_NE(cloud, DrawPoints(true, {{}, {}, {}}, c.shape, c.reverseY, range, c.zoomTo, false, c.resizeTo))
+            << c.what;
+    }
+}
+
+// Clouds are not the chart's series but are found by name, listed in the
+// order added among the others, and can have a legend entry that follows
+// their name and visibility.
+TEST(ChildChartTest, CloudsAreFoundListedAndShownInTheLegend)
+{
+    TChart chart;
+    auto* line = new QLineSeries;
+    QXYSeries* first = chart.addPointCloud("first", Qt::red, 5, TMarkerShape::Circle);
+    chart.addNamedSeries(line, "line", "Line");
+    QXYSeries* second = chart.addPointCloud("second", Qt::blue, 5, TMarkerShape::Cross, "Second");
+    EXPECT_EQ(chart.chart()->series(), (QList<QAbstractSeries*>{line}));
+    EXPECT_EQ(chart.namedSeries("first"), first);
+    EXPECT_EQ(chart.namedSeries("second"), second);
+    EXPECT_EQ(chart.allSeries(), (QList<QAbstractSeries*>{first, line, second}));
+    EXPECT_TRUE(TChart::isPointSeries(second));
+    EXPECT_EQ(TChart::markerShape(second), TMarkerShape::Cross);
+
+    chart.chart()->legend()->show();
+    chart.showCloudInLegend(second);
+    chart.showCloudInLegend(second);  // once only
+    EXPECT_EQ(chart.allSeries(), (QList<QAbstractSeries*>{first, line, second}));
+    EXPECT_EQ(chart.legendSeries(first), first);
+    EXPECT_EQ(chart.legendSeries(line), line);
+    QXYSeries* standIn = chart.legendSeries(second);
+    ASSERT_NE(standIn, second);
+    EXPECT_EQ(standIn->count(), 0);
+    EXPECT_EQ(standIn->color(), second->color());
+    EXPECT_EQ(standIn->lightMarker(), second->lightMarker());
+    const QList<QLegendMarker*> markers = chart.chart()->legend()->markers(standIn);
+    ASSERT_EQ(markers.size(), 1);
+    EXPECT_EQ(markers[0]->label(), "Second");
+    second->setName("Renamed");
+    EXPECT_EQ(markers[0]->label(), "Renamed");
+    second->setVisible(false);
+    EXPECT_FALSE(standIn->isVisible());
 }

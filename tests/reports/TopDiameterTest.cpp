@@ -56,7 +56,7 @@ protected:
     }
     static QXYSeries* Series(TChildForm& f, int group, int j)
     {
-        return qobject_cast<QXYSeries*>(f.ChartToppdia->chart()->series().at(4 * group + j));
+        return qobject_cast<QXYSeries*>(f.ChartToppdia->allSeries().at(4 * group + j));
     }
     static QList<QPointF> Points(TChildForm& f, int group, int j) { return Series(f, group, j)->points(); }
 };
@@ -95,7 +95,7 @@ TEST_F(TopDiameter, PointsMediansAndTable)
     SetLanguage(true);
     auto form = Window();
     form->FillTopDiameter();
-    ASSERT_EQ(form->ChartToppdia->chart()->series().size(), 12);
+    ASSERT_EQ(form->ChartToppdia->allSeries().size(), 12);
     // Points are point clouds (circles, no line); medians are lines.
     for (int g = 0; g < 3; ++g) {
         EXPECT_TRUE(TChart::isPointSeries(Series(*form, g, 0)));
@@ -163,13 +163,13 @@ TEST_F(TopDiameter, SpeciesSelectionSurvivesARefill)
 {
     auto form = Window();
     form->FillTopDiameter();
-    const QList<QAbstractSeries*> all = form->ChartToppdia->chart()->series();
+    const QList<QAbstractSeries*> all = form->ChartToppdia->allSeries();
     for (int j = 0; j < all.size(); ++j)
         EXPECT_EQ(all[j]->isVisible(), j < 4) << j;
     form->CombobToppdiaTrsl->setItemIndex(2);
     form->CombobToppdiaTrslChange();
     form->FillTopDiameter();
-    ASSERT_EQ(form->ChartToppdia->chart()->series().size(), 12);
+    ASSERT_EQ(form->ChartToppdia->allSeries().size(), 12);
     for (int j = 0; j < all.size(); ++j)
         EXPECT_EQ(all[j]->isVisible(), j >= 8) << j;
     EXPECT_EQ(Points(*form, 2, 2).size(), 3);
@@ -181,7 +181,7 @@ TEST_F(TopDiameter, RealFileTotals)
     const TMachine& m = form->machine;
     const int G = static_cast<int>(m.spGrDef.size());
     ASSERT_GT(m.stem.size(), 0u);
-    EXPECT_EQ(form->ChartToppdia->chart()->series().size(), 4 * (G + 1));
+    EXPECT_EQ(form->ChartToppdia->allSeries().size(), 4 * (G + 1));
     double sub = 0;
     qsizetype plotted = 0;
     for (const TStem& s : m.stem) {
