@@ -259,8 +259,8 @@ void AreaActions(TActionTimer& time, TChildForm& f)
 void FuelActions(TActionTimer& time, TChildForm& f)
 {
     if (f.TabSheet8) {
-        Reveal(f.TabSheet8);
-        time(QStringLiteral("tab:fuel"), [] {});
+        // The page switch is timed: the fuel forecasts wait for it.
+        time(QStringLiteral("tab:fuel"), [&] { Reveal(f.TabSheet8); });
     }
     if (f.ComboGrotUrval)
         for (int k = 1; k < f.ComboGrotUrval->count(); ++k)
@@ -422,6 +422,9 @@ void WindowActions(TActionTimer& time, TChildForm& f, TRecordingMessages& messag
     for (TMapCanvas* c : {f.chartTrsl, f.chartVolInt, f.chartMedelInt, f.chartSIInt, f.chartRot, f.ChartStumpTreatm})
         if (c)
             MapGestures(time, c, c->objectName());
+    // The tree heights wait for their page.
+    if (f.TabSheet61)
+        time(QStringLiteral("page:TabSheet61"), [&] { Reveal(f.TabSheet61); });
 }
 
 void ShowForm(TChildForm& f)
@@ -444,7 +447,7 @@ int RunSingle(const QString& path, TRecordingMessages& messages)
     }
     CurrentFileText = path;
     AggregateReading = false;
-    std::unique_ptr<TChildForm> form(CreateChildWindow());
+    std::unique_ptr<TChildForm> form(CreateShownChildWindow());
     ShowForm(*form);
     Print(QStringLiteral("open_ms=%1").arg(t.elapsed()));
     if (!form->creationError.isEmpty()) {

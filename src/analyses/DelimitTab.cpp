@@ -193,6 +193,7 @@ void TChildForm::btnBekrAvgrClick()
     } end;
 
     ProgressSetPosition(0);
+    step("CopyDelimitSelection");
     const TDelimitCopy took = CopyDelimitSelection(aggrMachine, delimitSelection, machine);
     ProgressSetPosition(100);
 
@@ -217,6 +218,7 @@ void TChildForm::btnBekrAvgrClick()
 
     RefreshAll();
 
+    step("StemNumberReport");
     Memo6->addLines(StemNumberReport(machine));
 }
 

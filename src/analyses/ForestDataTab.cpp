@@ -235,6 +235,7 @@ void TChildForm::WireForestDataTabs()
     if (forestDataWired)
         return;
     forestDataWired = true;
+    TabSheet61->installEventFilter(this);
     ComboUttEnhet->onChange = [this] { ComboUttEnhetChange(); };
     cbUttHa->onClick = [this] { ComboUttEnhetChange(); };
     cbUttProcent->onClick = [this] { ComboUttEnhetChange(); };
@@ -963,6 +964,25 @@ void TChildForm::ComboTrsl4Change() { FillHeightCurve(); }
 
 void TChildForm::FillTreeHeights()
 {
+    // One row and one point per stem: while the window is (or is about to
+    // be) on screen and the page is not, the fill waits until the page is
+    // shown.
+    if ((isVisible() || fillHiddenPagesOnShow) && !TabSheet61->isVisible()) {
+        treeHeightsWaiting = true;
+        return;
+    }
+    FillTreeHeightsNow();
+}
+
+void TChildForm::EnsureTreeHeights()
+{
+    if (treeHeightsWaiting)
+        FillTreeHeightsNow();
+}
+
+void TChildForm::FillTreeHeightsNow()
+{
+    treeHeightsWaiting = false;
     TTreeHeights t = ComputeTreeHeights(machine, ForestDataKeys(*this), ChildSwedish);
     ChartHeightCurve->setTitle(t.title);
     ChartHeightCurve->setLeftAxisTitle(ChildSwedish ? U("Trädhöjd (m)") : U("Tree height (m)"));

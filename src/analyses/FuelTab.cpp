@@ -76,6 +76,7 @@ void TChildForm::WireFuelTab()
 {
     if (fuelTabWired)
         return;
+    TabSheet8->installEventFilter(this);
     fuelTabWired = true;
     ComboGrotUrval->onChange = [this] { UpdateFuel(); };
     for (TCheckBox* b : {cbGrotProcent, cbGrotHa, cbInklFalldasGrot})
@@ -95,8 +96,15 @@ void TChildForm::WireFuelTab()
 void TChildForm::RefreshFuelForecasts()
 {
     WireFuelTab();
-    FillGrotForecast();
-    ShowStumpForecast();
+    // While the window is (or is about to be) on screen and the fuel page is
+    // not, the forecasts wait until the page is shown.
+    if ((isVisible() || fillHiddenPagesOnShow) && !TabSheet8->isVisible()) {
+        fuelForecastsWaiting = true;
+    } else {
+        fuelForecastsWaiting = false;
+        FillGrotForecast();
+        ShowStumpForecast();
+    }
     for (TChart* c : {chartStubbeAntal, chartStubbeVikt}) {
         QValueAxis* x = c->bottomAxis();
         x->setRange(0, 60);
@@ -105,6 +113,15 @@ void TChildForm::RefreshFuelForecasts()
         x->setTickInterval(2);
         x->setLabelFormat(QStringLiteral("%d"));
     }
+}
+
+void TChildForm::EnsureFuelForecasts()
+{
+    if (!fuelForecastsWaiting)
+        return;
+    fuelForecastsWaiting = false;
+    FillGrotForecast();
+    ShowStumpForecast();
 }
 
 void TChildForm::FillGrotForecast()

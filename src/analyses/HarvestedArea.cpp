@@ -841,6 +841,9 @@ void TChildForm::RefreshAfterAreaChange()
             FillRemovalSummary();
         UpdatePrognosis();
     }
+    // Forecasts waiting for their page take the new area when it is shown.
+    if (fuelForecastsWaiting)
+        return;
     FillGrotForecast();
     ShowStumpForecast();
 }

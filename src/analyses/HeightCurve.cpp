@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace stemlyx {
 
@@ -101,6 +102,21 @@ TTreeHeights ComputeTreeHeights(const TMachine& machine, const TForestDataKeys& 
     r.cells.set(2, 0, swedish ? U("Höjd") : U("Height"));
     r.cells.set(3, 0, swedish ? U("Trslg") : U("Spcs"));
     r.title = swedish ? U("Höjder saknas") : U("Tree heights missing");
+    // Diameters and heights repeat over the stems: each text is made once.
+    std::unordered_map<int, QString> dbhTexts;
+    std::unordered_map<double, QString> heightTexts;
+    auto dbhText = [&](int dbh) -> const QString& {
+        auto it = dbhTexts.find(dbh);
+        if (it == dbhTexts.end())
+            it = dbhTexts.emplace(dbh, QString::number(dbh)).first;
+        return it->second;
+    };
+    auto heightText = [&](double h) -> const QString& {
+        auto it = heightTexts.find(h);
+        if (it == heightTexts.end())
+            it = heightTexts.emplace(h, FloatToStr(h)).first;
+        return it->second;
+    };
     for (int i = 0; i < n; ++i) {
         const TStem& s = machine.stem[static_cast<size_t>(i)];
         const int row = i + 1;
@@ -111,8 +127,8 @@ TTreeHeights ComputeTreeHeights(const TMachine& machine, const TForestDataKeys& 
         r.seriesTitle[ser] = name;
         if (s.forestFuel.tradhojd > 0) {
             r.series[ser].append(QPointF(s.dbh, s.forestFuel.tradhojd));
-            r.cells.set(1, row, QString::number(s.dbh));
-            r.cells.set(2, row, FloatToStr(s.forestFuel.tradhojd));
+            r.cells.set(1, row, dbhText(s.dbh));
+            r.cells.set(2, row, heightText(s.forestFuel.tradhojd));
             r.cells.set(3, row, name);
             if (i == 0)
                 r.title = swedish ? U("Baserat på Xylocalc") : U("Based on Xylocalc");
@@ -121,7 +137,7 @@ TTreeHeights ComputeTreeHeights(const TMachine& machine, const TForestDataKeys& 
             // like the module's heights.
             const double cm = static_cast<double>(s.diaVector.size()) * 10.0;
             r.series[ser].append(QPointF(s.dbh, cm / 100.0));
-            r.cells.set(1, row, QString::number(s.dbh));
+            r.cells.set(1, row, dbhText(s.dbh));
             r.cells.set(2, row, QString::number(static_cast<long long>(s.diaVector.size()) * 10));
             r.cells.set(3, row, name);
             if (i == 0)

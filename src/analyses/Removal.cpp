@@ -289,6 +289,19 @@ TRemovalCharts ComputeRemovalCharts(const TMachine& machine, const TForestDataKe
         return d ? QString::number(*d) : QString();
     };
 
+    // Grid position of stem i; joined stems in a row reuse their neighbour's.
+    int gridStem = -1;
+    double gridX = 0, gridY = 0;
+    auto grid = [&](int i, double& x, double& y) {
+        if (i != gridStem) {
+            const TStemCoord& c = machine.stem[static_cast<size_t>(i)].stemCoord;
+            GeodeticToGrid(c.lat, c.long_, gridX, gridY, GridSystem::SWEREF99);
+            gridStem = i;
+        }
+        x = gridX;
+        y = gridY;
+    };
+
     for (int i = 0; i < n; ++i) {
         const TStem& s = machine.stem[static_cast<size_t>(i)];
         if (o.speciesFilter != 0 && o.speciesFilter != keys.speciesIndex(machine, s))
@@ -307,10 +320,9 @@ TRemovalCharts ComputeRemovalCharts(const TMachine& machine, const TForestDataKe
             QStringList row{QString::number(s.stemKey), QString::number(s.stemNumber),
                             QString::number(s.joinHeight), QString::number(s.diamLastCut)};
             if (exists(i + 1)) {
-                const TStem& nx = machine.stem[static_cast<size_t>(i) + 1];
                 double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-                GeodeticToGrid(s.stemCoord.lat, s.stemCoord.long_, x0, y0, GridSystem::SWEREF99);
-                GeodeticToGrid(nx.stemCoord.lat, nx.stemCoord.long_, x1, y1, GridSystem::SWEREF99);
+                grid(i, x0, y0);
+                grid(i + 1, x1, y1);
                 const float dx = static_cast<float>(std::fabs(x1 - x0));
                 const float dy = static_cast<float>(std::fabs(y1 - y0));
                 row << FormatFixed(std::sqrt(static_cast<double>(dx * dx + dy * dy)), 1);

@@ -292,6 +292,12 @@ void TChildForm::showEvent(QShowEvent* event)
 
 bool TChildForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show) {
+        if (watched == TabSheet61)
+            EnsureTreeHeights();
+        else if (watched == TabSheet8)
+            EnsureFuelForecasts();
+    }
     if (event->type() == QEvent::Paint) {
         for (TPageControl* pc : {PageControl11, PageControl12}) {
             if (!pc || watched != pc->tabBar())
@@ -323,9 +329,12 @@ void TChildForm::WMMDIActivate(QWidget* activated)
         activationHandler()(this);
 }
 
-TChildForm* CreateChildWindow(QWidget* parent)
+namespace {
+
+TChildForm* MakeChildWindow(QWidget* parent, bool shownNext)
 {
     auto* form = new TChildForm(parent);
+    form->fillHiddenPagesOnShow = shownNext;
     try {
         form->FormCreate();
     } catch (...) {
@@ -340,9 +349,15 @@ TChildForm* CreateChildWindow(QWidget* parent)
     return form;
 }
 
+} // namespace
+
+TChildForm* CreateChildWindow(QWidget* parent) { return MakeChildWindow(parent, false); }
+
+TChildForm* CreateShownChildWindow(QWidget* parent) { return MakeChildWindow(parent, true); }
+
 void RegisterChildWindow()
 {
-    SetChildFactory([]() -> QWidget* { return CreateChildWindow(); });
+    SetChildFactory([]() -> QWidget* { return CreateShownChildWindow(); });
 }
 
 } // namespace stemlyx

@@ -168,6 +168,9 @@ public:
     void DrawArealImage();
     void CalcArealFromImage();
     void RefreshFuelForecasts();
+    // Fills the residue and stump forecasts now if a refresh left them
+    // waiting for the fuel page.
+    void EnsureFuelForecasts();
     void RefreshForestData();
     void SetStemProfileAxes();
     void ShowStemReport();
@@ -187,6 +190,7 @@ public:
     void edStubbdiam1KeyPress(TEdit* sender, QChar& key);
     void WireFuelTab();
     bool fuelTabWired = false;
+    bool fuelForecastsWaiting = false;
 
     // ---- export tab: options, text and shapefile exports (export/) -------------
     void btnExporteraClick();
@@ -382,6 +386,10 @@ public:
     int CalcRemainingForestPrognosis(bool autoCorrect);
     void FillHeightCurve();
     void FillTreeHeights();
+    // Fills the tree-height grid and chart now if a refresh left them waiting
+    // for their page.
+    void EnsureTreeHeights();
+    void FillTreeHeightsNow();
     void ComboUttEnhetChange();
     void ComboUttFigChange();
     void ComboUttTrslChange();
@@ -400,6 +408,10 @@ public:
     void ComboTrsl4Change();
     void WireForestDataTabs();
     bool forestDataWired = false;
+    bool treeHeightsWaiting = false;
+    // Set for a window made to be shown: a refresh before the show leaves
+    // the long fills of hidden pages to their page's first show.
+    bool fillHiddenPagesOnShow = false;
     // What the forest-data tabs show, as last computed (analyses/ForestData.h).
     std::shared_ptr<struct TForestDataResults> forestData;
 
@@ -920,6 +932,9 @@ public:
 void RegisterChildWindow();
 // Creates one analysis window and runs its creation as the frame does.
 TChildForm* CreateChildWindow(QWidget* parent = nullptr);
+// The same for a window that is shown next (the frame's): the long fills of
+// pages not on screen wait until their page is shown.
+TChildForm* CreateShownChildWindow(QWidget* parent = nullptr);
 
 // The frame's reaction to the activation of an analysis window (select its
 // tab); none by default.

@@ -7,6 +7,9 @@
 #include "widgets/StringGrid.h"
 
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 namespace stemlyx {
 
@@ -173,6 +176,14 @@ void TChildForm::FillMultiTreeControlGrids()
 
     int a = 0, b = 0, c = 0;
     const std::vector<TStem>& felled = machine.felledStem;
+    // The processed stems of each stem number, in file order.
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> byNumber;
+    for (const TStem& s : felled)
+        if (s.StemCountInBunch > 0 && s.MTPControlRejectReason < 0) {
+            for (std::size_t i = 0; i < machine.stem.size(); ++i)
+                byNumber[machine.stem[i].stemNumber].push_back(i);
+            break;
+        }
     for (size_t i = 0; i < felled.size(); ++i) {
         const TStem& s = felled[i];
         if (s.StemCountInBunch > 0 && s.MTPControlRejectReason < 0) {
@@ -187,9 +198,11 @@ void TChildForm::FillMultiTreeControlGrids()
                 a = b + k;
             }
             for (int k = 1; k <= s.StemCountInBunch; ++k) {
-                for (const TStem& p : machine.stem) {
-                    if (p.stemNumber != s.stemNumber + k)
-                        continue;
+                const auto found = byNumber.find(s.stemNumber + k);
+                if (found == byNumber.end())
+                    continue;
+                for (const std::size_t at : found->second) {
+                    const TStem& p = machine.stem[at];
                     float sob = 0, sub = 0;
                     for (const TLog& l : p.log) {
                         sob += static_cast<float>(l.m3sob);

@@ -5,6 +5,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -301,12 +302,18 @@ void TStringGrid::fitColumnRange(int firstCol, int lastCol)
     // shorter.
     const int rows = std::min(rowCount(), 5000);
     bool fixedChanged = false;
+    // Long columns repeat their texts: each one is measured once.
+    QHash<QString, int> measured;
     for (int c = std::max(0, firstCol); c <= lastCol; ++c) {
         int widest = 0;
         for (int r = 0; r < rows; ++r) {
             const QString t = cell(c, r);
-            if (!t.isEmpty())
-                widest = std::max(widest, fm.horizontalAdvance(t));
+            if (t.isEmpty())
+                continue;
+            auto it = measured.constFind(t);
+            if (it == measured.constEnd())
+                it = measured.insert(t, fm.horizontalAdvance(t));
+            widest = std::max(widest, *it);
         }
         const int need = widest > 0 ? widest + 8 : 0;
         int& w = textWidths_[static_cast<std::size_t>(c)];

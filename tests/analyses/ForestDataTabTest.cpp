@@ -2,6 +2,7 @@
 // return, and its handlers recompute.
 #include "analyses/ForestDataTab.h"
 #include "analyses/MapFixture.h"
+#include "common/Numbers.h"
 #include "core/ChildChart.h"
 #include "core/ChildTestSupport.h"
 #include "widgets/Controls.h"
@@ -14,6 +15,7 @@
 #include <QChart>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -384,5 +386,108 @@ TEST_F(ForestDataTab, NoMissingM3skNoteWhereM3skIsOffered)
             EXPECT_FALSE(form->Memo6->text().contains(QString::fromUtf8("m3sk har inte beräknats")));
         else
             EXPECT_TRUE(form->Memo6->text().contains(QString::fromUtf8("m3sk har inte beräknats")));
+    }
+}
+
+namespace {
+
+// Everything the tree-height page shows: its grid and its point series.
+QStringList TreeHeightPage(TChildForm& f)
+{
+    QStringList out{f.ChartHeightCurve->title()};
+    for (int r = 0; r < f.sgTreeHeight->rowCount(); ++r)
+        out << GridRow(f.sgTreeHeight, r).join(u'|');
+    for (int i = 0; i < 4; ++i) {
+        auto* s = qobject_cast<QXYSeries*>(f.ChartHeightCurve->namedSeries(QStringLiteral("serHeight%1").arg(i)));
+        QString line = s->name() + ":";
+        for (const QPointF& p : s->points())
+            line += QStringLiteral(" %1,%2").arg(p.x()).arg(p.y());
+        out << line;
+    }
+    return out;
+}
+
+void ShowPage(QWidget* page)
+{
+    for (QWidget* c = page; c && c->parentWidget(); c = c->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(c->parentWidget() ? c->parentWidget()->parentWidget() : nullptr))
+            if (tabs->indexOf(c) >= 0)
+                tabs->setCurrentWidget(c);
+}
+
+} // namespace
+
+// A window made to be shown leaves the tree heights to their page's first
+// show (or to the call that asks for them); what the page then shows is what
+// a window filled at once shows, after the opening and after a delimiting.
+TEST_F(ForestDataTab, TreeHeightsOfAShownWindowWaitForTheirPage)
+{
+    const QString path = DataFile("HPR_V0300_SampleB_020125_20210211.hpr");
+    const QStringList atOnce = TreeHeightPage(*Open(path));
+    ASSERT_GT(atOnce.size(), 3);
+
+    for (const bool byShow : {true, false}) {
+        SCOPED_TRACE(byShow ? "page shown" : "asked for");
+        Load(path);
+        CurrentFileText = path;
+        AggregateReading = false;
+        std::unique_ptr<TChildForm> form(CreateShownChildWindow());
+        ASSERT_TRUE(form->creationError.isEmpty());
+        EXPECT_TRUE(form->treeHeightsWaiting);
+        EXPECT_NE(TreeHeightPage(*form), atOnce);
+        form->resize(900, 700);
+        form->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(form->treeHeightsWaiting);
+        if (byShow)
+            ShowPage(form->TabSheet61);
+        else
+            form->EnsureTreeHeights();
+        EXPECT_FALSE(form->treeHeightsWaiting);
+        EXPECT_EQ(TreeHeightPage(*form), atOnce);
+
+        // A refresh while the page is on screen fills at once; one while it
+        // is hidden waits again and gives the same page.
+        ShowPage(form->TabSheet61);
+        form->RefreshAll();
+        EXPECT_FALSE(form->treeHeightsWaiting);
+        EXPECT_EQ(TreeHeightPage(*form), atOnce);
+        form->PageControl1->setCurrentWidget(form->TabSheet36);
+        ASSERT_FALSE(form->TabSheet61->isVisible());
+        form->RefreshAll();
+        EXPECT_TRUE(form->treeHeightsWaiting);
+        ShowPage(form->TabSheet61);
+        EXPECT_FALSE(form->treeHeightsWaiting);
+        EXPECT_EQ(TreeHeightPage(*form), atOnce);
+    }
+}
+
+// Each row of the tree-height grid is its stem's: key, diameter and height
+// (the module's height, or the diameter vector's length), on real files.
+TEST_F(ForestDataTab, TreeHeightRowsAreTheirStems)
+{
+    for (const char* name : kFiles) {
+        SCOPED_TRACE(name);
+        auto form = Open(DataFile(name));
+        const TTreeHeights t = ComputeTreeHeights(form->machine, ForestDataKeys(*form), true);
+        const std::vector<TStem>& stems = form->machine.stem;
+        ASSERT_EQ(t.cells.rows, static_cast<int>(stems.size()) + 1);
+        int withHeight = 0;
+        for (size_t i = 0; i < stems.size(); ++i) {
+            const TStem& s = stems[i];
+            const int row = static_cast<int>(i) + 1;
+            EXPECT_EQ(t.cells.cell(0, row), QString::number(s.stemKey));
+            if (s.forestFuel.tradhojd > 0) {
+                ++withHeight;
+                EXPECT_EQ(t.cells.cell(1, row), QString::number(s.dbh));
+                EXPECT_EQ(t.cells.cell(2, row), FloatToStr(s.forestFuel.tradhojd));
+            } else if (s.diaVector.size() > 10) {
+                EXPECT_EQ(t.cells.cell(1, row), QString::number(s.dbh));
+                EXPECT_EQ(t.cells.cell(2, row), QString::number(s.diaVector.size() * 10));
+            } else {
+                EXPECT_TRUE(t.cells.cell(1, row).isEmpty());
+            }
+        }
+        EXPECT_GT(withHeight, 0);
     }
 }

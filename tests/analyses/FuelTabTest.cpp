@@ -201,3 +201,89 @@ TEST_F(FuelTab, ResidueSelectionRefreshesTheCellMap)
         EXPECT_EQ(shown, cells());
     }
 }
+
+namespace {
+
+QStringList GridTexts(const TStringGrid& g)
+{
+    QStringList out{QStringLiteral("%1x%2").arg(g.colCount()).arg(g.rowCount())};
+    for (int r = 0; r < g.rowCount(); ++r)
+        out << g.rowTexts(r).join(u'|');
+    return out;
+}
+
+QString SeriesText(const TMapBubbleSeries& s)
+{
+    QString t = s.name;
+    for (int i = 0; i < s.count(); ++i)
+        t += QStringLiteral(" %1,%2,%3,%4").arg(s.x[size_t(i)]).arg(s.y[size_t(i)]).arg(s.radiusAt(i)).arg(s.colorAt(i));
+    return t;
+}
+
+QString OutlineText(TChart* c, const QString& name)
+{
+    QString t = name;
+    if (auto* a = qobject_cast<QAreaSeries*>(c->namedSeries(name)))
+        for (const QPointF& p : a->upperSeries()->points())
+            t += QStringLiteral(" %1,%2").arg(p.x()).arg(p.y());
+    return t + QStringLiteral(" top %1").arg(c->leftAxis()->max());
+}
+
+// Everything the fuel page shows of its forecasts.
+QStringList FuelPage(TChildForm& f)
+{
+    QStringList out;
+    for (const TStringGrid* g : {f.sgUttag, f.sgTrslStamredov, f.sgStubbe})
+        out << GridTexts(*g);
+    out << f.lblGrotAreal->text() << f.lblStubbAreal->text() << f.GroupBox9->title()
+        << QString::number(f.machine.areal.grotAreal, 'g', 17);
+    for (const char* s : {"serGrot", "serGrotAreal"})
+        out << SeriesText(f.chartGrot->bubbles(QLatin1String(s)));
+    for (const char* s : {"serStubbe", "serStubbAreal"})
+        out << SeriesText(f.chartStubbe->bubbles(QLatin1String(s)));
+    out << OutlineText(f.chartStubbeAntal, QStringLiteral("serStubbeAntal"))
+        << OutlineText(f.chartStubbeVikt, QStringLiteral("serStubbeVikt"));
+    return out;
+}
+
+} // namespace
+
+// A window made to be shown leaves the forecasts to the fuel page's first
+// show (or to the call that asks for them); the page then shows what a
+// window filled at once shows, also after a refresh while it is hidden.
+TEST_F(FuelTab, ForecastsOfAShownWindowWaitForTheirPage)
+{
+    const QString path = DataFile("HPR_V0300_SampleB_020125_20210211.hpr");
+    const QStringList atOnce = FuelPage(*Open(path));
+
+    for (const bool byShow : {true, false}) {
+        SCOPED_TRACE(byShow ? "page shown" : "asked for");
+        Load(path);
+        CurrentFileText = path;
+        AggregateReading = false;
+        std::unique_ptr<TChildForm> form(CreateShownChildWindow());
+        ASSERT_TRUE(form->creationError.isEmpty());
+        EXPECT_TRUE(form->fuelForecastsWaiting);
+        EXPECT_NE(FuelPage(*form), atOnce);
+        form->resize(900, 700);
+        form->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(form->fuelForecastsWaiting);
+        if (byShow)
+            form->PageControl1->setCurrentWidget(form->TabSheet8);
+        else
+            form->EnsureFuelForecasts();
+        EXPECT_FALSE(form->fuelForecastsWaiting);
+        EXPECT_EQ(FuelPage(*form), atOnce);
+
+        form->PageControl1->setCurrentWidget(form->TabSheet36);
+        form->RefreshAll();
+        EXPECT_TRUE(form->fuelForecastsWaiting);
+        form->PageControl1->setCurrentWidget(form->TabSheet8);
+        EXPECT_FALSE(form->fuelForecastsWaiting);
+        EXPECT_EQ(FuelPage(*form), atOnce);
+        form->RefreshAll();
+        EXPECT_FALSE(form->fuelForecastsWaiting);
+        EXPECT_EQ(FuelPage(*form), atOnce);
+    }
+}
