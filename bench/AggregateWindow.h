@@ -53,7 +53,7 @@ inline QString ReadAggregateFile(TAggregateWindow& w, int i)
     if (!w.form) {
         CurrentFileText = path;
         AggregateReading = true;
-        w.form.reset(CreateChildWindow());
+        w.form.reset(CreateShownChildWindow());
         if (!w.form->creationError.isEmpty()) {
             QString why = w.form->creationError;
             w.form.reset();

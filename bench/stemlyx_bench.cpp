@@ -6,6 +6,9 @@
 //   file=NAME version=V stems=N felled=N logs=N m3sub=X.XXX m3sob=X.XXX
 //   felled_m3sub=X.XXX species=N products=N load_ms=T window_ms=T
 //
+// (window_ms: the window made as the frame makes it, shown at 1600 x 1000
+// or the --size given, and its first page drawn.)
+//
 // A file that cannot be opened prints  file=NAME error="MESSAGE".
 //
 // Options:
@@ -147,6 +150,13 @@ void ShowAt(TChildForm& form, QSize size)
     form.resize(size);
 }
 
+// What the pages not yet shown left waiting, filled as if they were shown.
+void FillWaitingPages(TChildForm& form)
+{
+    form.EnsureFuelForecasts();
+    form.EnsureTreeHeights();
+}
+
 void Grab(TChildForm& form, const QString& png, QSize size)
 {
     ShowAt(form, size);
@@ -205,13 +215,16 @@ void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, b
     CurrentFileText = path;
     AggregateReading = false;
     timer.restart();
-    std::unique_ptr<TChildForm> form(CreateChildWindow());
-    const qint64 windowMs = timer.elapsed();
+    std::unique_ptr<TChildForm> form(CreateShownChildWindow());
     if (!form->creationError.isEmpty()) {
         messages.clear();
         PrintError(name, form->creationError);
         return;
     }
+    ShowAt(*form, opt.size);
+    for (int k = 0; k < 3; ++k)
+        QApplication::processEvents();
+    const qint64 windowMs = timer.elapsed();
     ReportMessages(messages);
     const TMachine& m = form->machine;
     long long logs = 0;
@@ -235,6 +248,7 @@ void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, b
               .arg(loadMs)
               .arg(windowMs));
     if (opt.dump) {
+        FillWaitingPages(*form);
         const QByteArray json = MachineToJson(m);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
         std::fflush(stdout);
@@ -292,6 +306,7 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
               .arg(Fixed3(m3sub))
               .arg(elapsed));
     if (opt.dump) {
+        FillWaitingPages(*form);
         const QByteArray json = MachineToJson(form->machine);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     }

@@ -258,10 +258,7 @@ TEST_F(FuelTab, ForecastsOfAShownWindowWaitForTheirPage)
 
     for (const bool byShow : {true, false}) {
         SCOPED_TRACE(byShow ? "page shown" : "asked for");
-        Load(path);
-        CurrentFileText = path;
-        AggregateReading = false;
-        std::unique_ptr<TChildForm> form(CreateShownChildWindow());
+        std::unique_ptr<TChildForm> form = OpenShown(path);
         ASSERT_TRUE(form->creationError.isEmpty());
         EXPECT_TRUE(form->fuelForecastsWaiting);
         EXPECT_NE(FuelPage(*form), atOnce);

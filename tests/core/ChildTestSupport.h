@@ -158,6 +158,15 @@ protected:
         return std::unique_ptr<TChildForm>(CreateChildWindow());
     }
 
+    // The same in a window made to be shown, as the frame makes them.
+    std::unique_ptr<TChildForm> OpenShown(const QString& path)
+    {
+        Load(path);
+        CurrentFileText = path;
+        AggregateReading = false;
+        return std::unique_ptr<TChildForm>(CreateShownChildWindow());
+    }
+
     QTemporaryDir dir;
     TRecordingMessages messages;
     TScopedMessages scoped{messages};
