@@ -5,7 +5,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 namespace stemlyx::xml {
@@ -156,7 +159,87 @@ EParseError parseError(const pugi::xml_parse_result& r, const char* data, size_t
                        static_cast<int>(line), r.status, atEnd);
 }
 
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 } // namespace
+
+std::size_t SqueezeBlanks(char* text, std::size_t size)
+{
+    // Only text in UTF-8 or another encoding that keeps ASCII as it is.
+    const auto* u = reinterpret_cast<const unsigned char*>(text);
+    if (size >= 2 && ((u[0] == 0xFE && u[1] == 0xFF) || (u[0] == 0xFF && u[1] == 0xFE)))
+        return size;
+    for (std::size_t i = 0; i < std::min<std::size_t>(size, 4); ++i)
+        if (text[i] == '\0')
+            return size;
+    constexpr std::size_t npos = std::string_view::npos;
+    const std::string_view all(text, size);
+    // Just past the end of the markup that starts at the '<' at `at`; npos
+    // for a document type or markup without its end.
+    auto markupEnd = [&](std::size_t at) -> std::size_t {
+        const std::string_view rest = all.substr(at);
+        auto past = [&](std::size_t from, std::string_view end) {
+            const std::size_t e = all.find(end, from);
+            return e == npos ? npos : e + end.size();
+        };
+        if (rest.starts_with("<!--"))
+            return past(at + 4, "-->");
+        if (rest.starts_with("<![CDATA["))
+            return past(at + 9, "]]>");
+        if (rest.starts_with("<?"))
+            return past(at + 2, "?>");
+        if (rest.starts_with("<!"))
+            return npos;
+        // A tag: to its '>', over quoted attribute values.
+        static constexpr auto stops = [] {
+            std::array<bool, 256> t{};
+            t['>'] = t['"'] = t['\''] = true;
+            return t;
+        }();
+        std::size_t i = at + 1;
+        for (;;) {
+            while (i < size && !stops[static_cast<unsigned char>(text[i])])
+                ++i;
+            if (i >= size)
+                return npos;
+            if (text[i] == '>')
+                return i + 1;
+            const void* close = std::memchr(text + i + 1, text[i], size - i - 1);
+            if (!close)
+                return npos;
+            i = static_cast<std::size_t>(static_cast<const char*>(close) - text) + 1;
+        }
+    };
+    // [from, r) is read and still to be written at w; what is still to be
+    // read is as it was.
+    std::size_t r = 0, w = 0, from = 0;
+    auto write = [&] {
+        if (w != from)
+            std::memmove(text + w, text + from, r - from);
+        w += r - from;
+    };
+    while (r < size) {
+        const void* lt = std::memchr(text + r, '<', size - r);
+        const std::size_t end = lt ? markupEnd(static_cast<std::size_t>(static_cast<const char*>(lt) - text)) : npos;
+        if (end == npos) {
+            r = size;
+            break;
+        }
+        r = end;
+        std::size_t next = r;
+        while (next < size && IsBlank(text[next]))
+            ++next;
+        if (next > r && next < size && text[next] == '<') {
+            write();
+            r = from = next;
+        }
+    }
+    write();
+    return w;
+}
 
 DocPtr Document::Create()
 {
@@ -181,22 +264,42 @@ DocPtr Document::LoadFromFile(const QString& path)
                             path.toStdString() + "\nLine: 0\n");
     const qint64 size = f.size();
     DocPtr d = Create();
-    void* buf = pugi::get_memory_allocation_function()(static_cast<size_t>(size > 0 ? size : 1));
-    if (!buf)
+    TextBuffer text(static_cast<char*>(std::malloc(static_cast<size_t>(size > 0 ? size : 1))), &std::free);
+    if (!text)
         throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + path.toStdString() + "\nLine: 0\n");
-    qint64 got = size > 0 ? f.read(static_cast<char*>(buf), size) : 0;
-    if (got != size) {
-        pugi::get_memory_deallocation_function()(buf);
+    qint64 got = size > 0 ? f.read(text.get(), size) : 0;
+    if (got != size)
         throw ERunError(ERunError::Kind::Parse, "The file cannot be read: " + path.toStdString() + "\nLine: 0\n");
-    }
-    // Keep a copy of the start of the failing line for the message: parse
-    // in place destroys the buffer, so parse a copy only on failure.
-    pugi::xml_parse_result r =
-        d->doc_.load_buffer_inplace_own(buf, static_cast<size_t>(size), kParseOptions, pugi::encoding_auto);
-    if (!r) {
+    // The document's names and values stay in the text, parsed in place:
+    // without the blanks the parser skips, the text held is smaller.
+    const size_t used = SqueezeBlanks(text.get(), static_cast<size_t>(size));
+    if (used < static_cast<size_t>(size))
+        if (char* smaller = static_cast<char*>(std::realloc(text.get(), used > 0 ? used : 1))) {
+            (void)text.release();
+            text.reset(smaller);
+        }
+    pugi::xml_parse_result r = d->doc_.load_buffer_inplace(text.get(), used, kParseOptions, pugi::encoding_auto);
+    if (r) {
+        // Kept when the document is in it: text in another encoding may
+        // have been parsed from the parser's own copy.
+        const char* name = d->doc_.document_element().name();
+        if (std::greater_equal<const char*>()(name, text.get()) && std::less<const char*>()(name, text.get() + used))
+            d->text_ = std::move(text);
+    } else {
+        // The message from the text as the file has it. Parse in place
+        // destroys the buffer: the file is read again.
+        text.reset();
         f.seek(0);
         QByteArray raw = f.readAll();
-        throw parseError(r, raw.constData(), static_cast<size_t>(raw.size()));
+        d = Create();
+        void* copy = pugi::get_memory_allocation_function()(static_cast<size_t>(raw.size() > 0 ? raw.size() : 1));
+        if (!copy)
+            throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + path.toStdString() + "\nLine: 0\n");
+        if (!raw.isEmpty())
+            std::memcpy(copy, raw.constData(), static_cast<size_t>(raw.size()));
+        r = d->doc_.load_buffer_inplace_own(copy, static_cast<size_t>(raw.size()), kParseOptions, pugi::encoding_auto);
+        if (!r)
+            throw parseError(r, raw.constData(), static_cast<size_t>(raw.size()));
     }
     d->filePath_ = path;
     return d;

@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +47,13 @@ private:
     pugi::xml_parse_status status_;
     bool atEnd_;
 };
+
+// Drops from XML text the blank runs between markup and the next '<' (the
+// blanks a parser that keeps no blank-only text skips), in place; the new
+// size. Other text keeps its blanks. Text in UTF-16 or UTF-32 is left as it
+// is, and so is everything from a document type declaration or markup
+// without its end on.
+std::size_t SqueezeBlanks(char* text, std::size_t size);
 
 class Document : public std::enable_shared_from_this<Document> {
 public:
@@ -110,6 +119,9 @@ private:
     std::unordered_map<pugi::xml_node_struct*, std::vector<ChildEntry>> children_;
     pugi::xml_node graveyard();
 
+    // The file's text when the document was parsed in it; outlives doc_.
+    using TextBuffer = std::unique_ptr<char, void (*)(void*)>;
+    TextBuffer text_{nullptr, &std::free};
     pugi::xml_document doc_;
     std::unordered_map<pugi::xml_node_struct*, std::vector<ListCache>> caches_;
     SchemaRules rules_;

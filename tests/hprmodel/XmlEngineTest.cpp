@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <limits>
 
 namespace ts {
@@ -529,6 +530,65 @@ TEST_F(XmlEngineLoad, RootElementsAndNamespaces)
     // Children bind within whatever namespace the root declares.
     IXMLRootType r(LoadRootElement(write("<R xmlns=\"urn:other\"><Item code=\"x\"/></R>"), "R"));
     EXPECT_EQ(r.Get_Item().Count(), 1);
+}
+
+// Every node, name, value and attribute of a document, as one text.
+std::string RawText(Document& doc)
+{
+    std::ostringstream out;
+    doc.Dom().save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    for (pugi::xml_node n = doc.Dom().first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_declaration)
+            for (pugi::xml_attribute a : n.attributes())
+                out << '|' << a.name() << '=' << a.value();
+    return out.str();
+}
+
+TEST_F(XmlEngineLoad, BlanksBetweenMarkupGoBeforeTheParseAndTheDocumentStaysTheSame)
+{
+    const QByteArray utf16("\xFF\xFE<\0R\0>\0 \0 \0<\0A\0/\0>\0<\0/\0R\0>\0", 24);
+    struct C {
+        QByteArray text, squeezed;
+    } cases[] = {
+        {"<R>\n\t<A x=\"1\">5</A>\r\n\t<B/>\n</R>\n", "<R><A x=\"1\">5</A><B/></R>\n"},
+        // Text with more than blanks keeps them; blank-only text goes.
+        {"<R> a <B/> b </R>", "<R> a <B/> b </R>"},
+        {"<R><T>  \r\n </T>\t<U>x </U></R>", "<R><T></T><U>x </U></R>"},
+        // Markup with '>' or '<' inside.
+        {"<R a=\"x >  \" b='>'>\n  <C/></R>", "<R a=\"x >  \" b='>'><C/></R>"},
+        {"<R><!-- a >  <b --> \n <C/></R>", "<R><!-- a >  <b --><C/></R>"},
+        {"<R><![CDATA[ >  < ]]>  </R>", "<R><![CDATA[ >  < ]]></R>"},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<?pi a > b?>\n<R/>", "\xEF\xBB\xBF<?xml version=\"1.0\"?><?pi a > b?><R/>"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<R>\n <N>\xE5\xE4\xF6</N>\n</R>",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R><N>\xE5\xE4\xF6</N></R>"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<R>\n <N>abc</N>\n</R>",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R><N>abc</N></R>"},
+        // Left as they are from a document type or unfinished markup on.
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE R>\n<R> <A/></R>", "<?xml version=\"1.0\"?><!DOCTYPE R>\n<R> <A/></R>"},
+        {"<R>\n<!-- open \n <A/>", "<R><!-- open \n <A/>"},
+        {"<R>\n<A b=\"open >\n <C/>", "<R><A b=\"open >\n <C/>"},
+        {utf16, utf16},
+        {"", ""},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QByteArray text = c.text;
+        text.resize(static_cast<qsizetype>(xml::SqueezeBlanks(text.data(), static_cast<std::size_t>(text.size()))));
+        EXPECT_EQ(text, c.squeezed);
+        // The file's document is the one of its text as it stands.
+        std::string fromText, fromFile;
+        try {
+            fromText = RawText(*Document::LoadFromString(c.text.toStdString()));
+        } catch (const std::exception& e) {
+            fromText = std::string("error: ") + e.what();
+        }
+        try {
+            fromFile = RawText(*Document::LoadFromFile(write(c.text)));
+        } catch (const std::exception& e) {
+            fromFile = std::string("error: ") + e.what();
+        }
+        EXPECT_EQ(fromFile, fromText);
+    }
 }
 
 TEST_F(XmlEngineLoad, BadFilesGiveTheParseError)
