@@ -89,9 +89,13 @@ void TChildForm::ShowDelimitSelection()
 void TChildForm::PrepAggrSplit()
 {
     WireDelimitTab();
-    for (int k = 0; k < PageControl1->count(); ++k)
-        PageControl1->setTabVisible(k, PageControl1->widget(k) == TabSheet42);
+    // The delimiting page first becomes the current one, then the others are
+    // hidden: hiding the current page would show each next one in turn.
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet42), true);
     PageControl1->setCurrentWidget(TabSheet42);
+    for (int k = 0; k < PageControl1->count(); ++k)
+        if (PageControl1->widget(k) != TabSheet42)
+            PageControl1->setTabVisible(k, false);
 
     SetMapAxes(aggrMachine, chartAvgr);
     FitDelimitChartToExtent();
@@ -180,9 +184,13 @@ void TChildForm::btnAvbrAvgrClick() { closeWindow(); }
 
 void TChildForm::btnBekrAvgrClick()
 {
+    // The area page becomes the current one before the delimiting page is
+    // hidden, so that no other page is shown on the way.
     for (int k = 0; k < PageControl1->count(); ++k)
-        PageControl1->setTabVisible(k, PageControl1->widget(k) != TabSheet42);
+        if (PageControl1->widget(k) != TabSheet42)
+            PageControl1->setTabVisible(k, true);
     PageControl1->setCurrentWidget(TabSheet36);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet42), false);
     AppFrame().showBusy(SelLang(QStringLiteral("Bearbetar avgränsning"), QStringLiteral("Processing borders")));
     struct TEnd {
         ~TEnd()

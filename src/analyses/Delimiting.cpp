@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace stemlyx {
 
@@ -350,6 +353,56 @@ void widenExtent(TMachine& m, const TStemCoord& c)
 
 } // namespace
 
+namespace {
+
+// dst[k] = *src[k], over a few threads for many stems: each copy allocates
+// its own vectors and touches nothing shared.
+void CopyStems(const std::vector<const TStem*>& src, std::vector<TStem>& dst)
+{
+    const std::size_t n = src.size();
+    dst.resize(n);
+    constexpr std::size_t kStemsPerThread = 2048;
+    const std::size_t parts =
+        std::min<std::size_t>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8),
+                              (n + kStemsPerThread - 1) / kStemsPerThread);
+    if (parts <= 1) {
+        for (std::size_t k = 0; k < n; ++k)
+            dst[k] = *src[k];
+        return;
+    }
+    const std::size_t chunk = (n + parts - 1) / parts;
+    std::vector<std::exception_ptr> failed(parts);
+    auto copyRange = [&](std::size_t p) {
+        try {
+            for (std::size_t k = p * chunk, end = std::min(n, k + chunk); k < end; ++k)
+                dst[k] = *src[k];
+        } catch (...) {
+            failed[p] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    std::size_t inlineFrom = parts;
+    for (std::size_t p = 1; p < parts; ++p) {
+        try {
+            workers.emplace_back(copyRange, p);
+        } catch (const std::system_error&) {
+            // No more threads: the rest is copied here.
+            inlineFrom = p;
+            break;
+        }
+    }
+    copyRange(0);
+    for (std::size_t p = inlineFrom; p < parts; ++p)
+        copyRange(p);
+    for (std::thread& w : workers)
+        w.join();
+    for (const std::exception_ptr& e : failed)
+        if (e)
+            std::rethrow_exception(e);
+}
+
+} // namespace
+
 TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection& sel, TMachine& m)
 {
     TDelimitCopy took;
@@ -361,10 +414,12 @@ TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection&
     m.minY = TMachine::NoExtentMin;
     m.maxY = 0;
     m.missingCoord = {};
+    // The entries and extent in felling order first, then the stems copied.
+    std::vector<const TStem*> processed, felled;
     if (sel.matches(aggr)) {
         const int n = sel.selectedCount();
         m.stemNumArr.reserve(static_cast<std::size_t>(n));
-        m.stem.reserve(std::min<std::size_t>(aggr.stem.size(), static_cast<std::size_t>(n)));
+        processed.reserve(std::min<std::size_t>(aggr.stem.size(), static_cast<std::size_t>(n)));
         for (std::size_t i = 0; i < sel.selected.size(); ++i) {
             if (!sel.selected[i])
                 continue;
@@ -373,14 +428,14 @@ TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection&
             if (!s)
                 continue;
             if (IsFelledEntry(e)) {
-                m.stemNumArr.push_back(FelledEntry(static_cast<int>(m.felledStem.size())));
-                m.felledStem.push_back(*s);
+                m.stemNumArr.push_back(FelledEntry(static_cast<int>(felled.size())));
+                felled.push_back(s);
                 if (HasGridPosition(s->stemCoord))
                     widenExtent(m, s->stemCoord);
                 ++took.felled;
             } else {
-                m.stemNumArr.push_back(static_cast<int>(m.stem.size()));
-                m.stem.push_back(*s);
+                m.stemNumArr.push_back(static_cast<int>(processed.size()));
+                processed.push_back(s);
                 if (HasGridPosition(s->stemCoord))
                     widenExtent(m, s->stemCoord);
                 else
@@ -389,6 +444,8 @@ TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection&
             }
         }
     }
+    CopyStems(processed, m.stem);
+    CopyStems(felled, m.felledStem);
     m.stem.shrink_to_fit();
     m.felledStem.shrink_to_fit();
     m.refDiamHeight = aggr.refDiamHeight;

@@ -231,6 +231,58 @@ TEST(DelimitCopyTest, SelectedStemsInFellingOrderWithExtentAndMissingCounts)
     EXPECT_TRUE(m.stemNumArr.empty());
 }
 
+TEST(DelimitCopyTest, ManyStemsAreCopiedWholeAndInOrder)
+{
+    // Enough stems that the copy is shared out; every third one left out,
+    // so that the parts do not line up with the aggregate's entries.
+    for (const int count : {100, 3072, 3074, 10001}) {
+        std::vector<TStem> processed, felled;
+        for (int i = 0; i < count; ++i) {
+            TStem s = MakeStem(i + 1, 11 + i % 3, 6500000 + i, 500000 + i);
+            s.harvDate = QStringLiteral("2024-05-%1").arg(1 + i % 28);
+            s.log.resize(std::size_t(1 + i % 4));
+            s.log.back().logKey = i;
+            s.diaVector.assign(std::size_t(i % 5), i);
+            processed.push_back(s);
+            if (i % 7 == 0)
+                felled.push_back(MakeStem(100000 + i, 11, 6500000 + i, 500000));
+        }
+        const TMachine a = MakeAggregate(processed, felled);
+        TDelimitSelection sel = InitialDelimitSelection(a, kDict, true);
+        for (std::size_t i = 0; i < sel.selected.size(); i += 3)
+            sel.selected[i] = 0;
+        TMachine m;
+        m.stem.resize(3); // a window's earlier working set is replaced
+        const TDelimitCopy took = CopyDelimitSelection(a, sel, m);
+        ASSERT_EQ(std::size_t(took.processed), m.stem.size()) << count;
+        ASSERT_EQ(std::size_t(took.felled), m.felledStem.size()) << count;
+        std::size_t p = 0, f = 0;
+        std::vector<std::int64_t> keys;
+        for (std::size_t i = 0; i < sel.selected.size(); ++i) {
+            if (!sel.selected[i])
+                continue;
+            const TStem& from = *StemOfEntry(a, a.stemNumArr[i]);
+            keys.push_back(from.stemKey);
+            const bool isFelled = IsFelledEntry(a.stemNumArr[i]);
+            const TStem& to = isFelled ? m.felledStem[f++] : m.stem[p++];
+            ASSERT_EQ(to.stemKey, from.stemKey) << count << " entry " << i;
+            EXPECT_EQ(to.harvDate, from.harvDate);
+            EXPECT_EQ(to.diaVector, from.diaVector);
+            ASSERT_EQ(to.log.size(), from.log.size());
+            if (!from.log.empty())
+                EXPECT_EQ(to.log.back().logKey, from.log.back().logKey);
+        }
+        EXPECT_EQ(p, m.stem.size());
+        EXPECT_EQ(f, m.felledStem.size());
+        ASSERT_EQ(m.stemNumArr.size(), p + f);
+        for (std::size_t k = 0; k < m.stemNumArr.size(); ++k) {
+            const TStem* s = StemOfEntry(m, m.stemNumArr[k]);
+            ASSERT_NE(s, nullptr) << k;
+            EXPECT_EQ(s->stemKey, keys[k]) << k;
+        }
+    }
+}
+
 TEST(DelimitSpreadTest, OnlyJumpsFromAPreviousPositionedStemAreSuspect)
 {
     TStem first = MakeStem(1, 11, 100, 100);
