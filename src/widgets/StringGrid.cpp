@@ -291,6 +291,14 @@ int TStringGrid::contentWidth() const
 
 void TStringGrid::fitColumns() { fitColumnRange(0, colCount() - 1); }
 
+static bool AllDigits(const QString& t)
+{
+    for (QChar ch : t)
+        if (ch < u'0' || ch > u'9')
+            return false;
+    return true;
+}
+
 void TStringGrid::fitColumnRange(int firstCol, int lastCol)
 {
     textWidths_.resize(static_cast<std::size_t>(colCount()), 0);
@@ -302,14 +310,21 @@ void TStringGrid::fitColumnRange(int firstCol, int lastCol)
     // shorter.
     const int rows = std::min(rowCount(), 5000);
     bool fixedChanged = false;
-    // Long columns repeat their texts: each one is measured once.
+    // Long columns repeat their texts: each one is measured once. Keys and
+    // counts do not repeat; when the font's digits are all as wide and no
+    // two kern, a text of digits is as wide as that many zeros.
     QHash<QString, int> measured;
+    const bool evenDigits = digitsEven();
     for (int c = std::max(0, firstCol); c <= lastCol; ++c) {
         int widest = 0;
         for (int r = 0; r < rows; ++r) {
             const QString t = cell(c, r);
             if (t.isEmpty())
                 continue;
+            if (evenDigits && AllDigits(t)) {
+                widest = std::max(widest, digitsWidth(t.size()));
+                continue;
+            }
             auto it = measured.constFind(t);
             if (it == measured.constEnd())
                 it = measured.insert(t, fm.horizontalAdvance(t));
@@ -325,6 +340,35 @@ void TStringGrid::fitColumnRange(int firstCol, int lastCol)
     }
     if (fixedChanged)
         refreshFixedAreas();
+}
+
+bool TStringGrid::digitsEven()
+{
+    if (digitsFont_ != font() || digitsChecked_ == 0) {
+        digitsFont_ = font();
+        digitWidths_.clear();
+        const QFontMetricsF fm(font());
+        const qreal w = fm.horizontalAdvance(QStringLiteral("00"));
+        bool even = w > 0;
+        for (char16_t a = u'0'; even && a <= u'9'; ++a)
+            for (char16_t b = u'0'; even && b <= u'9'; ++b) {
+                const QChar pair[2] = {QChar(a), QChar(b)};
+                even = fm.horizontalAdvance(QString(pair, 2)) == w;
+            }
+        digitsChecked_ = even ? 1 : -1;
+    }
+    return digitsChecked_ > 0;
+}
+
+int TStringGrid::digitsWidth(qsizetype length)
+{
+    const std::size_t n = static_cast<std::size_t>(length);
+    if (digitWidths_.size() <= n)
+        digitWidths_.resize(n + 1, -1);
+    int& w = digitWidths_[n];
+    if (w < 0)
+        w = QFontMetrics(font()).horizontalAdvance(QString(length, u'0'));
+    return w;
 }
 
 void TStringGrid::changeEvent(QEvent* event)

@@ -168,6 +168,8 @@ private:
     void showPopup(const QPoint& globalPos);
     void watchEditor(QWidget* editor);
     void fitColumnRange(int firstCol, int lastCol);
+    bool digitsEven();
+    int digitsWidth(qsizetype length);
     void applyContentSize();
     void changeEvent(QEvent* event) override;
 
@@ -180,6 +182,9 @@ private:
     std::vector<int> colWidths_;
     std::vector<int> textWidths_; // widest text per column, 0 when not measured
     std::map<int, int> rowHeights_; // rows whose height is not the default
+    QFont digitsFont_;               // the font digitsChecked_ holds for
+    int digitsChecked_ = 0;          // 1: digits even and unkerned, -1: not, 0: unknown
+    std::vector<int> digitWidths_;   // width of a text of n digits, -1 unknown
     int appliedFixedCols_ = 0;
     int appliedFixedRows_ = 0;
     bool colSizing_ = false;

@@ -540,6 +540,41 @@ TEST(StringGrid, ColumnsAreAsWideAsTheirTexts)
     EXPECT_GT(g.shownColWidth(0), before);
 }
 
+// Long columns of keys and counts are sized as wide as measuring each text
+// would make them, in every font, with other texts among them.
+TEST(StringGrid, DigitColumnsAreAsWideAsTheirWidestText)
+{
+    const QStringList keys = {QStringLiteral("7"), QStringLiteral("1111111111"), QStringLiteral("8080808"),
+                              QStringLiteral("4711"), QStringLiteral("0000000001"), QStringLiteral("99999999")};
+    QFont small = QApplication::font();
+    QFont big = small;
+    big.setPointSizeF(small.pointSizeF() * 2.5);
+    QFont serif(QStringLiteral("Serif"));
+    QFont italic = small;
+    italic.setItalic(true);
+    TStringGrid g;
+    g.setFont(small);
+    g.setDefaultColWidth(0);
+    g.setColCount(2);
+    g.setRowCount(3000);
+    for (int r = 0; r < g.rowCount(); ++r) {
+        g.setCell(0, r, keys[r % keys.size()] + QString::number(r % 7));
+        g.setCell(1, r, r == 2500 ? QStringLiteral("12,5") : keys[(r + 3) % keys.size()]);
+    }
+    g.gridModel().flushChanges();
+    // A change of font measures the columns again in the new font.
+    for (const QFont& font : {small, big, serif, italic, small}) {
+        g.setFont(font);
+        const QFontMetrics fm(g.font());
+        for (int c = 0; c < 2; ++c) {
+            int widest = 0;
+            for (int r = 0; r < g.rowCount(); ++r)
+                widest = std::max(widest, fm.horizontalAdvance(g.cell(c, r)));
+            EXPECT_EQ(g.shownColWidth(c), widest + 8) << font.toString().toStdString() << " col " << c;
+        }
+    }
+}
+
 // A grid kept at the size of its content shows every column whole and,
 // below the row limit, every row, without scroll bars; it follows later
 // changes of texts and rows.
