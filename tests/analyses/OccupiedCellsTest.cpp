@@ -514,12 +514,7 @@ TEST_F(OccupiedCells, AreaOnTilesIsThatOfOnePictureAndAFarStemAddsOneDisc)
     ForEachMachine([&](const TMachine& m, const QHash<int, int>&, const std::string& name) {
         TAreaOptions o;
         // One picture over the extent at the tiles' scale, as the reference.
-        const TMapExtent e = MapExtent(m);
-        TAreaGeometry g;
-        g.xMin = e.bottomMin;
-        g.xMax = e.bottomMax;
-        g.yMin = e.leftMin;
-        g.yMax = e.leftMax;
+        TAreaGeometry g = GeometryFor(m);
         g.xPixelsPerMeter = g.yPixelsPerMeter = kAreaTileScale;
         QImage picture = NewAreaPicture(g);
         DrawAreaStrips(picture, m, g, o);

@@ -8,6 +8,18 @@
 
 using namespace stemlyx;
 
+namespace {
+
+// A plot area of 200 x 200 pixels over 0..100 on both axes.
+void FitSquarePlot(TMapCanvas& c)
+{
+    const QMargins m = c.plotMargins();
+    c.resize(200 + m.left() + m.right(), 200 + m.top() + m.bottom());
+    c.setAxes(0, 100, 0, 100);
+}
+
+} // namespace
+
 TEST(MapCanvasTest, EqualScaleTransformNorthUp)
 {
     TMapCanvas c;
@@ -117,9 +129,7 @@ TEST(MapCanvasTest, ZoomAndUndoRestoreTheAxes)
 TEST(MapCanvasTest, PaintsBubblesInTheirColours)
 {
     TMapCanvas c;
-    const QMargins m = c.plotMargins();
-    c.resize(200 + m.left() + m.right(), 200 + m.top() + m.bottom());
-    c.setAxes(0, 100, 0, 100);
+    FitSquarePlot(c);
     TMapBubbleSeries& s = c.bubbles("serTest");
     s.pen = false;
     s.add(25, 25, 5, 0x0000FF);  // red
@@ -136,9 +146,7 @@ TEST(MapCanvasTest, PaintsBubblesInTheirColours)
 TEST(MapCanvasTest, KeptPictureFollowsEveryChange)
 {
     TMapCanvas c;
-    const QMargins m = c.plotMargins();
-    c.resize(200 + m.left() + m.right(), 200 + m.top() + m.bottom());
-    c.setAxes(0, 100, 0, 100);
+    FitSquarePlot(c);
     TMapBubbleSeries& s = c.bubbles("serTest");
     s.pen = false;
     s.add(25, 25, 5, 0x0000FF);
@@ -230,9 +238,7 @@ TEST(MapCanvasTest, TrianglesPointUpOrDown)
 TEST(MapCanvasTest, ArrowSizesInMetresFollowTheZoom)
 {
     TMapCanvas c;
-    const QMargins m = c.plotMargins();
-    c.resize(200 + m.left() + m.right(), 200 + m.top() + m.bottom());
-    c.setAxes(0, 100, 0, 100);
+    FitSquarePlot(c);
     TMapArrowSeries& a = c.arrows("serRutt");
     a.width = 2;
     a.headSize = 8;
