@@ -964,10 +964,8 @@ void TChildForm::ComboTrsl4Change() { FillHeightCurve(); }
 
 void TChildForm::FillTreeHeights()
 {
-    // One row and one point per stem: while the window is (or is about to
-    // be) on screen and the page is not, the fill waits until the page is
-    // shown.
-    if ((isVisible() || fillHiddenPagesOnShow) && !TabSheet61->isVisible()) {
+    // One row and one point per stem.
+    if (FillWaitsForShow(TabSheet61)) {
         treeHeightsWaiting = true;
         return;
     }

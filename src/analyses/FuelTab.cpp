@@ -96,15 +96,9 @@ void TChildForm::WireFuelTab()
 void TChildForm::RefreshFuelForecasts()
 {
     WireFuelTab();
-    // While the window is (or is about to be) on screen and the fuel page is
-    // not, the forecasts wait until the page is shown.
-    if ((isVisible() || fillHiddenPagesOnShow) && !TabSheet8->isVisible()) {
-        fuelForecastsWaiting = true;
-    } else {
-        fuelForecastsWaiting = false;
-        FillGrotForecast();
-        ShowStumpForecast();
-    }
+    fuelForecastsWaiting = true;
+    if (!FillWaitsForShow(TabSheet8))
+        EnsureFuelForecasts();
     for (TChart* c : {chartStubbeAntal, chartStubbeVikt}) {
         QValueAxis* x = c->bottomAxis();
         x->setRange(0, 60);

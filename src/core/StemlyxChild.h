@@ -412,6 +412,12 @@ public:
     // Set for a window made to be shown: a refresh before the show leaves
     // the long fills of hidden pages to their page's first show.
     bool fillHiddenPagesOnShow = false;
+    // Whether a long fill of `page` waits for the page's first show: the
+    // window is (or is about to be) on screen and the page is not.
+    bool FillWaitsForShow(const QWidget* page) const
+    {
+        return (isVisible() || fillHiddenPagesOnShow) && !page->isVisible();
+    }
     // What the forest-data tabs show, as last computed (analyses/ForestData.h).
     std::shared_ptr<struct TForestDataResults> forestData;
 
