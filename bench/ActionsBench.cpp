@@ -89,7 +89,17 @@ QWidget* ShownPage(TChildForm& f)
 
 class TActionTimer {
 public:
-    TActionTimer(TChildForm& f, TRecordingMessages& m) : form_(f), messages_(m) {}
+    TActionTimer(TChildForm& f, TRecordingMessages& m) : form_(f), messages_(m)
+    {
+        // STEMLYX_BENCH_STEPS=1: the time of each handler step as well.
+        if (qEnvironmentVariableIsSet("STEMLYX_BENCH_STEPS")) {
+            steps_.start();
+            form_.stepObserver = [this](const QString& step) {
+                Print(QStringLiteral("  step=%1 ms=%2").arg(lastStep_).arg(steps_.restart()));
+                lastStep_ = step;
+            };
+        }
+    }
 
     // The action, the events it posts and one picture of the page shown.
     void operator()(const QString& name, const std::function<void()>& action)
@@ -97,8 +107,18 @@ public:
         Settle();
         QElapsedTimer t;
         t.start();
+        if (steps_.isValid()) {
+            steps_.restart();
+            lastStep_ = QStringLiteral("start");
+        }
         InvokeHandler(action);
+        if (steps_.isValid()) {
+            Print(QStringLiteral("  step=%1 ms=%2").arg(lastStep_).arg(steps_.restart()));
+            lastStep_ = QStringLiteral("(events)");
+        }
         QApplication::processEvents();
+        if (steps_.isValid())
+            Print(QStringLiteral("  step=%1 ms=%2").arg(lastStep_).arg(steps_.restart()));
         const QImage picture = ShownPage(form_)->grab().toImage();
         const qint64 ms = t.elapsed();
         Print(QStringLiteral("action=%1 ms=%2").arg(name).arg(ms));
@@ -110,6 +130,8 @@ public:
 private:
     TChildForm& form_;
     TRecordingMessages& messages_;
+    QElapsedTimer steps_;
+    QString lastStep_;
 };
 
 void SendMouse(QWidget* w, QEvent::Type type, const QPoint& at, Qt::MouseButton button)

@@ -336,16 +336,27 @@ int MergeAggregate(const TOptions& opt, TRecordingMessages& messages)
         if (!why.isEmpty())
             return fail(FileNamePart(w.files[i]) + QStringLiteral(": ") + why);
     }
+    auto rss = [](const char* at) {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (qEnvironmentVariableIsSet("STEMLYX_BENCH_STEPS") && f.open(QIODevice::ReadOnly))
+            for (const QByteArray& l : f.readAll().split('\n'))
+                if (l.startsWith("VmRSS") || l.startsWith("VmHWM"))
+                    std::cerr << at << " " << l.simplified().toStdString() << "\n";
+    };
+    rss("read");
     FinishAggregateReading(w);
+    rss("finished");
     const std::unique_ptr<TChildForm>& form = w.form;
     ConfirmWholeAggregate(*form);
     ReportMessages(messages);
+    rss("confirmed");
 
     messages.saveFileAnswers.push_back(opt.mergeOut);
     QElapsedTimer timer;
     timer.start();
     form->btnSaveExtractedHprClick();
     const qint64 ms = timer.elapsed();
+    rss("saved");
     for (const TRecordingMessages::Entry& e : messages.entries)
         if (e.kind == TRecordingMessages::Kind::Dialog && e.type == TMsgDlgType::Error)
             return fail(e.text);
