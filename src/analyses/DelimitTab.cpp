@@ -184,6 +184,9 @@ void TChildForm::btnAvbrAvgrClick() { closeWindow(); }
 
 void TChildForm::btnBekrAvgrClick()
 {
+    // The stems were taken out of the aggregate by the first confirmation.
+    if (delimitConfirmed)
+        return;
     // The area page becomes the current one before the delimiting page is
     // hidden, so that no other page is shown on the way.
     for (int k = 0; k < PageControl1->count(); ++k)
@@ -201,9 +204,13 @@ void TChildForm::btnBekrAvgrClick()
     } end;
 
     ProgressSetPosition(0);
-    step("CopyDelimitSelection");
-    const TDelimitCopy took = CopyDelimitSelection(aggrMachine, delimitSelection, machine);
+    step("TakeDelimitSelection");
+    aggrStemCounts = {static_cast<int>(aggrMachine.stem.size()), static_cast<int>(aggrMachine.felledStem.size())};
+    const TDelimitCopy took = TakeDelimitSelection(aggrMachine, delimitSelection, machine);
+    delimitConfirmed = true;
+    step("ProgressSetPosition");
     ProgressSetPosition(100);
+    step("ConfirmationLog");
 
     if (took.processed == 0 && took.felled == 0) {
         Messages().showMessage(SelLang(QStringLiteral("Inga stammar har valts från kartan!"),
@@ -216,7 +223,7 @@ void TChildForm::btnBekrAvgrClick()
         Memo6->addLine(QStringLiteral("\r\nFilerna ovan har slagits samman/avgränsats till ") + n +
                        QStringLiteral(" upparbetade stammar och ") + f + QStringLiteral(" fällda stammar av totalt ") +
                        IntToStr(StemTotal) + QStringLiteral(" stammar."));
-    } else if (took.processed != static_cast<int>(aggrMachine.stem.size())) {
+    } else if (took.processed != aggrStemCounts.processed) {
         Memo6->addLine(QStringLiteral("\r\nFilen ovan har geografiskt avgränsats till ") + n +
                        QStringLiteral(" upparbetade stammar och ") + f + QStringLiteral(" fällda stammar."));
     }

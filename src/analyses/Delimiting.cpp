@@ -403,9 +403,21 @@ void CopyStems(const std::vector<const TStem*>& src, std::vector<TStem>& dst)
 
 } // namespace
 
-TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection& sel, TMachine& m)
-{
+namespace {
+
+// The selected stems of aggr, in felling order, with m's felling order,
+// extent and missing counts set from them.
+struct TDelimitPick {
+    std::vector<const TStem*> processed, felled;
     TDelimitCopy took;
+};
+
+TDelimitPick PickDelimitSelection(const TMachine& aggr, const TDelimitSelection& sel, TMachine& m)
+{
+    TDelimitPick pick;
+    TDelimitCopy& took = pick.took;
+    std::vector<const TStem*>& processed = pick.processed;
+    std::vector<const TStem*>& felled = pick.felled;
     m.stem.clear();
     m.felledStem.clear();
     m.stemNumArr.clear();
@@ -414,8 +426,6 @@ TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection&
     m.minY = TMachine::NoExtentMin;
     m.maxY = 0;
     m.missingCoord = {};
-    // The entries and extent in felling order first, then the stems copied.
-    std::vector<const TStem*> processed, felled;
     if (sel.matches(aggr)) {
         const int n = sel.selectedCount();
         m.stemNumArr.reserve(static_cast<std::size_t>(n));
@@ -444,12 +454,65 @@ TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection&
             }
         }
     }
-    CopyStems(processed, m.stem);
-    CopyStems(felled, m.felledStem);
+    m.refDiamHeight = aggr.refDiamHeight;
+    return pick;
+}
+
+// The picked stems of `from`, in pick order, moved into dst; `from` ends
+// empty. Picks in storage order are compacted in place, without new memory.
+void TakeStems(std::vector<TStem>& from, const std::vector<const TStem*>& picked, std::vector<TStem>& dst)
+{
+    std::vector<TStem> taken = std::move(from);
+    from.clear();
+    const TStem* base = taken.data();
+    bool inOrder = true;
+    for (std::size_t k = 1; k < picked.size() && inOrder; ++k)
+        inOrder = picked[k - 1] < picked[k];
+    if (inOrder) {
+        std::size_t k = 0;
+        for (const TStem* s : picked) {
+            const std::size_t at = static_cast<std::size_t>(s - base);
+            if (at != k)
+                taken[k] = std::move(taken[at]);
+            ++k;
+        }
+        taken.erase(taken.begin() + static_cast<std::ptrdiff_t>(k), taken.end());
+        dst = std::move(taken);
+        return;
+    }
+    // Out of order: each stem moved once, a stem picked again copied.
+    dst.clear();
+    dst.reserve(picked.size());
+    std::vector<std::size_t> placed(taken.size(), picked.size());
+    for (const TStem* s : picked) {
+        const std::size_t at = static_cast<std::size_t>(s - base);
+        if (placed[at] < dst.size()) {
+            dst.push_back(dst[placed[at]]);
+        } else {
+            placed[at] = dst.size();
+            dst.push_back(std::move(taken[at]));
+        }
+    }
+}
+
+} // namespace
+
+TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection& sel, TMachine& m)
+{
+    const TDelimitPick pick = PickDelimitSelection(aggr, sel, m);
+    CopyStems(pick.processed, m.stem);
+    CopyStems(pick.felled, m.felledStem);
     m.stem.shrink_to_fit();
     m.felledStem.shrink_to_fit();
-    m.refDiamHeight = aggr.refDiamHeight;
-    return took;
+    return pick.took;
+}
+
+TDelimitCopy TakeDelimitSelection(TMachine& aggr, const TDelimitSelection& sel, TMachine& m)
+{
+    const TDelimitPick pick = PickDelimitSelection(aggr, sel, m);
+    TakeStems(aggr.stem, pick.processed, m.stem);
+    TakeStems(aggr.felledStem, pick.felled, m.felledStem);
+    return pick.took;
 }
 
 TDelimitSpread DelimitCoordinateSpread(const TMachine& aggr)

@@ -145,6 +145,10 @@ struct TDelimitCopy {
 // felling order; extent, missingCoord, refDiamHeight). Takes nothing when the
 // selection does not match aggr.
 TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection& sel, TMachine& m);
+// The same, the stems moved out of aggr instead of copied: aggr keeps its
+// felling order but no stems. For the confirmation, after which the
+// delimiting of aggr cannot be reached again.
+TDelimitCopy TakeDelimitSelection(TMachine& aggr, const TDelimitSelection& sel, TMachine& m);
 
 // Coordinate spread of the drawn positions (degrees) and the keys of stems
 // more than one degree from the previous positioned stem.

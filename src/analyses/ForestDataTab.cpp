@@ -363,14 +363,23 @@ void TChildForm::WireForestDataTabs()
 void TChildForm::RefreshForestData()
 {
     WireForestDataTabs();
+    step("CreateDefectWoodBoxes");
     CreateDefectWoodBoxes();
+    step("ComputeM3sk");
     ComputeM3sk();
+    step("ShowRemovalCharts");
     ShowRemovalCharts();
+    step("ResetUttagCharts");
     ResetUttagCharts();
+    step("FillRemovalSummary");
     FillRemovalSummary();
+    step("InitPrognosisSettings");
     InitPrognosisSettings();
+    step("SetupPrognosisCharts");
     SetupPrognosisCharts();
+    step("UpdatePrognosis");
     UpdatePrognosis();
+    step("FillTreeHeights");
     FillTreeHeights();
 }
 

@@ -167,9 +167,13 @@ void TChildForm::WireMapTabs()
 void TChildForm::RefreshMaps()
 {
     WireMapTabs();
+    step("ShowStumpTreatment");
     ShowStumpTreatment();
+    step("ShowRotSpruce");
     ShowRotSpruce(true);
+    step("ShowCellMaps");
     ShowCellMaps();
+    step("ShowSiteIndexMap");
     ShowSiteIndexMap();
 }
 

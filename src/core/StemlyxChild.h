@@ -224,6 +224,10 @@ public:
     // The selection: one flag per entry of aggrMachine.stemNumArr; serAvgr's
     // point colours follow it (silver = not selected).
     TDelimitSelection delimitSelection;
+    // Set by the confirmation, which moves the selected stems into machine;
+    // the aggregate's counts before it.
+    bool delimitConfirmed = false;
+    TDelimitCopy aggrStemCounts;
     void PrepAggrSplit();
     // Writes the selection's colours into serAvgr and repaints chartAvgr.
     void ShowDelimitSelection();

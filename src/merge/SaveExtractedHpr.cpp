@@ -151,8 +151,12 @@ void TChildForm::btnSaveExtractedHprClick()
 
     // The selection as the delimiting map shows it; one that does not match
     // the felling order keeps nothing.
+    // After a confirmation the selection's stems are the window's own.
+    const TMachine& from = delimitConfirmed ? machine : aggrMachine;
     std::vector<bool> selection;
-    if (delimitSelection.matches(aggrMachine))
+    if (delimitConfirmed)
+        selection.assign(machine.stemNumArr.size(), true);
+    else if (delimitSelection.matches(aggrMachine))
         selection.assign(delimitSelection.selected.begin(), delimitSelection.selected.end());
     const int count = static_cast<int>(selection.size());
     int shown = -1;
@@ -163,7 +167,7 @@ void TChildForm::btnSaveExtractedHprClick()
             shown = percent;
         }
     }
-    const TKeptStems kept = KeptStems(aggrMachine, selection);
+    const TKeptStems kept = KeptStems(from, selection);
 
     Memo8->addLine(QStringLiteral("** Ny Export **"));
     if (kept.processed.empty() && kept.felled.empty()) {
@@ -198,10 +202,10 @@ void TChildForm::btnSaveExtractedHprClick()
     }
 
     TSaveCounts c;
-    CountWritten(aggrMachine, kept, written, c.processed, c.felled);
+    CountWritten(from, kept, written, c.processed, c.felled);
     c.severalFiles = sources.size() > 1;
-    c.aggrProcessed = static_cast<int>(aggrMachine.stem.size());
-    c.aggrFelled = static_cast<int>(aggrMachine.felledStem.size());
+    c.aggrProcessed = delimitConfirmed ? aggrStemCounts.processed : static_cast<int>(aggrMachine.stem.size());
+    c.aggrFelled = delimitConfirmed ? aggrStemCounts.felled : static_cast<int>(aggrMachine.felledStem.size());
     c.stemTotal = aggrStemTotal;
     c.inclMissingCoord = cbInklMissingCoord->isChecked();
     Memo8->addLines(SaveLogLines(c));

@@ -92,9 +92,13 @@ void TChildForm::ComboRundvirkeProcCatChange() { RefreshRoundwood(); }
 void TChildForm::RefreshRoundwoodSummaries()
 {
     WireRoundwoodHandlers();
+    step("FillSpeciesSummary");
     FillSpeciesSummary();
+    step("FillStemPriceTable");
     FillStemPriceTable();
+    step("FillTopDiameter");
     FillTopDiameter();
+    step("FillProductList");
     FillProductList();
 }
 

@@ -2,9 +2,11 @@
 // rectangles, reset, stems without coordinates, stem-key lists, borders,
 // the copy into the working set, the spread check and the StemNumber report.
 #include "analyses/Delimiting.h"
+#include "core/MachineJson.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace stemlyx;
@@ -279,6 +281,49 @@ TEST(DelimitCopyTest, ManyStemsAreCopiedWholeAndInOrder)
             const TStem* s = StemOfEntry(m, m.stemNumArr[k]);
             ASSERT_NE(s, nullptr) << k;
             EXPECT_EQ(s->stemKey, keys[k]) << k;
+        }
+    }
+}
+
+// The confirmation moves the stems instead of copying them: the window gets
+// the same machine, also when the felling order is not the storage order
+// or names a stem twice, and the aggregate keeps its felling order only.
+TEST(DelimitCopyTest, TakingGivesTheCopy)
+{
+    for (const int count : {7, 3074}) {
+        for (const bool shuffled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << count << (shuffled ? " shuffled" : ""));
+            std::vector<TStem> processed, felled;
+            for (int i = 0; i < count; ++i) {
+                TStem s = MakeStem(i + 1, 11 + i % 3, i % 5 ? 6500000 + i : 0, 500000 + i);
+                s.harvDate = QStringLiteral("2024-05-%1").arg(1 + i % 28);
+                s.log.resize(std::size_t(1 + i % 4));
+                s.diaVector.assign(std::size_t(i % 5), i);
+                if (i % 4 == 1)
+                    s.joinedKeys = {900000 + i, 910000 + i};
+                processed.push_back(s);
+                if (i % 3 == 0)
+                    felled.push_back(MakeStem(100000 + i, 11, 6500000 + i, 500000));
+            }
+            TMachine a = MakeAggregate(processed, felled);
+            if (shuffled) {
+                std::reverse(a.stemNumArr.begin(), a.stemNumArr.end());
+                a.stemNumArr.push_back(a.stemNumArr[1]);
+            }
+            TDelimitSelection sel = InitialDelimitSelection(a, kDict, true);
+            for (std::size_t i = 0; i < sel.selected.size(); i += 4)
+                sel.selected[i] = 0;
+            TMachine copied, taken;
+            const TDelimitCopy c = CopyDelimitSelection(a, sel, copied);
+            TMachine from = a;
+            const TDelimitCopy t = TakeDelimitSelection(from, sel, taken);
+            EXPECT_EQ(t.processed, c.processed);
+            EXPECT_EQ(t.felled, c.felled);
+            EXPECT_GT(t.processed, count / 2);
+            EXPECT_EQ(MachineToJson(taken), MachineToJson(copied));
+            EXPECT_TRUE(from.stem.empty());
+            EXPECT_TRUE(from.felledStem.empty());
+            EXPECT_EQ(from.stemNumArr, a.stemNumArr);
         }
     }
 }
