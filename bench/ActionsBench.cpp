@@ -157,10 +157,15 @@ QPoint At(const TMapCanvas* c, double fx, double fy)
 }
 
 // Zoom, undo zoom and pan with the mouse, as on every map.
+// A switch to the page, timed as "page:NAME".
+void RevealPage(TActionTimer& time, QWidget* page)
+{
+    time("page:" + page->objectName(), [&] { Reveal(page); });
+}
+
 void MapGestures(TActionTimer& time, TMapCanvas* c, const QString& name)
 {
-    Reveal(c);
-    time("tab:" + name, [] {});
+    time("tab:" + name, [&] { Reveal(c); });
     if (c->zoomEnabled) {
         time("zoom:" + name, [&] { Drag(c, At(c, 0.25, 0.25), At(c, 0.75, 0.75), Qt::LeftButton); });
         if (c->panEnabled)
@@ -226,8 +231,7 @@ void HarvestOrderActions(TActionTimer& time, TChildForm& f, TRecordingMessages& 
 {
     if (!f.chartAreal || !f.TrackBar3)
         return;
-    Reveal(f.chartAreal);
-    time(QStringLiteral("tab:chartAreal"), [] {});
+    time(QStringLiteral("tab:chartAreal"), [&] { Reveal(f.chartAreal); });
     const int last = f.TrackBar3->maximum();
     for (int v : {1, 2, last / 2, last / 2 + 1, last})
         if (v <= last)
@@ -257,8 +261,7 @@ void AreaActions(TActionTimer& time, TChildForm& f)
 {
     if (!f.imAreal)
         return;
-    Reveal(f.imAreal);
-    time(QStringLiteral("tab:area"), [] {});
+    time(QStringLiteral("tab:area"), [&] { Reveal(f.imAreal); });
     if (f.TrackBar1)
         for (int v : {6, 5})
             time(QStringLiteral("radius_change"), [&] { f.TrackBar1->setValue(v); });
@@ -360,17 +363,17 @@ QString LargestProductGroup(const TChildForm& f)
 
 void RoundwoodActions(TActionTimer& time, TChildForm& f)
 {
-    Reveal(f.TabSheet1);
-    time(QStringLiteral("tab:roundwood"), [] {});
+    // Every page switch is timed: a page fills on its first show.
+    time(QStringLiteral("tab:roundwood"), [&] { Reveal(f.TabSheet1); });
     // Per species.
-    Reveal(f.TabSheet4);
+    RevealPage(time, f.TabSheet4);
     ChooseItems(time, f.ComboRundvirkeEnhet, QStringLiteral("roundwood_unit"), {1, 0});
     ChooseItems(time, f.ComboRundvirkeProcCat, QStringLiteral("roundwood_category"), {1, 0});
     ChooseItems(time, f.ComboTrslCirkel, QStringLiteral("species_pie"), AllItems(f.ComboTrslCirkel));
     ChooseItems(time, f.ComboProcCat, QStringLiteral("category_chart"), AllItems(f.ComboProcCat));
 
     // Per product group: every species, every group, both radio buttons.
-    Reveal(f.TabSheet15);
+    RevealPage(time, f.TabSheet15);
     ChooseItems(time, f.ComboTrsl1, QStringLiteral("group_species"), AllItems(f.ComboTrsl1));
     ChooseItems(time, f.ComboTrsl1, QStringLiteral("group_species"), {0});
     ChooseItems(time, f.ComboProdGr, QStringLiteral("product_group"), AllItems(f.ComboProdGr));
@@ -381,7 +384,7 @@ void RoundwoodActions(TActionTimer& time, TChildForm& f)
     // Per product: every species, then every product of the largest group
     // on the count page (with its log-dimension chart), the radio buttons,
     // and the pages of the product's matrices.
-    Reveal(f.TabSheet18);
+    RevealPage(time, f.TabSheet18);
     ChooseItems(time, f.ComboTrsl2, QStringLiteral("product_species"), AllItems(f.ComboTrsl2));
     ChooseItems(time, f.ComboTrsl2, QStringLiteral("product_species"), {0});
     // Each product of the largest group under its own species, as the user
@@ -410,20 +413,19 @@ void RoundwoodActions(TActionTimer& time, TChildForm& f)
     // The product's other pages, each with a product of the group chosen.
     for (QWidget* page : {f.TabSheet47, f.TabSheet33, f.TabSheet46, f.TabSheet19, f.TabSheet55, f.TabSheet56, f.TabSheet59})
         if (page && !products.empty()) {
-            Reveal(page);
             const int p = products[products.size() / 2].second;
-            time("page:" + page->objectName(), [] {});
+            RevealPage(time, page);
             ChooseItems(time, f.ComboProd, "product_on:" + page->objectName(), {0, productItem(p)});
         }
 
     // Stem price, top diameter, bark share.
-    Reveal(f.TabSheet20);
+    RevealPage(time, f.TabSheet20);
     ChooseItems(time, f.ComboTrsl3, QStringLiteral("price_species"), AllItems(f.ComboTrsl3));
     ChooseItems(time, f.ComboTrsl3, QStringLiteral("price_species"), {0});
     ChooseItems(time, f.ComboProd2, QStringLiteral("price_product"), {1, 0});
-    Reveal(f.TabSheet52);
+    RevealPage(time, f.TabSheet52);
     ChooseItems(time, f.CombobToppdiaTrsl, QStringLiteral("top_species"), AllItems(f.CombobToppdiaTrsl));
-    Reveal(f.TabSheet57);
+    RevealPage(time, f.TabSheet57);
     ChooseItems(time, f.CombobBarkTrsl, QStringLiteral("bark_species"), AllItems(f.CombobBarkTrsl));
     if (f.RadioGroup1)
         for (int k = 0; k < int(f.RadioGroup1->items().size()); ++k)
@@ -440,13 +442,15 @@ void WindowActions(TActionTimer& time, TChildForm& f, TRecordingMessages& messag
     FuelActions(time, f);
     AreaActions(time, f);
     HarvestOrderActions(time, f, messages, dir);
-    Reveal(f.TabSheet22);
+    time(QStringLiteral("tab:maps"), [&] { Reveal(f.TabSheet22); });
     for (TMapCanvas* c : {f.chartTrsl, f.chartVolInt, f.chartMedelInt, f.chartSIInt, f.chartRot, f.ChartStumpTreatm})
         if (c)
             MapGestures(time, c, c->objectName());
-    // The tree heights wait for their page.
-    if (f.TabSheet61)
-        time(QStringLiteral("page:TabSheet61"), [&] { Reveal(f.TabSheet61); });
+    // The forest data's pages, each filled on its first show.
+    time(QStringLiteral("tab:forest_data"), [&] { Reveal(f.TabSheet10); });
+    for (QWidget* page : {f.TabSheet39, f.TabSheet62, f.TabSheet2, f.TabSheet61})
+        if (page)
+            RevealPage(time, page);
 }
 
 void ShowForm(TChildForm& f)

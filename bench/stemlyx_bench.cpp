@@ -153,6 +153,7 @@ void ShowAt(TChildForm& form, QSize size)
 // What the pages not yet shown left waiting, filled as if they were shown.
 void FillWaitingPages(TChildForm& form)
 {
+    form.EnsureWaitingFills();
     form.EnsureFuelForecasts();
     form.EnsureTreeHeights();
 }

@@ -363,23 +363,23 @@ void TChildForm::WireForestDataTabs()
 void TChildForm::RefreshForestData()
 {
     WireForestDataTabs();
-    step("CreateDefectWoodBoxes");
     CreateDefectWoodBoxes();
-    step("ComputeM3sk");
     ComputeM3sk();
-    step("ShowRemovalCharts");
-    ShowRemovalCharts();
-    step("ResetUttagCharts");
-    ResetUttagCharts();
-    step("FillRemovalSummary");
-    FillRemovalSummary();
-    step("InitPrognosisSettings");
-    InitPrognosisSettings();
-    step("SetupPrognosisCharts");
-    SetupPrognosisCharts();
-    step("UpdatePrognosis");
-    UpdatePrognosis();
-    step("FillTreeHeights");
+    // The removal pages and the prognosis fill on their first show; the
+    // exports ask for them (EnsureWaitingFills) when they have not been.
+    FillWhenShown(
+        TabSheet39,
+        [this] {
+            ShowRemovalCharts();
+            ResetUttagCharts();
+            FillRemovalSummary();
+        },
+        {TabSheet62});
+    FillWhenShown(TabSheet2, [this] {
+        InitPrognosisSettings();
+        SetupPrognosisCharts();
+        UpdatePrognosis();
+    });
     FillTreeHeights();
 }
 

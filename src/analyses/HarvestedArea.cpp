@@ -836,10 +836,12 @@ void TChildForm::RefreshAfterAreaChange()
         stepObserver(QStringLiteral("RefreshAfterAreaChange"));
     // The per-hectare figures of the forest-data and fuel tabs (the forest
     // data only once its tab has been set up by a refresh).
+    // Pages still waiting take the new area when they are filled.
     if (forestDataWired) {
-        if (cbUttHa->isChecked() && machine.areal.areal > 0)
+        if (cbUttHa->isChecked() && machine.areal.areal > 0 && !FillIsWaiting(TabSheet39))
             FillRemovalSummary();
-        UpdatePrognosis();
+        if (!FillIsWaiting(TabSheet2))
+            UpdatePrognosis();
     }
     // Forecasts waiting for their page take the new area when it is shown.
     if (fuelForecastsWaiting)

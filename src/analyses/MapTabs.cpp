@@ -167,13 +167,11 @@ void TChildForm::WireMapTabs()
 void TChildForm::RefreshMaps()
 {
     WireMapTabs();
-    step("ShowStumpTreatment");
-    ShowStumpTreatment();
-    step("ShowRotSpruce");
-    ShowRotSpruce(true);
-    step("ShowCellMaps");
-    ShowCellMaps();
-    step("ShowSiteIndexMap");
+    // Each map fills on its page's first show (the site index at once: the
+    // forest data reads it).
+    FillWhenShown(TabSheet23, [this] { ShowStumpTreatment(); }, {TabSheet60});
+    FillWhenShown(TabSheet29, [this] { ShowRotSpruce(true); });
+    FillWhenShown(TabSheet31, [this] { ShowCellMaps(); }, {TabSheet32, TabSheet45});
     ShowSiteIndexMap();
 }
 

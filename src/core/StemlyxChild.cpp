@@ -15,6 +15,8 @@
 #include "widgets/UserSettings.h"
 
 #include <QEvent>
+
+#include <algorithm>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -290,9 +292,55 @@ void TChildForm::showEvent(QShowEvent* event)
     }
 }
 
+void TChildForm::FillWhenShown(QWidget* page, std::function<void()> fill, std::initializer_list<QWidget*> alsoOn)
+{
+    std::erase_if(waitingFills_, [page](const TWaitingFill& w) { return w.pages.front() == page; });
+    std::vector<QWidget*> pages{page};
+    pages.insert(pages.end(), alsoOn.begin(), alsoOn.end());
+    if (std::none_of(pages.begin(), pages.end(), [this](const QWidget* p) { return !FillWaitsForShow(p); })) {
+        for (QWidget* p : pages)
+            p->installEventFilter(this);
+        waitingFills_.push_back({std::move(pages), std::move(fill)});
+        return;
+    }
+    fill();
+}
+
+bool TChildForm::FillIsWaiting(const QWidget* page) const
+{
+    return std::any_of(waitingFills_.begin(), waitingFills_.end(),
+                       [page](const TWaitingFill& w) { return w.pages.front() == page; });
+}
+
+void TChildForm::RunWaitingFill(const QWidget* shown)
+{
+    // A fill may ask for others; each is taken off the list before it runs.
+    for (;;) {
+        const auto it = std::find_if(waitingFills_.begin(), waitingFills_.end(), [shown](const TWaitingFill& w) {
+            return std::find(w.pages.begin(), w.pages.end(), shown) != w.pages.end();
+        });
+        if (it == waitingFills_.end())
+            return;
+        const std::function<void()> fill = std::move(it->fill);
+        waitingFills_.erase(it);
+        fill();
+    }
+}
+
+void TChildForm::EnsureWaitingFills()
+{
+    while (!waitingFills_.empty()) {
+        const std::function<void()> fill = std::move(waitingFills_.front().fill);
+        waitingFills_.erase(waitingFills_.begin());
+        fill();
+    }
+}
+
 bool TChildForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show) {
+        if (!waitingFills_.empty())
+            RunWaitingFill(static_cast<QWidget*>(watched));
         if (watched == TabSheet61)
             EnsureTreeHeights();
         else if (watched == TabSheet8)

@@ -422,8 +422,26 @@ public:
     {
         return (isVisible() || fillHiddenPagesOnShow) && !page->isVisible();
     }
+    // Runs fill now, or, when it waits for `page` (FillWaitsForShow), at the
+    // first show of the page or of one of `alsoOn`; a later fill of the same
+    // page replaces a waiting one.
+    void FillWhenShown(QWidget* page, std::function<void()> fill, std::initializer_list<QWidget*> alsoOn = {});
+    bool FillIsWaiting(const QWidget* page) const;
+    // Every fill still waiting, in the order asked: for what reads the
+    // pages' results without showing them (exports, the dump).
+    void EnsureWaitingFills();
     // What the forest-data tabs show, as last computed (analyses/ForestData.h).
     std::shared_ptr<struct TForestDataResults> forestData;
+
+private:
+    struct TWaitingFill {
+        std::vector<QWidget*> pages; // the first is the fill's own
+        std::function<void()> fill;
+    };
+    std::vector<TWaitingFill> waitingFills_;
+    void RunWaitingFill(const QWidget* shown);
+
+public:
 
     // ---- frame handlers ---------------------------------------------------------
     // "Kopiera tabell": the grid the popup was opened on, with decimal commas.

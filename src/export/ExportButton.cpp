@@ -154,6 +154,7 @@ TShapeExportOptions ShapeExportOptionsOf(TChildForm& f)
 
 void TChildForm::btnExporteraClick()
 {
+    EnsureWaitingFills();
     exportOk = false;
     Label17->hide();
     const bool text = rbTextfil->isChecked();

@@ -170,6 +170,7 @@ TGmlInput GmlInputOf(TChildForm& form)
 
 void TChildForm::ExportGml(const QString& fName)
 {
+    EnsureWaitingFills();
     QStringList memo;
     const QByteArray bytes = GmlDocumentBytes(GmlInputOf(*this), memo);
     Memo7->setLines(memo);

@@ -121,6 +121,7 @@ QByteArray InvFileBytes(const TMachine& machine, const QHash<int, int>& spGrInde
 
 void TChildForm::BtnExporteraInvClick()
 {
+    EnsureWaitingFills();
     const auto out = OpenExportFolder(*this, *LblEdInvName);
     if (!out)
         return;

@@ -59,6 +59,7 @@ QByteArray TrackingFileBytes(const std::vector<TTrackData>& points, bool lks92)
 
 void TChildForm::BtnExportTrackingClick()
 {
+    EnsureWaitingFills();
     const auto out = OpenExportFolder(*this, *lblEdShpName);
     if (!out)
         return;

@@ -92,13 +92,10 @@ void TChildForm::ComboRundvirkeProcCatChange() { RefreshRoundwood(); }
 void TChildForm::RefreshRoundwoodSummaries()
 {
     WireRoundwoodHandlers();
-    step("FillSpeciesSummary");
-    FillSpeciesSummary();
-    step("FillStemPriceTable");
-    FillStemPriceTable();
-    step("FillTopDiameter");
-    FillTopDiameter();
-    step("FillProductList");
+    // Each summary fills on its page's first show.
+    FillWhenShown(TabSheet4, [this] { FillSpeciesSummary(); });
+    FillWhenShown(TabSheet20, [this] { FillStemPriceTable(); });
+    FillWhenShown(TabSheet52, [this] { FillTopDiameter(); });
     FillProductList();
 }
 
