@@ -134,18 +134,13 @@ bool TStemScanner::scan(bool last)
     auto at = [base](std::size_t k) { return base + k; };
     auto in = [base](std::size_t a) { return a - base; };
     std::size_t i = 0; // consumed up to here
-    bool more = false;  // the buffer ends inside a piece of markup
 
     while (i < n) {
         const std::size_t lt = t.find('<', i);
-        if (lt == npos) {
-            more = !last;
+        // Without markup, or too little of it to tell its kind: the next
+        // piece goes on.
+        if (lt == npos || (!last && n - lt < 16))
             break;
-        }
-        if (!last && n - lt < 16) {
-            more = true;
-            break;
-        }
         const std::string_view rest = t.substr(lt);
         auto past = [&](std::size_t from, std::string_view end) {
             const std::size_t e = t.find(end, from);
@@ -164,7 +159,6 @@ bool TStemScanner::scan(bool last)
             if (markupEnd == npos) {
                 if (last)
                     return false;
-                more = true;
                 break;
             }
             if (afterStem_ != npos) {
@@ -186,7 +180,6 @@ bool TStemScanner::scan(bool last)
             if (j >= n) {
                 if (last)
                     return false;
-                more = true;
                 break;
             }
             if (t[j] != '>' || openStarts_.empty() || std::string_view(openNames_).substr(openStarts_.back()) != name)
@@ -275,7 +268,6 @@ bool TStemScanner::scan(bool last)
         if (cut || j >= n) {
             if (last)
                 return false;
-            more = true;
             break;
         }
         if (afterStem_ != npos) {
@@ -323,7 +315,6 @@ bool TStemScanner::scan(bool last)
         i = end;
         lastMarkupEnd_ = at(end);
     }
-    (void)more;
     if (last) {
         if (from_ != npos)
             skeleton_.append(t.substr(in(from_)));
