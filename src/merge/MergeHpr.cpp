@@ -540,6 +540,7 @@ struct TNotStreamed {};
 struct TStreamedSource {
     QString path;
     std::size_t size = 0;
+    QDateTime modified; // when scanned: the file must be the same when printed
     TStemRanges ranges;
 };
 
@@ -566,6 +567,7 @@ struct TStemStream {
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
                 throw TNotStreamed{};
+            loaded.modified = f.fileTime(QFileDevice::FileModificationTime);
             TStemScanner scanner;
             std::string piece(kPieceBytes, '\0');
             for (;;) {
@@ -621,7 +623,8 @@ struct TStemStream {
             if (ranges.empty())
                 continue;
             QFile f(src.path);
-            if (!f.open(QIODevice::ReadOnly) || static_cast<std::size_t>(f.size()) != src.size)
+            if (!f.open(QIODevice::ReadOnly) || static_cast<std::size_t>(f.size()) != src.size ||
+                f.fileTime(QFileDevice::FileModificationTime) != src.modified)
                 throw TNotStreamed{};
             std::string text; // the part of the file from the batch's first stem to its last
             TSource source;
