@@ -2,6 +2,7 @@
 // Several files read into one aggregate window as the main window's
 // aggregate opening reads them, for the benches and the merge fuzz target;
 // and the whole aggregate confirmed on the delimiting tab.
+#include "core/HprDocuments.h"
 #include "core/StemlyxChild.h"
 #include "frame/HprLoading.h"
 #include "widgets/AppState.h"
@@ -92,7 +93,10 @@ inline void FinishAggregateReading(TAggregateWindow& w)
         allProcessed = allProcessed && f.contains(QLatin1String("Xylocalc"));
     if (w.form && !allProcessed)
         w.form->Run_SimpleXylocalc_Child();
+    if (w.form)
+        w.form->TakeFileInfo();
     AggregateReading = false;
+    ReleaseHprDocuments();
 }
 
 // Every point of the delimiting map selected and confirmed: the full

@@ -148,6 +148,7 @@ void TChildForm::FormCreate()
         aggrMachine.minY = TMachine::NoExtentMin;
         aggrMachine.maxY = 0;
     } else {
+        TakeFileInfo();
         // 13-14
         PageControl1->setTabVisible(PageControl1->indexOf(TabSheet42), false);
         const int count = v4 ? HprDocV4.Get_Machine()[0].Get_Stem().Count()

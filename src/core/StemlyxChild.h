@@ -289,7 +289,18 @@ public:
 
     // ---- file information, felled stems, multi-tree control, stem report,
     //      stem profile, top diameters, bark share (reports/) ------------------
+    // Shows the file information taken by TakeFileInfo (taken first when
+    // it has not been).
     void ShowFileInfo();
+    // Takes the file-information texts from the loaded document; the window
+    // shows these from then on, whatever is loaded later.
+    void TakeFileInfo();
+    struct TFileInfoTexts {
+        bool taken = false;
+        QStringList memos[4];
+        QString endDate; // the last object's end date; empty: none
+    };
+    TFileInfoTexts fileInfoTexts;
     void ComboFalldaEnhetChange();
     void UpDown1Click();
     void TrackBar4Change();

@@ -2,6 +2,7 @@
 // the file table, or for delimiting only).
 #include "frame/StemlyxMain.h"
 
+#include "core/HprDocuments.h"
 #include "frame/HprLoading.h"
 #include "frame/SplashScreen.h"
 #include "core/StemlyxChild.h"
@@ -149,6 +150,8 @@ void TMainForm::FileOpen1Accept()
         }
         // A window whose reading failed has shown its message; it goes.
         auto* child = qobject_cast<TChildForm*>(CreateChild(CurrentFileText));
+        // The window has taken what it shows; the document goes.
+        ReleaseHprDocuments();
         if (child && !child->creationError.isEmpty()) {
             child->closeWindow();
             CurrentFileText = before;
@@ -179,13 +182,14 @@ void TMainForm::Action5Execute()
 
 void TMainForm::openAggregated(bool delimitOnly)
 {
-    // However the handler ends, no later open runs as an aggregate, and the
-    // busy window goes.
+    // However the handler ends, no later open runs as an aggregate, the
+    // last document loaded is released and the busy window goes.
     struct TEnd {
         TMainForm* form;
         ~TEnd()
         {
             AggregateReading = false;
+            ReleaseHprDocuments();
             form->hideBusy();
         }
     } end{this};
@@ -295,6 +299,8 @@ void TMainForm::openAggregated(bool delimitOnly)
     }
 
     const bool accepted = window && !CurrentFileText.isEmpty();
+    if (accepted)
+        window->TakeFileInfo();
     if (accepted && !delimitOnly) {
         SortGridByColumn(*window->sgFileData, 1, true);
         fillGapColumn(*window->sgFileData, n);

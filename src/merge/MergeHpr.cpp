@@ -1,4 +1,5 @@
 #include "merge/MergeHpr.h"
+#include "merge/StemRanges.h"
 
 #include "common/CheckedFile.h"
 #include "common/Errors.h"
@@ -7,14 +8,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -217,6 +222,20 @@ public:
 
     void keep(const xml::DocPtr& doc) { docs_.push_back(doc); }
     void add(xml_node stem) { pending_.push_back(stem); }
+    // Prints stems at a depth into a writer.
+    using TPrintStems = std::function<void(pugi::xml_writer& out, unsigned depth)>;
+    // A run that `print` writes when the printer reaches it; its marker goes
+    // before `before`.
+    void cutStreamed(xml_node machine, xml_node before, TPrintStems print)
+    {
+        cut(machine, before);
+        streamed_ = runs_.size();
+        streamedMark_ = machine.insert_child_before(pugi::node_comment, before);
+        streamedMark_.set_value((token_ + std::to_string(runs_.size())).c_str());
+        runs_.emplace_back();
+        print_ = std::move(print);
+    }
+    xml_node streamedMark() const { return streamedMark_; }
     // Ends the current run: its marker goes before `before`.
     void cut(xml_node machine, xml_node before)
     {
@@ -253,6 +272,8 @@ public:
                 TCollect collect{*this, out};
                 for (xml_node stem : runs_[run])
                     stem.print(collect, "\t", pugi::format_default, pugi::encoding_utf8, depth);
+                if (run == streamed_ && print_)
+                    print_(collect, depth);
             }
             buffer_.erase(0, end);
         }
@@ -331,6 +352,9 @@ private:
     std::vector<std::vector<xml_node>> runs_;
     std::string buffer_;
     std::string written_;
+    std::size_t streamed_ = std::size_t(-1);
+    xml_node streamedMark_;
+    TPrintStems print_;
 };
 
 // Puts the definitions and stems of the sources into the target's first
@@ -404,6 +428,20 @@ public:
             if (kind == Kind::Stem)
                 countStem(placed);
         }
+    }
+
+    // The stems that are printed from their files while saving stand at
+    // the stems' place.
+    void MarkStreamedStems(TStemSplice::TPrintStems print) { splice_->cutStreamed(machine_, stemMark_, std::move(print)); }
+
+    // One stem of a source's first machine printed from its file: whether
+    // it is written (counted when it is).
+    bool TakeStreamedStem(xml_node stem, const TSource& source)
+    {
+        if (!wanted(stem, Kind::Stem, source))
+            return false;
+        countStem(stem);
+        return true;
     }
 
     void Finish()
@@ -492,6 +530,148 @@ private:
     xml_node groupMark_, groupFront_, productMark_, objectMark_, stemMark_;
     std::unordered_map<QString, TSeen> definitions_[4];
     std::unordered_set<QString> unkeyedStems_;
+};
+
+// A save that cannot print the stems from their files a batch at a time:
+// it builds the whole document instead.
+struct TNotStreamed {};
+
+// A source whose stems are printed from its file.
+struct TStreamedSource {
+    QString path;
+    std::size_t size = 0;
+    QDateTime modified; // when scanned: the file must be the same when printed
+    TStemRanges ranges;
+};
+
+// The sources of a save whose stems are printed from their files, read a
+// batch at a time while the rest is written.
+struct TStemStream {
+    TSource target;
+    std::unique_ptr<TMachineMerger> merger;
+    std::vector<TStreamedSource> sources; // merged, the template first
+    TStreamedSource loaded;               // the last source loaded
+    std::vector<std::uint64_t> laterKeys; // kept stems of the template's other machines
+
+    // The file is read in pieces of this size; stems are parsed in batches
+    // of about this much text.
+    static constexpr std::size_t kPieceBytes = std::size_t(4) << 20;
+
+    // The source without its first machine's stems, as a document.
+    TSource Load(const QString& path)
+    {
+        loaded = TStreamedSource();
+        loaded.path = path;
+        std::string skeleton;
+        {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                throw TNotStreamed{};
+            loaded.modified = f.fileTime(QFileDevice::FileModificationTime);
+            TStemScanner scanner;
+            std::string piece(kPieceBytes, '\0');
+            for (;;) {
+                const qint64 got = f.read(piece.data(), static_cast<qint64>(piece.size()));
+                if (got < 0)
+                    throw TNotStreamed{};
+                loaded.size += static_cast<std::size_t>(got);
+                const bool last = got == 0 || f.atEnd();
+                if (!scanner.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), last))
+                    throw TNotStreamed{};
+                if (last)
+                    break;
+            }
+            loaded.ranges = scanner.Ranges();
+            skeleton = std::move(scanner.Skeleton());
+        }
+        TSource s;
+        s.path = path;
+        try {
+            s.doc = hpr::v35::BindHarvestedProduction(xml::Document::LoadFromString(skeleton)).OwnerDocument();
+        } catch (const ERunError&) {
+            throw TNotStreamed{};
+        }
+        s.root = s.doc->DocumentElement().DomNode();
+        s.machine = FindChild(s.root, "Machine");
+        // The machine found is the one whose stems were taken out.
+        int index = 0;
+        xml_node at;
+        for (xml_node ch = s.root.first_child(); ch && !at; ch = ch.next_sibling())
+            if (ch.type() == pugi::node_element && index++ == loaded.ranges.machineIndex)
+                at = ch;
+        if (s.machine ? s.machine != at : !loaded.ranges.stems.empty())
+            throw TNotStreamed{};
+        return s;
+    }
+
+    // The last source loaded is merged. Stems of another file that use
+    // prefixes may need declarations on the root, printed before them.
+    void Keep()
+    {
+        if (!sources.empty() && loaded.ranges.prefixedNames)
+            throw TNotStreamed{};
+        sources.push_back(std::move(loaded));
+        loaded = TStreamedSource();
+    }
+
+    // Every source's stems, in order, a batch at a time: those the merge
+    // writes, printed at the depth.
+    void Print(pugi::xml_writer& out, unsigned depth)
+    {
+        for (const TStreamedSource& src : sources) {
+            const auto& ranges = src.ranges.stems;
+            if (ranges.empty())
+                continue;
+            QFile f(src.path);
+            if (!f.open(QIODevice::ReadOnly) || static_cast<std::size_t>(f.size()) != src.size ||
+                f.fileTime(QFileDevice::FileModificationTime) != src.modified)
+                throw TNotStreamed{};
+            std::string text; // the part of the file from the batch's first stem to its last
+            TSource source;
+            source.path = src.path;
+            const std::string close = "</" + src.ranges.machineName + "></" + src.ranges.rootName + ">";
+            std::string batch;
+            std::size_t k = 0;
+            while (k < ranges.size()) {
+                // The stems inside copies of their ancestors' start tags:
+                // names resolve as in the file.
+                const std::size_t first = k;
+                std::size_t bytes = 0;
+                while (k < ranges.size() && (k == first || bytes < kPieceBytes)) {
+                    bytes += ranges[k].second - ranges[k].first;
+                    ++k;
+                }
+                const std::size_t from = ranges[first].first, to = ranges[k - 1].second;
+                text.resize(to - from);
+                if (!f.seek(static_cast<qint64>(from)) ||
+                    f.read(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+                    throw TNotStreamed{};
+                batch.assign(src.ranges.rootStart);
+                batch += src.ranges.machineStart;
+                for (std::size_t r = first; r < k; ++r)
+                    batch.append(text, ranges[r].first - from, ranges[r].second - ranges[r].first);
+                batch += close;
+                xml::DocPtr doc;
+                try {
+                    doc = xml::Document::LoadFromString(batch);
+                } catch (const ERunError&) {
+                    throw TNotStreamed{};
+                }
+                const xml_node root = doc->DocumentElement().DomNode();
+                const xml_node machine = root.first_child();
+                std::size_t count = 0;
+                for (xml_node stem = machine.first_child(); stem; stem = stem.next_sibling()) {
+                    if (KindOf(stem, machine) != Kind::Stem)
+                        throw TNotStreamed{};
+                    ++count;
+                    if (merger->TakeStreamedStem(stem, source))
+                        stem.print(out, "\t", pugi::format_default, pugi::encoding_utf8, depth);
+                }
+                if (count != k - first)
+                    throw TNotStreamed{};
+            }
+        }
+    }
 };
 
 void SetElementText(const xml::DocPtr& doc, xml_node e, const QString& text)
@@ -597,8 +777,10 @@ bool SameFile(const QString& a, const QString& b)
 
 namespace {
 
+// With a stream, the stems of the first machines stay in their files and
+// are printed from there while saving (the splice's streamed run).
 xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const QDateTime& now, TMergeResult& result,
-                        TStemSplice* splice)
+                        TStemSplice* splice, TStemStream* stream = nullptr)
 {
     result = TMergeResult();
     if (files.isEmpty())
@@ -616,18 +798,23 @@ xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const
             paths << f;
     }
 
-    TSource target = Load(paths.front());
+    TSource targetStorage;
+    TSource& target = stream ? stream->target : targetStorage;
+    target = stream ? stream->Load(paths.front()) : Load(paths.front());
     if (!target.machine)
         Fail(QStringLiteral("%1: no Machine element").arg(target.path));
     const std::optional<QString> objectId = ObjectUserID(target.machine);
     result.objectUserID = objectId.value_or(QString());
 
-    TMachineMerger merger(target, keep, result, splice);
+    auto mergerOwned = std::make_unique<TMachineMerger>(target, keep, result, splice);
+    TMachineMerger& merger = *mergerOwned;
     merger.Take(target);
     result.mergedFiles << target.path;
+    if (stream)
+        stream->Keep();
     for (qsizetype i = 1; i < paths.size(); ++i) {
         // A source lives until the next one is loaded.
-        const TSource source = Load(paths[i]);
+        const TSource source = stream ? stream->Load(paths[i]) : Load(paths[i]);
         const std::optional<QString> id = source.machine ? ObjectUserID(source.machine) : std::nullopt;
         if (!objectId || !id || *id != *objectId) {
             result.otherObject << source.path;
@@ -635,10 +822,23 @@ xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const
         }
         merger.Take(source);
         result.mergedFiles << source.path;
-        if (splice)
+        if (stream)
+            stream->Keep();
+        else if (splice)
             splice->keep(source.doc);
     }
+    if (stream)
+        merger.MarkStreamedStems([stream](pugi::xml_writer& out, unsigned depth) { stream->Print(out, depth); });
     merger.Finish();
+    if (stream) {
+        // A machine that only its stems would fill prints otherwise without them.
+        bool others = false;
+        for (xml_node ch = target.machine.first_child(); ch && !others; ch = ch.next_sibling())
+            others = ch != splice->streamedMark();
+        if (!others)
+            throw TNotStreamed{};
+        stream->merger = std::move(mergerOwned);
+    }
 
     // The template's other machines keep only the stems kept.
     if (keep)
@@ -649,9 +849,13 @@ xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const
             for (xml_node s = m.first_child(); s; s = s.next_sibling())
                 if (s.type() == pugi::node_element && xml::ns::Matches(s, "Stem", m)) {
                     const std::optional<std::uint64_t> k = ParseKey(TrimmedText(FindChild(s, "StemKey")));
-                    if (k && keep->count(*k))
-                        result.writtenKeys.insert(*k);
-                    else
+                    if (k && keep->count(*k)) {
+                        // Streamed stems are taken while saving: these keys after theirs.
+                        if (stream)
+                            stream->laterKeys.push_back(*k);
+                        else
+                            result.writtenKeys.insert(*k);
+                    } else
                         drop.push_back(s);
                 }
             for (xml_node s : drop)
@@ -720,6 +924,23 @@ TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, con
         if (SameFile(f, outFile))
             Fail(QStringLiteral("%1 is one of the files to merge; choose another name for the new file").arg(outFile));
     TMergeResult result;
+    try {
+        // The stems are printed from their files a batch at a time.
+        TStemStream stream;
+        TStemSplice splice;
+        xml::DocPtr doc;
+        try {
+            doc = BuildMerged(files, keep, now, result, &splice, &stream);
+        } catch (const ERunError&) {
+            // The whole documents give the error as they always have.
+            throw TNotStreamed{};
+        }
+        splice.save(*doc, outFile);
+        for (std::uint64_t k : stream.laterKeys)
+            result.writtenKeys.insert(k);
+        return result;
+    } catch (const TNotStreamed&) {
+    }
     // The stems of the other files are printed from their own documents.
     TStemSplice splice;
     const xml::DocPtr doc = BuildMerged(files, keep, now, result, &splice);

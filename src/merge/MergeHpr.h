@@ -5,8 +5,9 @@
 // The first file is the template: its prolog, root, header and machines are
 // kept, its first machine receives the species-group, product and object
 // definitions and the stems of every file of the same object. The result is
-// built in memory and written once, atomically (an existing target is either
-// replaced whole or left as it was).
+// written once, atomically (an existing target is either replaced whole or
+// left as it was); the save prints the first machines' stems from their
+// files a batch at a time instead of holding every file's document.
 #include "hprmodel/XmlDocument.h"
 
 #include <QDateTime>
@@ -80,9 +81,9 @@ struct TMergeResult {
 xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* keep, const QDateTime& now,
                                 TMergeResult& result);
 
-// Builds the merged document and writes it to outFile in one step. Refused
-// (ERunError, nothing written) when outFile is one of the files. A failure
-// leaves an existing outFile as it was.
+// Writes the text of the merged document to outFile, with the same errors
+// as building it. Refused (ERunError, nothing written) when outFile is one
+// of the files. A failure leaves an existing outFile as it was.
 TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, const TStemKeySet* keep = nullptr,
                            const QDateTime& now = QDateTime::currentDateTime());
 

@@ -1,5 +1,5 @@
-// The file information tab: the four memos read from the loaded document,
-// and the species-group and product grids.
+// The file information tab: the four memos, taken from the loaded document
+// while the window reads it, and the species-group and product grids.
 #include "core/HprDocuments.h"
 #include "core/StemlyxChild.h"
 
@@ -46,7 +46,7 @@ void Show(TMemo* memo, const QStringList& lines)
 }
 
 template <class Root>
-void FillMemos(TChildForm& f, const Root& root)
+void FillMemos(TChildForm& f, const Root& root, TChildForm::TFileInfoTexts& out)
 {
     const auto head = root.Get_HarvestedProductionHeader();
     const auto machines = root.Get_Machine();
@@ -113,7 +113,7 @@ void FillMemos(TChildForm& f, const Root& root)
             const QString end = Txt(o.Get_EndDate());
             if (!end.isEmpty()) {
                 m4 << f.SelLang(U("Slutdatum: "), U("End date: ")) + end;
-                f.machine.endDate = end;
+                out.endDate = end;
             }
             const auto subs = o.Get_SubObject();
             for (int j = 0; j < subs.Count(); ++j) {
@@ -138,22 +138,43 @@ void FillMemos(TChildForm& f, const Root& root)
             m2 << label << QString();
         m2 << f.SelLang(U("Ägare: "), U("Owner: ")) + u' ';
     }
-    Show(f.Memo1, m1);
-    Show(f.Memo2, m2);
-    Show(f.Memo3, m3);
-    Show(f.Memo4, m4);
+    out.memos[0] = m1;
+    out.memos[1] = m2;
+    out.memos[2] = m3;
+    out.memos[3] = m4;
 }
 
 } // namespace
 
-void TChildForm::ShowFileInfo()
+void TChildForm::TakeFileInfo()
 {
+    TFileInfoTexts texts;
     if (HprVersion >= 4.0f) {
         if (!HprDocV4.IsNull())
-            FillMemos(*this, HprDocV4);
+            FillMemos(*this, HprDocV4, texts);
+        else
+            return;
     } else if (!HprDocV2.IsNull()) {
-        FillMemos(*this, HprDocV2);
+        FillMemos(*this, HprDocV2, texts);
+    } else {
+        return;
     }
+    texts.taken = true;
+    fileInfoTexts = std::move(texts);
+}
+
+void TChildForm::ShowFileInfo()
+{
+    if (!fileInfoTexts.taken)
+        TakeFileInfo();
+    if (!fileInfoTexts.taken)
+        return;
+    Show(Memo1, fileInfoTexts.memos[0]);
+    Show(Memo2, fileInfoTexts.memos[1]);
+    Show(Memo3, fileInfoTexts.memos[2]);
+    Show(Memo4, fileInfoTexts.memos[3]);
+    if (!fileInfoTexts.endDate.isEmpty())
+        machine.endDate = fileInfoTexts.endDate;
 }
 
 void TChildForm::FillSpeciesAndProductGrids()

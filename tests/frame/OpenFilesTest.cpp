@@ -9,9 +9,12 @@
 #include "widgets/PopupMenu.h"
 #include "widgets/StringGrid.h"
 
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace stemlyx;
 using namespace stemlyx::test;
@@ -249,6 +252,48 @@ TEST_F(OpenFiles, GapColumnCountsMissingStemNumbersAfterSorting)
     EXPECT_EQ(grid.colTexts(8).mid(1), (QStringList{"1", "32", "72", "102"}));
     EXPECT_EQ(grid.colTexts(10).mid(1), (QStringList{"", "0", "9", ""}));
     EXPECT_EQ(LoadedFilesMask, 0b1110);
+}
+
+TEST_F(OpenFiles, AggregateFileInformationStaysItsOwnAfterAnotherOpen)
+{
+    const QString a = Write(QStringLiteral("a.hpr"), Renumbered(1, "2020-01-01T08:00:00+01:00"));
+    const QString b = Write(QStringLiteral("b.hpr"), Renumbered(32, "2020-01-02T08:00:00+01:00"));
+    OpenFileList = {a, b};
+    MainWindow().FileOpen2Accept();
+    ASSERT_EQ(AnalysisWindows().size(), 1);
+    QPointer<TChildForm> aggregate = AnalysisWindows()[0];
+    // The opening keeps no document loaded.
+    EXPECT_TRUE(HprDocV2.IsNull());
+    EXPECT_TRUE(HprDocV4.IsNull());
+
+    // Another machine's file opened before the aggregate is confirmed.
+    OpenFileList = {CopyReal(kV21)};
+    MainWindow().FileOpen1Accept();
+    ASSERT_EQ(AnalysisWindows().size(), 2);
+    TChildForm* other = AnalysisWindows()[1];
+    EXPECT_TRUE(HprDocV2.IsNull());
+
+    ASSERT_TRUE(aggregate);
+    std::fill(aggregate->delimitSelection.selected.begin(), aggregate->delimitSelection.selected.end(), 1);
+    aggregate->ShowDelimitSelection();
+    aggregate->btnBekrAvgrClick();
+    ASSERT_TRUE(aggregate);
+    const QString label = aggregate->SelLang(QStringLiteral("Filnamn: "), QStringLiteral("File name: "));
+    EXPECT_EQ(aggregate->Memo1->lines().mid(1, 2), (QStringList{label + QStringLiteral("a.hpr, "), "b.hpr"}));
+    EXPECT_NE(aggregate->Memo2->lines(), other->Memo2->lines());
+
+    // The header, machine and objects of the aggregate's last file, as that
+    // file shows alone.
+    OpenFileList = {b};
+    MainWindow().FileOpen1Accept();
+    ASSERT_EQ(AnalysisWindows().size(), 3);
+    TChildForm* single = AnalysisWindows()[2];
+    EXPECT_EQ(single->Memo1->lines().value(1), label + QStringLiteral("b.hpr"));
+    EXPECT_EQ(aggregate->Memo1->lines().mid(3), single->Memo1->lines().mid(2));
+    EXPECT_EQ(aggregate->Memo2->lines(), single->Memo2->lines());
+    EXPECT_EQ(aggregate->Memo3->lines(), single->Memo3->lines());
+    EXPECT_EQ(aggregate->Memo4->lines(), single->Memo4->lines());
+    EXPECT_EQ(aggregate->machine.endDate, single->machine.endDate);
 }
 
 TEST_F(OpenFiles, FilesThatCannotBeOpenedGiveOneMessageAndNoWindow)

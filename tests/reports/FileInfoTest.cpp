@@ -141,6 +141,7 @@ TEST_F(FileInfo, AggregatedWindowShowsEveryName)
     auto form = Open(path);
     LoadedFilesMask = 3;
     CurrentFileText = "/x/one.hpr\r\n/y/two.hpr";
+    form->TakeFileInfo();
     form->ShowFileInfo();
     EXPECT_EQ(form->Memo1->line(1), "Filnamn: /x/one.hpr");
     EXPECT_EQ(form->Memo1->line(2), "/y/two.hpr");
