@@ -306,7 +306,13 @@ TEST_F(OpenFiles, FilesThatCannotBeOpenedGiveOneMessageAndNoWindow)
             OpenFileList = {good};
             MainWindow().FileOpen1Accept();
             ASSERT_EQ(AnalysisWindows().size(), 1);
+            // The opening released its document; one loaded now must
+            // survive the failed open.
+            float version = 0;
+            QString reason;
+            ASSERT_TRUE(LoadHprFile(good, version, reason)) << reason.toStdString();
             const auto document = HprDocV2.OwnerDocument();
+            ASSERT_TRUE(document);
             messages.clear();
 
             const QString path = Write(QString::fromLatin1(bad.name), bad.bytes);
