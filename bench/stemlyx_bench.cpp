@@ -154,8 +154,6 @@ void ShowAt(TChildForm& form, QSize size)
 void FillWaitingPages(TChildForm& form)
 {
     form.EnsureWaitingFills();
-    form.EnsureFuelForecasts();
-    form.EnsureTreeHeights();
 }
 
 void Grab(TChildForm& form, const QString& png, QSize size)

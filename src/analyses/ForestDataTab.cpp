@@ -528,7 +528,17 @@ void TChildForm::ShowRemovalCharts()
     TRemovalCharts r = ComputeRemovalCharts(machine, ForestDataKeys(*this), RemovalOptions(*this));
     for (const TRemovalCharts::TLogFlag& f : r.logFlags)
         machine.stem[static_cast<size_t>(f.stem)].log[static_cast<size_t>(f.log)].stemdef = f.stemdef;
+    for (int i = 0; i < 7; ++i)
+        SetBars(chartUttag->namedSeries(QLatin1String(kUttSeries[i])), r.series(i), {}, 0.8);
+    if (ComboUttTrsl->itemIndex() <= 0)
+        chartUttYmax = r.yMax();
+    Results(*this).removalCharts = std::move(r);
+    FillWhenShown(TabSheet62, [this] { ShowJoinedStems(); });
+}
 
+void TChildForm::ShowJoinedStems()
+{
+    const TRemovalCharts& r = Results(*this).removalCharts;
     TStringGrid* g = sgSammanslagna;
     g->clearAll();
     g->setFixedCols(0);
@@ -540,8 +550,6 @@ void TChildForm::ShowRemovalCharts()
     for (int c = 0; c < 9; ++c)
         g->setColWidths(c, std::max(70, g->fontMetrics().horizontalAdvance(r.joinedRows[0][c]) + 12));
 
-    for (int i = 0; i < 7; ++i)
-        SetBars(chartUttag->namedSeries(QLatin1String(kUttSeries[i])), r.series(i), {}, 0.8);
     QList<QPointF> nonMerged, merged;
     for (int c = 0; c < kDbhClasses; ++c) {
         const TRemovalClass& k = r.classes[static_cast<size_t>(c)];
@@ -550,9 +558,6 @@ void TChildForm::ShowRemovalCharts()
     }
     SetBars(ChartSammanslagna->namedSeries(QStringLiteral("serNonMerged")), nonMerged, {}, 0.8);
     SetBars(ChartSammanslagna->namedSeries(QStringLiteral("serMerged")), merged, nonMerged, 0.8);
-    if (ComboUttTrsl->itemIndex() <= 0)
-        chartUttYmax = r.yMax();
-    Results(*this).removalCharts = std::move(r);
 }
 
 void TChildForm::ResetUttagCharts()

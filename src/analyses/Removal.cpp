@@ -65,6 +65,39 @@ bool IsDefectLog(const TMachine& machine, const TForestDataKeys& keys, const TLo
     return machine.faultyKeys.contains(keys.prodIndex.value(log.prodKey, -1));
 }
 
+namespace {
+
+// IsDefectLog over many logs: each product key's flag looked up once (keys
+// are small numbers in practice; others go through the dictionary).
+class TDefectLogs {
+public:
+    TDefectLogs(const TMachine& machine, const TForestDataKeys& keys, int topLimit)
+        : machine_(machine), keys_(keys), topLimit_(topLimit)
+    {
+        flags_.assign(kTableSize, machine.faultyKeys.contains(-1));
+        for (auto it = keys.prodIndex.cbegin(); it != keys.prodIndex.cend(); ++it)
+            if (it.key() >= 0 && it.key() < kTableSize)
+                flags_[static_cast<std::size_t>(it.key())] = machine.faultyKeys.contains(it.value());
+    }
+    bool operator()(const TLog& log) const
+    {
+        if (log.diamTopUb <= topLimit_)
+            return false;
+        if (log.prodKey >= 0 && log.prodKey < kTableSize)
+            return flags_[static_cast<std::size_t>(log.prodKey)] != 0;
+        return machine_.faultyKeys.contains(keys_.prodIndex.value(log.prodKey, -1));
+    }
+
+private:
+    static constexpr int kTableSize = 4096;
+    const TMachine& machine_;
+    const TForestDataKeys& keys_;
+    int topLimit_;
+    std::vector<char> flags_;
+};
+
+} // namespace
+
 // ---- m3sk ------------------------------------------------------------------------
 
 TM3skResult ComputeM3sk(const TMachine& machine)
@@ -110,6 +143,7 @@ TRemovalSummary ComputeRemovalSummary(const TMachine& machine, const TForestData
     const int nSp = static_cast<int>(machine.spGrDef.size());
     TRemovalSummary out;
     out.rows.assign(static_cast<size_t>(nSp) + 1, TRemovalRow{});
+    const TDefectLogs isDefect(machine, keys, o.defectTopLimit);
 
     for (const TStem& s : machine.stem) {
         const int k = keys.speciesIndex(machine, s);
@@ -123,7 +157,7 @@ TRemovalSummary ComputeRemovalSummary(const TMachine& machine, const TForestData
         double defect = 0, defectButt = 0;
         for (size_t j = 0; j < s.log.size(); ++j) {
             const TLog& log = s.log[j];
-            if (!IsDefectLog(machine, keys, log, o.defectTopLimit))
+            if (!isDefect(log))
                 continue;
             const double v = o.unitIndex == 0 ? log.m3sub : log.m3sob;
             defect += v;
@@ -289,6 +323,7 @@ TRemovalCharts ComputeRemovalCharts(const TMachine& machine, const TForestDataKe
         return d ? QString::number(*d) : QString();
     };
 
+    const TDefectLogs isDefect(machine, keys, o.defectTopLimit);
     // Grid position of stem i; joined stems in a row reuse their neighbour's.
     int gridStem = -1;
     double gridX = 0, gridY = 0;
@@ -350,7 +385,7 @@ TRemovalCharts ComputeRemovalCharts(const TMachine& machine, const TForestDataKe
         }
         for (size_t j = 0; j < s.log.size(); ++j) {
             const TLog& log = s.log[j];
-            const bool def = IsDefectLog(machine, keys, log, o.defectTopLimit);
+            const bool def = isDefect(log);
             if (def) {
                 k.defectSub += log.m3sub;
                 k.defectSob += log.m3sob;

@@ -309,8 +309,9 @@ void TChildForm::FillWhenShown(QWidget* page, std::function<void()> fill, std::i
 
 bool TChildForm::FillIsWaiting(const QWidget* page) const
 {
-    return std::any_of(waitingFills_.begin(), waitingFills_.end(),
-                       [page](const TWaitingFill& w) { return w.pages.front() == page; });
+    return std::any_of(waitingFills_.begin(), waitingFills_.end(), [page](const TWaitingFill& w) {
+        return std::find(w.pages.begin(), w.pages.end(), page) != w.pages.end();
+    });
 }
 
 void TChildForm::RunWaitingFill(const QWidget* shown)
@@ -335,6 +336,8 @@ void TChildForm::EnsureWaitingFills()
         waitingFills_.erase(waitingFills_.begin());
         fill();
     }
+    EnsureFuelForecasts();
+    EnsureTreeHeights();
 }
 
 bool TChildForm::eventFilter(QObject* watched, QEvent* event)

@@ -393,6 +393,8 @@ public:
     void CreateDefectWoodBoxes();
     void ComputeM3sk();
     void ShowRemovalCharts();
+    // The joined stems' grid and chart, from the last removal charts.
+    void ShowJoinedStems();
     void ResetUttagCharts();
     void FillRemovalSummary();
     void InitPrognosisSettings();
@@ -438,8 +440,9 @@ public:
     // page replaces a waiting one.
     void FillWhenShown(QWidget* page, std::function<void()> fill, std::initializer_list<QWidget*> alsoOn = {});
     bool FillIsWaiting(const QWidget* page) const;
-    // Every fill still waiting, in the order asked: for what reads the
-    // pages' results without showing them (exports, the dump).
+    // Every fill still waiting, in the order asked, then the fuel forecasts
+    // and tree heights: for what reads the pages' results without showing
+    // them (exports, the dump).
     void EnsureWaitingFills();
     // What the forest-data tabs show, as last computed (analyses/ForestData.h).
     std::shared_ptr<struct TForestDataResults> forestData;

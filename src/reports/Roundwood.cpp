@@ -93,7 +93,10 @@ void TChildForm::RefreshRoundwoodSummaries()
 {
     WireRoundwoodHandlers();
     // Each summary fills on its page's first show.
-    FillWhenShown(TabSheet4, [this] { FillSpeciesSummary(); });
+    FillWhenShown(TabSheet4, [this] {
+        FillSpeciesSummary();
+        ComboProcCatChange();
+    });
     FillWhenShown(TabSheet20, [this] { FillStemPriceTable(); });
     FillWhenShown(TabSheet52, [this] { FillTopDiameter(); });
     FillProductList();

@@ -5,10 +5,12 @@
 #include "common/Numbers.h"
 #include "core/ChildChart.h"
 #include "core/ChildTestSupport.h"
+#include "core/MachineJson.h"
 #include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QAreaSeries>
 #include <QKeyEvent>
 #include <QLabel>
@@ -456,6 +458,82 @@ TEST_F(ForestDataTab, TreeHeightsOfAShownWindowWaitForTheirPage)
         ShowPage(form->TabSheet61);
         EXPECT_FALSE(form->treeHeightsWaiting);
         EXPECT_EQ(TreeHeightPage(*form), atOnce);
+    }
+}
+
+// What a page shows as text: its grids' rows, its charts' points, its
+// pictures' bits and its check boxes.
+QStringList PageTexts(QWidget* page)
+{
+    QStringList out;
+    for (const TStringGrid* g : page->findChildren<TStringGrid*>())
+        for (int r = 0; r < g->rowCount(); ++r)
+            out << g->objectName() + ": " + GridRow(g, r).join(u'|');
+    auto points = [&](const QString& name, const QXYSeries* s) {
+        QString line = name + ":";
+        for (const QPointF& p : s->points())
+            line += QStringLiteral(" %1,%2").arg(p.x()).arg(p.y());
+        out << line;
+    };
+    for (const TChart* c : page->findChildren<TChart*>())
+        for (QAbstractSeries* s : c->chart()->series()) {
+            const QString name = c->objectName() + "/" + s->name();
+            if (auto* xy = qobject_cast<QXYSeries*>(s))
+                points(name, xy);
+            else if (auto* a = qobject_cast<QAreaSeries*>(s))
+                points(name, a->upperSeries());
+        }
+    for (const QLabel* l : page->findChildren<QLabel*>()) {
+        const QImage img = l->pixmap().toImage();
+        if (!img.isNull())
+            out << l->objectName() + ": " +
+                       QString::number(qHash(QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes())));
+    }
+    for (const QCheckBox* b : page->findChildren<QCheckBox*>())
+        out << b->objectName() + ": " + b->text() + (b->isChecked() ? " x" : "");
+    return out;
+}
+
+// The summaries, maps and forest-data pages of a window made to be shown
+// fill on their first show, or when an export asks for them, and then show
+// and leave in the machine what a window filled at once does.
+TEST_F(ForestDataTab, PagesOfAShownWindowWaitForTheirFirstShow)
+{
+    const QString path = DataFile("HPR_V0300_SampleB_020125_20210211.hpr");
+    std::unique_ptr<TChildForm> atOnce = Open(path);
+    ASSERT_TRUE(atOnce->creationError.isEmpty());
+    auto pages = [](TChildForm& f) {
+        return std::vector<QWidget*>{f.TabSheet4,  f.TabSheet20, f.TabSheet52, f.TabSheet39, f.TabSheet62, f.TabSheet2,
+                                     f.TabSheet23, f.TabSheet60, f.TabSheet29, f.TabSheet31, f.TabSheet32};
+    };
+    for (const bool byShow : {true, false}) {
+        SCOPED_TRACE(byShow ? "pages shown" : "asked for");
+        std::unique_ptr<TChildForm> form = OpenShown(path);
+        ASSERT_TRUE(form->creationError.isEmpty());
+        form->resize(900, 700);
+        form->show();
+        QApplication::processEvents();
+        const std::vector<QWidget*> mine = pages(*form), theirs = pages(*atOnce);
+        for (std::size_t k = 0; k < mine.size(); ++k) {
+            SCOPED_TRACE(mine[k]->objectName().toStdString());
+            EXPECT_EQ(form->FillIsWaiting(mine[k]), !mine[k]->isVisible());
+        }
+        ASSERT_FALSE(form->TabSheet39->isVisible());
+        EXPECT_NE(PageTexts(form->TabSheet39), PageTexts(atOnce->TabSheet39));
+        if (!byShow) {
+            form->EnsureWaitingFills();
+            EXPECT_EQ(MachineToJson(form->machine), MachineToJson(atOnce->machine));
+        }
+        for (std::size_t k = 0; k < mine.size(); ++k) {
+            SCOPED_TRACE(mine[k]->objectName().toStdString());
+            if (!byShow)
+                EXPECT_FALSE(form->FillIsWaiting(mine[k]));
+            ShowPage(mine[k]);
+            EXPECT_FALSE(form->FillIsWaiting(mine[k]));
+            EXPECT_EQ(PageTexts(mine[k]), PageTexts(theirs[k]));
+        }
+        form->EnsureWaitingFills(); // the fuel page was not shown
+        EXPECT_EQ(MachineToJson(form->machine), MachineToJson(atOnce->machine));
     }
 }
 
