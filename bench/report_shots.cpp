@@ -80,7 +80,7 @@ void Shots(const QString& dir, const QString& file, bool swedish, QSize size)
         HprDocV4 = hpr::v40::LoadHarvestedProduction(file);
     CurrentFileText = file;
     AggregateReading = false;
-    std::unique_ptr<TChildForm> f(CreateChildWindow());
+    std::unique_ptr<TChildForm> f(CreateShownChildWindow());
     f->setWindowState(Qt::WindowNoState);
     f->resize(size);
     f->show();
