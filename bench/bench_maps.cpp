@@ -111,9 +111,12 @@ void BM_RubberBandAndCopy(benchmark::State& state)
     const QRectF half(QPointF(a.minY - 10, a.minX - 10), QPointF((a.minY + a.maxY) / 2.0, a.maxX + 10));
     TMachine m;
     for (auto _ : state) {
+        state.PauseTiming();
+        TMachine from = a;
+        state.ResumeTiming();
         agg.form->btnAterstallValClick();
         agg.form->chartAvgrRubberBand(half);
-        const TDelimitCopy took = CopyDelimitSelection(a, agg.form->delimitSelection, m);
+        const TDelimitCopy took = TakeDelimitSelection(from, agg.form->delimitSelection, m);
         benchmark::DoNotOptimize(took.processed);
     }
     state.counters["stems"] = double(state.range(0));
@@ -121,14 +124,17 @@ void BM_RubberBandAndCopy(benchmark::State& state)
 
 void BM_Confirm(benchmark::State& state)
 {
-    TBigAggregate agg(static_cast<int>(state.range(0)));
+    // A window confirms once: each run has an aggregate of its own.
+    double stems = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        TBigAggregate agg(static_cast<int>(state.range(0)));
         agg.form->PrepAggrSplit();
         state.ResumeTiming();
         agg.form->btnBekrAvgrClick();
+        stems = double(agg.form->machine.stem.size());
     }
-    state.counters["stems"] = double(agg.form->machine.stem.size());
+    state.counters["stems"] = stems;
 }
 
 BENCHMARK(BM_PaintMap)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -208,9 +208,7 @@ void TChildForm::btnBekrAvgrClick()
     aggrStemCounts = {static_cast<int>(aggrMachine.stem.size()), static_cast<int>(aggrMachine.felledStem.size())};
     const TDelimitCopy took = TakeDelimitSelection(aggrMachine, delimitSelection, machine);
     delimitConfirmed = true;
-    step("ProgressSetPosition");
     ProgressSetPosition(100);
-    step("ConfirmationLog");
 
     if (took.processed == 0 && took.felled == 0) {
         Messages().showMessage(SelLang(QStringLiteral("Inga stammar har valts från kartan!"),

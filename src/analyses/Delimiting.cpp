@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <system_error>
-#include <thread>
 
 namespace stemlyx {
 
@@ -351,59 +348,6 @@ void widenExtent(TMachine& m, const TStemCoord& c)
         m.maxY = SaturatedInt(Round(c.SW99Y));
 }
 
-} // namespace
-
-namespace {
-
-// dst[k] = *src[k], over a few threads for many stems: each copy allocates
-// its own vectors and touches nothing shared.
-void CopyStems(const std::vector<const TStem*>& src, std::vector<TStem>& dst)
-{
-    const std::size_t n = src.size();
-    dst.resize(n);
-    constexpr std::size_t kStemsPerThread = 2048;
-    const std::size_t parts =
-        std::min<std::size_t>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8),
-                              (n + kStemsPerThread - 1) / kStemsPerThread);
-    if (parts <= 1) {
-        for (std::size_t k = 0; k < n; ++k)
-            dst[k] = *src[k];
-        return;
-    }
-    const std::size_t chunk = (n + parts - 1) / parts;
-    std::vector<std::exception_ptr> failed(parts);
-    auto copyRange = [&](std::size_t p) {
-        try {
-            for (std::size_t k = p * chunk, end = std::min(n, k + chunk); k < end; ++k)
-                dst[k] = *src[k];
-        } catch (...) {
-            failed[p] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> workers;
-    std::size_t inlineFrom = parts;
-    for (std::size_t p = 1; p < parts; ++p) {
-        try {
-            workers.emplace_back(copyRange, p);
-        } catch (const std::system_error&) {
-            // No more threads: the rest is copied here.
-            inlineFrom = p;
-            break;
-        }
-    }
-    copyRange(0);
-    for (std::size_t p = inlineFrom; p < parts; ++p)
-        copyRange(p);
-    for (std::thread& w : workers)
-        w.join();
-    for (const std::exception_ptr& e : failed)
-        if (e)
-            std::rethrow_exception(e);
-}
-
-} // namespace
-
-namespace {
 
 // The selected stems of aggr, in felling order, with m's felling order,
 // extent and missing counts set from them.
@@ -496,16 +440,6 @@ void TakeStems(std::vector<TStem>& from, const std::vector<const TStem*>& picked
 }
 
 } // namespace
-
-TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection& sel, TMachine& m)
-{
-    const TDelimitPick pick = PickDelimitSelection(aggr, sel, m);
-    CopyStems(pick.processed, m.stem);
-    CopyStems(pick.felled, m.felledStem);
-    m.stem.shrink_to_fit();
-    m.felledStem.shrink_to_fit();
-    return pick.took;
-}
 
 TDelimitCopy TakeDelimitSelection(TMachine& aggr, const TDelimitSelection& sel, TMachine& m)
 {

@@ -141,13 +141,11 @@ struct TDelimitCopy {
     int processed = 0;
     int felled = 0;
 };
-// Copies the selected stems of aggr into m (stem, felledStem, stemNumArr in
-// felling order; extent, missingCoord, refDiamHeight). Takes nothing when the
-// selection does not match aggr.
-TDelimitCopy CopyDelimitSelection(const TMachine& aggr, const TDelimitSelection& sel, TMachine& m);
-// The same, the stems moved out of aggr instead of copied: aggr keeps its
+// Moves the selected stems of aggr into m (stem, felledStem, stemNumArr in
+// felling order; extent, missingCoord, refDiamHeight): aggr keeps its
 // felling order but no stems. For the confirmation, after which the
-// delimiting of aggr cannot be reached again.
+// delimiting of aggr cannot be reached again. Takes nothing when the
+// selection does not match aggr.
 TDelimitCopy TakeDelimitSelection(TMachine& aggr, const TDelimitSelection& sel, TMachine& m);
 
 // Coordinate spread of the drawn positions (degrees) and the keys of stems

@@ -15,8 +15,6 @@
 #include "widgets/UserSettings.h"
 
 #include <QEvent>
-
-#include <algorithm>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -27,6 +25,8 @@
 #include <QStylePainter>
 #include <QTabBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace stemlyx {
 

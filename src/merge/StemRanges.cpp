@@ -134,6 +134,15 @@ bool TStemScanner::scan(bool last)
     auto at = [base](std::size_t k) { return base + k; };
     auto in = [base](std::size_t a) { return a - base; };
     std::size_t i = 0; // consumed up to here
+    // Markup after a stem: only blanks may stand between them.
+    auto blankSinceStem = [&](std::size_t markup) {
+        if (afterStem_ == npos)
+            return true;
+        if (!AllBlank(t.substr(in(afterStem_), markup - in(afterStem_))))
+            return false;
+        afterStem_ = npos;
+        return true;
+    };
 
     while (i < n) {
         const std::size_t lt = t.find('<', i);
@@ -161,11 +170,8 @@ bool TStemScanner::scan(bool last)
                     return false;
                 break;
             }
-            if (afterStem_ != npos) {
-                if (!AllBlank(t.substr(in(afterStem_), lt - in(afterStem_))))
-                    return false;
-                afterStem_ = npos;
-            }
+            if (!blankSinceStem(lt))
+                return false;
             i = markupEnd;
             lastMarkupEnd_ = at(markupEnd);
             continue;
@@ -184,11 +190,8 @@ bool TStemScanner::scan(bool last)
             }
             if (t[j] != '>' || openStarts_.empty() || std::string_view(openNames_).substr(openStarts_.back()) != name)
                 return false;
-            if (afterStem_ != npos) {
-                if (!AllBlank(t.substr(in(afterStem_), lt - in(afterStem_))))
-                    return false;
-                afterStem_ = npos;
-            }
+            if (!blankSinceStem(lt))
+                return false;
             openNames_.resize(openStarts_.back());
             openStarts_.pop_back();
             i = j + 1;
@@ -270,11 +273,8 @@ bool TStemScanner::scan(bool last)
                 return false;
             break;
         }
-        if (afterStem_ != npos) {
-            if (!AllBlank(t.substr(in(afterStem_), lt - in(afterStem_))))
-                return false;
-            afterStem_ = npos;
-        }
+        if (!blankSinceStem(lt))
+            return false;
         if (prefixed)
             ranges_.prefixedNames = true;
         const std::size_t end = j + 1; // past the '>'

@@ -148,17 +148,14 @@ void FillMemos(TChildForm& f, const Root& root, TChildForm::TFileInfoTexts& out)
 
 void TChildForm::TakeFileInfo()
 {
-    TFileInfoTexts texts;
-    if (HprVersion >= 4.0f) {
-        if (!HprDocV4.IsNull())
-            FillMemos(*this, HprDocV4, texts);
-        else
-            return;
-    } else if (!HprDocV2.IsNull()) {
-        FillMemos(*this, HprDocV2, texts);
-    } else {
+    const bool v4 = HprVersion >= 4.0f;
+    if (v4 ? HprDocV4.IsNull() : HprDocV2.IsNull())
         return;
-    }
+    TFileInfoTexts texts;
+    if (v4)
+        FillMemos(*this, HprDocV4, texts);
+    else
+        FillMemos(*this, HprDocV2, texts);
     texts.taken = true;
     fileInfoTexts = std::move(texts);
 }

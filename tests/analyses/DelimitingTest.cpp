@@ -2,7 +2,6 @@
 // rectangles, reset, stems without coordinates, stem-key lists, borders,
 // the copy into the working set, the spread check and the StemNumber report.
 #include "analyses/Delimiting.h"
-#include "core/MachineJson.h"
 
 #include <gtest/gtest.h>
 
@@ -197,8 +196,8 @@ TEST(DelimitCopyTest, SelectedStemsInFellingOrderWithExtentAndMissingCounts)
     TDelimitSelection sel = InitialDelimitSelection(a, kDict, true);
     sel.selected[1] = 0; // processed stem 2
     sel.selected[5] = 0; // felled stem 6
-    TMachine m;
-    const TDelimitCopy took = CopyDelimitSelection(a, sel, m);
+    TMachine m, from = a;
+    const TDelimitCopy took = TakeDelimitSelection(from, sel, m);
     EXPECT_EQ(took.processed, 3);
     EXPECT_EQ(took.felled, 1);
     ASSERT_EQ(m.stem.size(), 3u);
@@ -221,88 +220,40 @@ TEST(DelimitCopyTest, SelectedStemsInFellingOrderWithExtentAndMissingCounts)
     // Felled stems only.
     for (int i = 0; i < 4; ++i)
         sel.selected[std::size_t(i)] = 0;
-    const TDelimitCopy felledOnly = CopyDelimitSelection(a, sel, m);
+    from = a;
+    const TDelimitCopy felledOnly = TakeDelimitSelection(from, sel, m);
     EXPECT_EQ(felledOnly.processed, 0);
     EXPECT_EQ(felledOnly.felled, 1);
     EXPECT_TRUE(m.stem.empty());
 
     // A selection of another length takes nothing.
     TDelimitSelection wrong;
-    const TDelimitCopy none = CopyDelimitSelection(a, wrong, m);
+    from = a;
+    const TDelimitCopy none = TakeDelimitSelection(from, wrong, m);
     EXPECT_EQ(none.processed + none.felled, 0);
     EXPECT_TRUE(m.stemNumArr.empty());
 }
 
-TEST(DelimitCopyTest, ManyStemsAreCopiedWholeAndInOrder)
+// The confirmation moves the stems: each selected one whole and in felling
+// order, also when that order is not the storage order or names a stem
+// twice; every third entry left out, so that the kept stems move within the
+// storage. The aggregate keeps its felling order only.
+TEST(DelimitCopyTest, ManyStemsAreTakenWholeAndInOrder)
 {
-    // Enough stems that the copy is shared out; every third one left out,
-    // so that the parts do not line up with the aggregate's entries.
-    for (const int count : {100, 3072, 3074, 10001}) {
-        std::vector<TStem> processed, felled;
-        for (int i = 0; i < count; ++i) {
-            TStem s = MakeStem(i + 1, 11 + i % 3, 6500000 + i, 500000 + i);
-            s.harvDate = QStringLiteral("2024-05-%1").arg(1 + i % 28);
-            s.log.resize(std::size_t(1 + i % 4));
-            s.log.back().logKey = i;
-            s.diaVector.assign(std::size_t(i % 5), i);
-            processed.push_back(s);
-            if (i % 7 == 0)
-                felled.push_back(MakeStem(100000 + i, 11, 6500000 + i, 500000));
-        }
-        const TMachine a = MakeAggregate(processed, felled);
-        TDelimitSelection sel = InitialDelimitSelection(a, kDict, true);
-        for (std::size_t i = 0; i < sel.selected.size(); i += 3)
-            sel.selected[i] = 0;
-        TMachine m;
-        m.stem.resize(3); // a window's earlier working set is replaced
-        const TDelimitCopy took = CopyDelimitSelection(a, sel, m);
-        ASSERT_EQ(std::size_t(took.processed), m.stem.size()) << count;
-        ASSERT_EQ(std::size_t(took.felled), m.felledStem.size()) << count;
-        std::size_t p = 0, f = 0;
-        std::vector<std::int64_t> keys;
-        for (std::size_t i = 0; i < sel.selected.size(); ++i) {
-            if (!sel.selected[i])
-                continue;
-            const TStem& from = *StemOfEntry(a, a.stemNumArr[i]);
-            keys.push_back(from.stemKey);
-            const bool isFelled = IsFelledEntry(a.stemNumArr[i]);
-            const TStem& to = isFelled ? m.felledStem[f++] : m.stem[p++];
-            ASSERT_EQ(to.stemKey, from.stemKey) << count << " entry " << i;
-            EXPECT_EQ(to.harvDate, from.harvDate);
-            EXPECT_EQ(to.diaVector, from.diaVector);
-            ASSERT_EQ(to.log.size(), from.log.size());
-            if (!from.log.empty())
-                EXPECT_EQ(to.log.back().logKey, from.log.back().logKey);
-        }
-        EXPECT_EQ(p, m.stem.size());
-        EXPECT_EQ(f, m.felledStem.size());
-        ASSERT_EQ(m.stemNumArr.size(), p + f);
-        for (std::size_t k = 0; k < m.stemNumArr.size(); ++k) {
-            const TStem* s = StemOfEntry(m, m.stemNumArr[k]);
-            ASSERT_NE(s, nullptr) << k;
-            EXPECT_EQ(s->stemKey, keys[k]) << k;
-        }
-    }
-}
-
-// The confirmation moves the stems instead of copying them: the window gets
-// the same machine, also when the felling order is not the storage order
-// or names a stem twice, and the aggregate keeps its felling order only.
-TEST(DelimitCopyTest, TakingGivesTheCopy)
-{
-    for (const int count : {7, 3074}) {
+    for (const int count : {7, 100, 3074, 10001}) {
         for (const bool shuffled : {false, true}) {
             SCOPED_TRACE(testing::Message() << count << (shuffled ? " shuffled" : ""));
             std::vector<TStem> processed, felled;
             for (int i = 0; i < count; ++i) {
-                TStem s = MakeStem(i + 1, 11 + i % 3, i % 5 ? 6500000 + i : 0, 500000 + i);
+                TStem s = MakeStem(i + 1, 11 + i % 3, 6500000 + i, 500000 + i);
                 s.harvDate = QStringLiteral("2024-05-%1").arg(1 + i % 28);
                 s.log.resize(std::size_t(1 + i % 4));
+                s.log.back().logKey = i;
                 s.diaVector.assign(std::size_t(i % 5), i);
                 if (i % 4 == 1)
                     s.joinedKeys = {900000 + i, 910000 + i};
                 processed.push_back(s);
-                if (i % 3 == 0)
+                if (i % 7 == 0)
                     felled.push_back(MakeStem(100000 + i, 11, 6500000 + i, 500000));
             }
             TMachine a = MakeAggregate(processed, felled);
@@ -311,16 +262,41 @@ TEST(DelimitCopyTest, TakingGivesTheCopy)
                 a.stemNumArr.push_back(a.stemNumArr[1]);
             }
             TDelimitSelection sel = InitialDelimitSelection(a, kDict, true);
-            for (std::size_t i = 0; i < sel.selected.size(); i += 4)
+            for (std::size_t i = 0; i < sel.selected.size(); i += 3)
                 sel.selected[i] = 0;
-            TMachine copied, taken;
-            const TDelimitCopy c = CopyDelimitSelection(a, sel, copied);
+            TMachine m;
+            m.stem.resize(3); // a window's earlier working set is replaced
             TMachine from = a;
-            const TDelimitCopy t = TakeDelimitSelection(from, sel, taken);
-            EXPECT_EQ(t.processed, c.processed);
-            EXPECT_EQ(t.felled, c.felled);
-            EXPECT_GT(t.processed, count / 2);
-            EXPECT_EQ(MachineToJson(taken), MachineToJson(copied));
+            const TDelimitCopy took = TakeDelimitSelection(from, sel, m);
+            EXPECT_GT(took.processed, count / 2);
+            ASSERT_EQ(std::size_t(took.processed), m.stem.size());
+            ASSERT_EQ(std::size_t(took.felled), m.felledStem.size());
+            std::size_t p = 0, f = 0;
+            std::vector<std::int64_t> keys;
+            for (std::size_t i = 0; i < sel.selected.size(); ++i) {
+                if (!sel.selected[i])
+                    continue;
+                const TStem& was = *StemOfEntry(a, a.stemNumArr[i]);
+                keys.push_back(was.stemKey);
+                const bool isFelled = IsFelledEntry(a.stemNumArr[i]);
+                const TStem& to = isFelled ? m.felledStem[f++] : m.stem[p++];
+                ASSERT_EQ(to.stemKey, was.stemKey) << "entry " << i;
+                EXPECT_EQ(to.harvDate, was.harvDate);
+                EXPECT_EQ(to.diaVector, was.diaVector);
+                EXPECT_EQ(to.joinedKeys, was.joinedKeys);
+                ASSERT_EQ(to.log.size(), was.log.size());
+                if (!was.log.empty()) {
+                    EXPECT_EQ(to.log.back().logKey, was.log.back().logKey);
+                }
+            }
+            EXPECT_EQ(p, m.stem.size());
+            EXPECT_EQ(f, m.felledStem.size());
+            ASSERT_EQ(m.stemNumArr.size(), p + f);
+            for (std::size_t k = 0; k < m.stemNumArr.size(); ++k) {
+                const TStem* st = StemOfEntry(m, m.stemNumArr[k]);
+                ASSERT_NE(st, nullptr) << k;
+                EXPECT_EQ(st->stemKey, keys[k]) << k;
+            }
             EXPECT_TRUE(from.stem.empty());
             EXPECT_TRUE(from.felledStem.empty());
             EXPECT_EQ(from.stemNumArr, a.stemNumArr);

@@ -526,8 +526,9 @@ TEST_F(ForestDataTab, PagesOfAShownWindowWaitForTheirFirstShow)
         }
         for (std::size_t k = 0; k < mine.size(); ++k) {
             SCOPED_TRACE(mine[k]->objectName().toStdString());
-            if (!byShow)
+            if (!byShow) {
                 EXPECT_FALSE(form->FillIsWaiting(mine[k]));
+            }
             ShowPage(mine[k]);
             EXPECT_FALSE(form->FillIsWaiting(mine[k]));
             EXPECT_EQ(PageTexts(mine[k]), PageTexts(theirs[k]));
