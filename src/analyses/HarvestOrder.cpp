@@ -294,7 +294,13 @@ void TChildForm::cmbbxCoordCategoryChange()
         for (const char* n : {"serAreal", "serAreal2", "serBioFuel"})
             chartAreal->bubbles(QString::fromLatin1(n)).clear();
         DrawArealImage();
-        TrackBar3Change();
+        if (FillIsWaiting(TabSheet51))
+            FillWhenShown(TabSheet51, [this] {
+                FillHarvestOrderSeries();
+                TrackBar3Change();
+            });
+        else
+            TrackBar3Change();
         return;
     }
     cmbbxCoordCategory->setItemIndex(0);

@@ -790,7 +790,8 @@ void TChildForm::DrawArealImage()
         areaPicture = NewAreaPicture(AreaGeometry());
     DrawAreaDiscs(areaPicture, machine, AreaGeometry(), o);
     ShowAreaPicture();
-    FillHarvestOrderSeries();
+    // The felling-order map is on a page of its own.
+    FillWhenShown(TabSheet51, [this] { FillHarvestOrderSeries(); });
 }
 
 void TChildForm::CalcArealFromImage()

@@ -32,16 +32,12 @@ double RoundTo(double value, int decimals) noexcept
 {
     if (!std::isfinite(value))
         return value;
-    // Go through the shortest decimal text so that 2.675 counts as 2.675.
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 16);
-    double scaled = 0;
-    std::from_chars(buf, r.ptr, scaled);
     // Powers of ten up to 1e22 are exact doubles, as std::pow gives them.
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const double p = decimals >= 0 && decimals <= 22 ? kPowers[decimals] : std::pow(10.0, decimals);
-    double x = scaled * p;
+    // The scaling rounds 2.675 (2.67499...) to 267.5: a tie, to even.
+    const double x = value * p;
     double rx = std::nearbyint(x);
     if (std::fabs(x - rx) == 0.5) // exact tie after scaling
         rx = 2.0 * std::nearbyint(x / 2.0);

@@ -215,7 +215,7 @@ void TChildForm::RefreshAll()
     UpDown1->setRange(std::min(0, last), last);
     TrackBar4->setRange(std::min(0, last), last);
     step("SetStemProfileAxes");
-    SetStemProfileAxes();
+    FillWhenShown(TabSheet3, [this] { SetStemProfileAxes(); });
     step("ShowStemReport");
     ShowStemReport();
     step("FillFelledStemsGrid");
