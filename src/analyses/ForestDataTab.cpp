@@ -292,6 +292,13 @@ void TChildForm::WireForestDataTabs()
             body->insertWidget(at, row, 1);
         }
     }
+}
+
+void TChildForm::SetupForestDataCharts()
+{
+    if (forestDataChartsSet)
+        return;
+    forestDataChartsSet = true;
     for (TChart* c : {chartUttag, ChartSammanslagna})
         c->leftAxis()->setLabelFormat(QStringLiteral("%g"));
 
@@ -442,6 +449,7 @@ void TChildForm::LayoutStemDefectPanel()
 
 void TChildForm::PageControl7Change()
 {
+    SetupForestDataCharts();
     if (QWidget* p = chartUttag->parentWidget()) {
         const int needed = sgUttag ? sgUttag->width() + 796 : 796;
         if (needed < p->width())
@@ -525,6 +533,7 @@ void TChildForm::FillRemovalSummary()
 
 void TChildForm::ShowRemovalCharts()
 {
+    SetupForestDataCharts();
     TRemovalCharts r = ComputeRemovalCharts(machine, ForestDataKeys(*this), RemovalOptions(*this));
     for (const TRemovalCharts::TLogFlag& f : r.logFlags)
         machine.stem[static_cast<size_t>(f.stem)].log[static_cast<size_t>(f.log)].stemdef = f.stemdef;
@@ -538,6 +547,7 @@ void TChildForm::ShowRemovalCharts()
 
 void TChildForm::ShowJoinedStems()
 {
+    SetupForestDataCharts();
     const TRemovalCharts& r = Results(*this).removalCharts;
     TStringGrid* g = sgSammanslagna;
     g->clearAll();
@@ -562,6 +572,7 @@ void TChildForm::ShowJoinedStems()
 
 void TChildForm::ResetUttagCharts()
 {
+    SetupForestDataCharts();
     for (TChart* c : {chartUttag, ChartSammanslagna}) {
         FixAxis(c->bottomAxis(), 0, 60, 2);
         c->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
@@ -588,6 +599,7 @@ void TChildForm::ComboUttEnhetChange()
 
 void TChildForm::ComboUttFigChange()
 {
+    SetupForestDataCharts();
     for (QAbstractSeries* s : chartUttag->chart()->series())
         s->setVisible(false);
     chartUttag->setLeftAxisTitle(QString());
@@ -630,6 +642,7 @@ void TChildForm::ComboUttTrslChange() { ShowRemovalCharts(); }
 
 void TChildForm::InitPrognosisSettings()
 {
+    SetupForestDataCharts();
     QStringList ages;
     for (int a = 150; a >= 20; a -= 5)
         ages << QString::number(a);
@@ -721,6 +734,7 @@ void TChildForm::UpdatePrognosis()
 
 int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
 {
+    SetupForestDataCharts();
     TPrognosisResult r = ComputePrognosis(machine, ForestDataKeys(*this), PrognosisOptions(*this, autoCorrect));
     machine.dgvEfterTrsl = r.dgvEfterTrsl;
     if (r.strengthIndex != ComboUttProc->itemIndex())
@@ -820,6 +834,7 @@ void TChildForm::ComboAlderSIChange()
 
 void TChildForm::rbSlutavvClick(QObject* sender)
 {
+    SetupForestDataCharts();
     const bool thinning = sender == rbGallring;
     ComboUttKvot->setEnabled(thinning);
     for (QWidget* w : std::initializer_list<QWidget*>{cbAutoGallringskvot, lblGyEfterMin, lblEdGyEfterMin,
@@ -919,6 +934,7 @@ void TChildForm::lblEdGymKeyPress(TLabeledEdit* sender, QChar& key)
 
 void TChildForm::DrawThinningGuideChart(double x)
 {
+    SetupForestDataCharts();
     const bool preset = rbTallOH->isChecked() || rbGranOH->isChecked() || rbEgenOH->isChecked();
     const bool hasSI = !machine.SI.isEmpty();
     const auto oh = UpperHeightCell(*this);
@@ -954,6 +970,7 @@ void TChildForm::DrawThinningGuideChart(double x)
 
 void TChildForm::FillHeightCurve()
 {
+    SetupForestDataCharts();
     THeightCurve h = ComputeHeightCurve(machine, ForestDataKeys(*this), std::max(0, ComboTrsl4->itemIndex()));
     ClearChart(chartHojdkurva);
     qobject_cast<QXYSeries*>(chartHojdkurva->namedSeries(QStringLiteral("serProvtrad")))->replace(h.samples);
@@ -994,6 +1011,7 @@ void TChildForm::EnsureTreeHeights()
 
 void TChildForm::FillTreeHeightsNow()
 {
+    SetupForestDataCharts();
     treeHeightsWaiting = false;
     TTreeHeights t = ComputeTreeHeights(machine, ForestDataKeys(*this), ChildSwedish);
     ChartHeightCurve->setTitle(t.title);

@@ -425,6 +425,10 @@ public:
     void ComboTrsl4Change();
     void WireForestDataTabs();
     bool forestDataWired = false;
+    // The forest-data charts' fixed series and axes, made before the first
+    // fill of any of them.
+    void SetupForestDataCharts();
+    bool forestDataChartsSet = false;
     bool treeHeightsWaiting = false;
     // Set for a window made to be shown: a refresh before the show leaves
     // the long fills of hidden pages to their page's first show.

@@ -400,7 +400,12 @@ QStringList TreeHeightPage(TChildForm& f)
     for (int r = 0; r < f.sgTreeHeight->rowCount(); ++r)
         out << GridRow(f.sgTreeHeight, r).join(u'|');
     for (int i = 0; i < 4; ++i) {
+        // A chart not filled yet has no series.
         auto* s = qobject_cast<QXYSeries*>(f.ChartHeightCurve->namedSeries(QStringLiteral("serHeight%1").arg(i)));
+        if (!s) {
+            out << QString();
+            continue;
+        }
         QString line = s->name() + ":";
         for (const QPointF& p : s->points())
             line += QStringLiteral(" %1,%2").arg(p.x()).arg(p.y());
