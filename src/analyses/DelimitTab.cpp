@@ -10,6 +10,7 @@
 #include "widgets/AppState.h"
 #include "widgets/Controls.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -233,6 +234,9 @@ void TChildForm::btnBekrAvgrClick()
 
     step("StemNumberReport");
     Memo6->addLines(StemNumberReport(machine));
+    // The shown page's layouts settle before its first paint, which then
+    // need not be made again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 } // namespace stemlyx
