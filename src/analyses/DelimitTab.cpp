@@ -10,7 +10,6 @@
 #include "widgets/AppState.h"
 #include "widgets/Controls.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -85,6 +84,7 @@ void TChildForm::ShowDelimitSelection()
         }
     }
     chartAvgr->changed();
+    SettleLayouts();
 }
 
 void TChildForm::PrepAggrSplit()
@@ -234,9 +234,7 @@ void TChildForm::btnBekrAvgrClick()
 
     step("StemNumberReport");
     Memo6->addLines(StemNumberReport(machine));
-    // The shown page's layouts settle before its first paint, which then
-    // need not be made again.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SettleLayouts();
 }
 
 } // namespace stemlyx

@@ -14,6 +14,7 @@
 #include "widgets/StringGrid.h"
 #include "widgets/UserSettings.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -305,6 +306,14 @@ void TChildForm::FillWhenShown(QWidget* page, std::function<void()> fill, std::i
         return;
     }
     fill();
+}
+
+void TChildForm::SettleLayouts()
+{
+    // A scroll area lays out its contents in a layout request of its own,
+    // posted while the first ones are handled.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 bool TChildForm::FillIsWaiting(const QWidget* page) const

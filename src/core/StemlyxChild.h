@@ -443,6 +443,9 @@ public:
     // first show of the page or of one of `alsoOn`; a later fill of the same
     // page replaces a waiting one.
     void FillWhenShown(QWidget* page, std::function<void()> fill, std::initializer_list<QWidget*> alsoOn = {});
+    // Lays out what the handler changed before the next paint: a large map
+    // painted before its page's layout settles is painted again at its size.
+    static void SettleLayouts();
     bool FillIsWaiting(const QWidget* page) const;
     // Every fill still waiting, in the order asked, then the fuel forecasts
     // and tree heights: for what reads the pages' results without showing

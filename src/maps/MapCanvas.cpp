@@ -84,7 +84,23 @@ constexpr double kMaxStampRadius = 48;
 
 class TBubbleStamps {
 public:
-    explicit TBubbleStamps(qreal pixelRatio) : ratio_(pixelRatio) {}
+    // On a 32-bit picture painted unscaled and untransformed, the stamps are
+    // put straight into its pixels, clipped to `clip`, with the painter's own
+    // source-over arithmetic: a drawImage per point costs far more. Each
+    // stamp is kept as runs per row: opaque runs copied, the others blended.
+    TBubbleStamps(QPainter& p, qreal pixelRatio, const QRect& clip) : ratio_(pixelRatio)
+    {
+        QPaintDevice* device = p.device();
+        if (device && device->devType() == QInternal::Image && pixelRatio == 1.0 && p.transform().isIdentity() &&
+            p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() == 1.0) {
+            auto* img = static_cast<QImage*>(device);
+            if (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32_Premultiplied) {
+                bits_ = img->bits();
+                stride_ = img->bytesPerLine();
+                clip_ = clip & img->rect();
+            }
+        }
+    }
 
     // Draws one bubble centred on c.
     void draw(QPainter& p, const TMapBubbleSeries& s, const QPointF& c, double rad, TMapColor col)
@@ -92,32 +108,104 @@ public:
         const int quarter = int(std::lround(rad * 4));
         const quint64 key = (quint64(col) << 32) | (quint64(quarter) << 5) | (quint64(s.shape) << 2) |
                             (quint64(s.pen) << 1) | quint64(s.shadow);
-        auto it = stamps_.find(key);
-        if (it == stamps_.end())
-            it = stamps_.insert(key, make(s, quarter / 4.0, col));
-        const QImage& img = *it;
-        const double side = img.width() / ratio_;
-        p.drawImage(QPointF(std::round((c.x() - side / 2) * ratio_) / ratio_,
-                            std::round((c.y() - side / 2) * ratio_) / ratio_),
-                    img);
+        if (!last_ || key != lastKey_) {
+            auto it = stamps_.find(key);
+            if (it == stamps_.end())
+                it = stamps_.insert(key, make(s, quarter / 4.0, col));
+            last_ = &*it;
+            lastKey_ = key;
+        }
+        const TStamp& st = *last_;
+        const double side = st.img.width() / ratio_;
+        const QPointF at(std::round((c.x() - side / 2) * ratio_) / ratio_,
+                         std::round((c.y() - side / 2) * ratio_) / ratio_);
+        if (bits_ && std::abs(at.x()) < 1e9 && std::abs(at.y()) < 1e9) {
+            put(st, int(at.x()), int(at.y()));
+            return;
+        }
+        p.drawImage(at, st.img);
     }
 
 private:
-    QImage make(const TMapBubbleSeries& s, double rad, TMapColor col) const
+    struct TRun {
+        int y, x0, x1;
+        bool opaque;
+    };
+    struct TStamp {
+        QImage img;
+        std::vector<TRun> runs;
+    };
+
+    static QRgb byteMul(QRgb x, uint a)
+    {
+        uint t = (x & 0xff00ff) * a;
+        t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+        t &= 0xff00ff;
+        x = ((x >> 8) & 0xff00ff) * a;
+        x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+        x &= 0xff00ff00;
+        return x | t;
+    }
+
+    void put(const TStamp& st, int ax, int ay) const
+    {
+        const uchar* from = st.img.constBits();
+        const qsizetype fromStride = st.img.bytesPerLine();
+        for (const TRun& run : st.runs) {
+            const int y = ay + run.y;
+            if (y < clip_.top() || y > clip_.bottom())
+                continue;
+            const int x0 = std::max(ax + run.x0, clip_.left()), x1 = std::min(ax + run.x1, clip_.right() + 1);
+            if (x0 >= x1)
+                continue;
+            const QRgb* src = reinterpret_cast<const QRgb*>(from + qsizetype(run.y) * fromStride) + (x0 - ax);
+            QRgb* dst = reinterpret_cast<QRgb*>(bits_ + qsizetype(y) * stride_) + x0;
+            if (run.opaque) {
+                std::copy(src, src + (x1 - x0), dst);
+                continue;
+            }
+            for (int x = 0; x < x1 - x0; ++x)
+                dst[x] = src[x] + byteMul(dst[x], qAlpha(~src[x]));
+        }
+    }
+
+    TStamp make(const TMapBubbleSeries& s, double rad, TMapColor col) const
     {
         const int side = int(std::ceil((2 * rad + 4) * ratio_));
-        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+        TStamp st{QImage(side, side, QImage::Format_ARGB32_Premultiplied), {}};
+        QImage& img = st.img;
         img.setDevicePixelRatio(ratio_);
         img.fill(Qt::transparent);
-        QPainter p(&img);
-        const double mid = side / ratio_ / 2;
-        const QPointF c(mid, mid);
-        PaintMarker(p, s, c, rad, col);
-        return img;
+        {
+            QPainter p(&img);
+            const double mid = side / ratio_ / 2;
+            PaintMarker(p, s, QPointF(mid, mid), rad, col);
+        }
+        // Runs of opaque pixels and of partly covering ones; clear ones are left out.
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width();) {
+                if (row[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                const bool opaque = row[x] >= 0xff000000u;
+                const int from = x;
+                while (x < img.width() && row[x] != 0 && (row[x] >= 0xff000000u) == opaque)
+                    ++x;
+                st.runs.push_back({y, from, x, opaque});
+            }
+        }
+        return st;
     }
 
     qreal ratio_;
-    QHash<quint64, QImage> stamps_;
+    QHash<quint64, TStamp> stamps_;
+    const TStamp* last_ = nullptr; // found after the last insertion, so still in place
+    quint64 lastKey_ = 0;
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
+    QRect clip_;
 };
 
 } // namespace
@@ -588,7 +676,7 @@ void TMapCanvas::paintLayers(QPainter& p, qreal pixelRatio) const
         }
     }
     // Bubbles: small ones stamped, large ones drawn.
-    TBubbleStamps stamps(pixelRatio);
+    TBubbleStamps stamps(p, pixelRatio, r);
     for (const auto& s : bubbles_) {
         if (!s->visible || s->x.empty())
             continue;

@@ -207,6 +207,27 @@ TEST(MapCanvasTest, StampedShapesCoverTheirCentres)
             }
 }
 
+// Stamps are put into the picture's pixels directly: one on the plot's edge
+// is cut there, and where two overlap the later one is on top.
+TEST(MapCanvasTest, StampsStopAtThePlotEdgeAndOverlapInOrder)
+{
+    TMapCanvas c;
+    FitSquarePlot(c);
+    TMapBubbleSeries& s = c.bubbles("serTest");
+    s.pen = false;
+    s.add(0, 37, 4, 0x0000FF);   // red, half outside on the left
+    s.add(50, 50, 4, 0x0000FF);  // red, then blue over it
+    s.add(52, 50, 4, 0xFF0000);
+    c.changed();
+    const QImage img = c.render();
+    const QRect plot = c.plotRect();
+    const int y = c.worldToPixel(0, 37).toPoint().y();
+    EXPECT_EQ(img.pixelColor(plot.left() + 2, y), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(plot.left() - 2, y), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(c.worldToPixel(51, 50).toPoint()), QColor(0, 0, 255));
+    EXPECT_EQ(img.pixelColor(c.worldToPixel(47, 50).toPoint()), QColor(255, 0, 0));
+}
+
 // Up and down triangles: the wide side at the bottom or at the top.
 TEST(MapCanvasTest, TrianglesPointUpOrDown)
 {
