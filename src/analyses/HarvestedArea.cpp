@@ -14,6 +14,8 @@
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -525,6 +527,33 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     }
 }
 
+QImage DrawAreaPicture(const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
+{
+    QImage picture = NewAreaPicture(g);
+    // Discs and squares are opaque and cover what is under them: drawn on a
+    // white picture of their own, their pixels then replace the strips'.
+    QImage cover = NewAreaPicture(g);
+    std::future<void> covered;
+    try {
+        covered = std::async(std::launch::async, [&] { DrawAreaDiscs(cover, m, g, o); });
+    } catch (const std::system_error&) {
+        DrawAreaDiscs(cover, m, g, o); // no thread to be had
+    }
+    DrawAreaStrips(picture, m, g, o);
+    if (covered.valid())
+        covered.get();
+    if (cover.size() != picture.size() || cover.format() != picture.format())
+        return picture;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(cover.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (from[x] != kAreaWhite)
+                to[x] = from[x];
+    }
+    return picture;
+}
+
 // ---- flood fill ----------------------------------------------------------------------
 
 void FloodFill(QImage& picture, QPoint seed, QRgb color)
@@ -885,8 +914,13 @@ void TChildForm::MarkEnclosedAreas()
 
 void TChildForm::RedrawArea()
 {
-    DrawArealMellan();
-    DrawArealImage();
+    // DrawArealMellan, then DrawArealImage, in one.
+    WireMapTabs();
+    const TAreaOptions o = AreaOptions();
+    trackBar1Pos = o.radius;
+    areaPicture = DrawAreaPicture(machine, AreaGeometry(), o);
+    ShowAreaPicture();
+    FillWhenShown(TabSheet51, [this] { FillHarvestOrderSeries(); });
 }
 
 void TChildForm::UncheckTreatmentAndRedraw()

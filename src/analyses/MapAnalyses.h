@@ -185,6 +185,10 @@ QImage NewAreaPicture(const TAreaGeometry& g);
 void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o);
 // Draws the discs and the position squares.
 void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o);
+// A new picture with the strips, then the discs and squares over them: the
+// same pixels as DrawAreaStrips and DrawAreaDiscs one after the other, the
+// two drawn at the same time.
+QImage DrawAreaPicture(const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o);
 
 // Scan-line flood fill of the 4-connected region of the seed's colour.
 void FloodFill(QImage& picture, QPoint seed, QRgb color);

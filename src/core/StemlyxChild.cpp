@@ -199,10 +199,10 @@ void TChildForm::RefreshAll()
     progress(50, "Progress50");
     step("RefreshMaps");
     RefreshMaps();
+    // The strips and the discs over them are drawn at the same time.
     step("DrawArealMellan");
-    DrawArealMellan();
+    RedrawArea();
     step("DrawArealImage");
-    DrawArealImage();
     step("CalcArealFromImage");
     CalcArealFromImage();
     progress(70, "Progress70");

@@ -342,3 +342,34 @@ TEST(HarvestedAreaTest, DiscsAndSquaresAreThePixelsThePainterDrawsForEach)
         EXPECT_GT(CountAreaPixels(drawn).harvested, 0) << radius;
     }
 }
+
+TEST(HarvestedAreaTest, PictureDrawnAtOnceIsTheStripsThenTheDiscs)
+{
+    // Strips, discs and squares overlapping each other, felled stems, one
+    // position beyond the west edge; several radii, distances and position
+    // categories.
+    TMachine m;
+    for (int i = 0; i < 60; ++i)
+        m.stem.push_back(PlacedStem(1, kE0 + 4.37 * i, kN0 + 6.11 * ((i * 7) % 13)));
+    m.stem.push_back(PlacedStem(1, kE0 - 3, kN0 + 2));
+    m.felledStem.push_back(PlacedStem(1, kE0 + 30.5, kN0 + 90.5));
+    m.felledStem.back().felled = true;
+    Finish(m);
+    struct TCase {
+        int radius, width, distance;
+        bool felled;
+        int category;
+    };
+    const TCase cases[] = {{5, 10, 24, true, 0}, {2, 4, 6, false, 0}, {9, 18, 30, true, 2}, {14, 28, 100, true, 1}};
+    for (const TCase& c : cases) {
+        TAreaOptions o;
+        o.radius = c.radius;
+        o.width = c.width;
+        o.distance = c.distance;
+        o.inclFelled = c.felled;
+        o.coordCategory = c.category;
+        const Drawn one = Draw(m, o);
+        EXPECT_EQ(DrawAreaPicture(m, one.g, o), one.picture) << c.radius << " " << c.distance;
+    }
+}
+
