@@ -145,7 +145,8 @@ struct TRemovalClass {
 struct TRemovalCharts {
     std::array<TRemovalClass, kDbhClasses> classes{};
     double maxHeight = 0;
-    // sgSammanslagna: header row then one row per joined stem, 9 columns.
+    // sgSammanslagna: header row then one row per joined stem, 9 columns
+    // (JoinedStemRows, filled with its page).
     std::vector<QStringList> joinedRows;
     // The stem-defect flag of every log of the stems that passed the
     // filters: (stem index, log index, flag).
@@ -162,6 +163,9 @@ struct TRemovalCharts {
 
 TRemovalCharts ComputeRemovalCharts(const TMachine& machine, const TForestDataKeys& keys,
                                     const TRemovalOptions& options);
+// The rows of sgSammanslagna for the stems ComputeRemovalCharts counts.
+std::vector<QStringList> JoinedStemRows(const TMachine& machine, const TForestDataKeys& keys,
+                                        const TRemovalOptions& options);
 
 // Seconds between two xs:dateTime texts, rounded; nothing when one does not
 // convert.

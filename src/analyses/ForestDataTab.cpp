@@ -294,11 +294,29 @@ void TChildForm::WireForestDataTabs()
     }
 }
 
-void TChildForm::SetupForestDataCharts()
+void TChildForm::SetupForestDataCharts(TForestDataCharts which)
 {
-    if (forestDataChartsSet)
+    if (forestDataChartsSet & int(which))
         return;
-    forestDataChartsSet = true;
+    forestDataChartsSet |= int(which);
+    switch (which) {
+    case TForestDataCharts::Removal:
+        SetupRemovalCharts();
+        break;
+    case TForestDataCharts::Thinning:
+        SetupThinningChart();
+        break;
+    case TForestDataCharts::HeightCurve:
+        SetupHeightCurveChart();
+        break;
+    case TForestDataCharts::TreeHeights:
+        SetupTreeHeightChart();
+        break;
+    }
+}
+
+void TChildForm::SetupRemovalCharts()
+{
     for (TChart* c : {chartUttag, ChartSammanslagna})
         c->leftAxis()->setLabelFormat(QStringLiteral("%g"));
 
@@ -308,7 +326,10 @@ void TChildForm::SetupForestDataCharts()
     MakeBars(ChartSammanslagna, QStringLiteral("serNonMerged"), QStringLiteral("Not merged"), Rgb(98, 157, 255));
     MakeBars(ChartSammanslagna, QStringLiteral("serMerged"), QStringLiteral("Merged"), Rgb(230, 120, 40));
     ChartSammanslagna->chart()->legend()->show();
+}
 
+void TChildForm::SetupThinningChart()
+{
     chartGyEfter->setBottomAxisTitle(U("Övre höjd (m)"));
     chartGyEfter->setLeftAxisTitle(U("Grundyta efter gallring (m2/ha)"));
     {
@@ -331,7 +352,10 @@ void TChildForm::SetupForestDataCharts()
         p->setMarkerSize(12);
         chartGyEfter->addNamedSeries(p, QStringLiteral("serGyEfter"), QString());
     }
+}
 
+void TChildForm::SetupHeightCurveChart()
+{
     chartHojdkurva->setBottomAxisTitle(QStringLiteral("DBH (cm)"));
     chartHojdkurva->setLeftAxisTitle(U("Höjd (m)"));
     {
@@ -355,7 +379,10 @@ void TChildForm::SetupForestDataCharts()
     }
     FixAxis(chartHojdkurva->bottomAxis(), 0, 60, 4);
     FixAxis(chartHojdkurva->leftAxis(), 0, 42, 4);
+}
 
+void TChildForm::SetupTreeHeightChart()
+{
     ChartHeightCurve->chart()->legend()->show();
     QFont bold = ChartHeightCurve->chart()->titleFont();
     bold.setBold(true);
@@ -449,7 +476,6 @@ void TChildForm::LayoutStemDefectPanel()
 
 void TChildForm::PageControl7Change()
 {
-    SetupForestDataCharts();
     if (QWidget* p = chartUttag->parentWidget()) {
         const int needed = sgUttag ? sgUttag->width() + 796 : 796;
         if (needed < p->width())
@@ -533,7 +559,7 @@ void TChildForm::FillRemovalSummary()
 
 void TChildForm::ShowRemovalCharts()
 {
-    SetupForestDataCharts();
+    SetupForestDataCharts(TForestDataCharts::Removal);
     TRemovalCharts r = ComputeRemovalCharts(machine, ForestDataKeys(*this), RemovalOptions(*this));
     for (const TRemovalCharts::TLogFlag& f : r.logFlags)
         machine.stem[static_cast<size_t>(f.stem)].log[static_cast<size_t>(f.log)].stemdef = f.stemdef;
@@ -547,8 +573,9 @@ void TChildForm::ShowRemovalCharts()
 
 void TChildForm::ShowJoinedStems()
 {
-    SetupForestDataCharts();
-    const TRemovalCharts& r = Results(*this).removalCharts;
+    SetupForestDataCharts(TForestDataCharts::Removal);
+    TRemovalCharts& r = Results(*this).removalCharts;
+    r.joinedRows = JoinedStemRows(machine, ForestDataKeys(*this), RemovalOptions(*this));
     TStringGrid* g = sgSammanslagna;
     g->clearAll();
     g->setFixedCols(0);
@@ -572,7 +599,7 @@ void TChildForm::ShowJoinedStems()
 
 void TChildForm::ResetUttagCharts()
 {
-    SetupForestDataCharts();
+    SetupForestDataCharts(TForestDataCharts::Removal);
     for (TChart* c : {chartUttag, ChartSammanslagna}) {
         FixAxis(c->bottomAxis(), 0, 60, 2);
         c->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
@@ -599,7 +626,7 @@ void TChildForm::ComboUttEnhetChange()
 
 void TChildForm::ComboUttFigChange()
 {
-    SetupForestDataCharts();
+    SetupForestDataCharts(TForestDataCharts::Removal);
     for (QAbstractSeries* s : chartUttag->chart()->series())
         s->setVisible(false);
     chartUttag->setLeftAxisTitle(QString());
@@ -642,7 +669,7 @@ void TChildForm::ComboUttTrslChange() { ShowRemovalCharts(); }
 
 void TChildForm::InitPrognosisSettings()
 {
-    SetupForestDataCharts();
+    SetupForestDataCharts(TForestDataCharts::Thinning);
     QStringList ages;
     for (int a = 150; a >= 20; a -= 5)
         ages << QString::number(a);
@@ -734,7 +761,7 @@ void TChildForm::UpdatePrognosis()
 
 int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
 {
-    SetupForestDataCharts();
+    SetupForestDataCharts(TForestDataCharts::Thinning);
     TPrognosisResult r = ComputePrognosis(machine, ForestDataKeys(*this), PrognosisOptions(*this, autoCorrect));
     machine.dgvEfterTrsl = r.dgvEfterTrsl;
     if (r.strengthIndex != ComboUttProc->itemIndex())
@@ -834,7 +861,7 @@ void TChildForm::ComboAlderSIChange()
 
 void TChildForm::rbSlutavvClick(QObject* sender)
 {
-    SetupForestDataCharts();
+    SetupForestDataCharts(TForestDataCharts::Thinning);
     const bool thinning = sender == rbGallring;
     ComboUttKvot->setEnabled(thinning);
     for (QWidget* w : std::initializer_list<QWidget*>{cbAutoGallringskvot, lblGyEfterMin, lblEdGyEfterMin,
@@ -934,7 +961,7 @@ void TChildForm::lblEdGymKeyPress(TLabeledEdit* sender, QChar& key)
 
 void TChildForm::DrawThinningGuideChart(double x)
 {
-    SetupForestDataCharts();
+    SetupForestDataCharts(TForestDataCharts::Thinning);
     const bool preset = rbTallOH->isChecked() || rbGranOH->isChecked() || rbEgenOH->isChecked();
     const bool hasSI = !machine.SI.isEmpty();
     const auto oh = UpperHeightCell(*this);
@@ -970,7 +997,7 @@ void TChildForm::DrawThinningGuideChart(double x)
 
 void TChildForm::FillHeightCurve()
 {
-    SetupForestDataCharts();
+    SetupForestDataCharts(TForestDataCharts::HeightCurve);
     THeightCurve h = ComputeHeightCurve(machine, ForestDataKeys(*this), std::max(0, ComboTrsl4->itemIndex()));
     ClearChart(chartHojdkurva);
     qobject_cast<QXYSeries*>(chartHojdkurva->namedSeries(QStringLiteral("serProvtrad")))->replace(h.samples);
@@ -1011,7 +1038,7 @@ void TChildForm::EnsureTreeHeights()
 
 void TChildForm::FillTreeHeightsNow()
 {
-    SetupForestDataCharts();
+    SetupForestDataCharts(TForestDataCharts::TreeHeights);
     treeHeightsWaiting = false;
     TTreeHeights t = ComputeTreeHeights(machine, ForestDataKeys(*this), ChildSwedish);
     ChartHeightCurve->setTitle(t.title);

@@ -304,13 +304,56 @@ std::array<int, 3> TRemovalCharts::yMax() const
     return {CeilInt(maxHeight), CeilInt(count), CeilInt(std::max(std::ceil(sob), std::ceil(sk)))};
 }
 
+namespace {
+
+// Whether stem s passes the species and processing filters.
+bool RemovalCounts(const TMachine& machine, const TForestDataKeys& keys, const TRemovalOptions& o, const TStem& s)
+{
+    if (o.speciesFilter != 0 && o.speciesFilter != keys.speciesIndex(machine, s))
+        return false;
+    return !((o.processCat == 1 && s.mth) || (o.processCat == 2 && !s.mth));
+}
+
+} // namespace
+
 TRemovalCharts ComputeRemovalCharts(const TMachine& machine, const TForestDataKeys& keys,
                                     const TRemovalOptions& o)
 {
     TRemovalCharts out;
-    out.joinedRows.push_back({"stemKey", "stemNumber", "joinHeight", "DiamLastCut", "Distance",
-                              "Time 1st stem part", "Time 2st stem part", "Total processing time joined stems",
-                              "Time between stems (MaxiX)"});
+    const int n = static_cast<int>(machine.stem.size());
+    const TDefectLogs isDefect(machine, keys, o.defectTopLimit);
+    for (int i = 0; i < n; ++i) {
+        const TStem& s = machine.stem[static_cast<size_t>(i)];
+        if (!RemovalCounts(machine, keys, o, s))
+            continue;
+        TRemovalClass& k = out.classes[static_cast<size_t>(DbhClass(s.dbh))];
+        k.heightSum += s.forestFuel.tradhojd;
+        k.count += 1;
+        k.m3sub += s.m3sub;
+        k.m3sob += s.m3sob;
+        k.m3sk += s.m3sk;
+        out.maxHeight = std::max(out.maxHeight, s.forestFuel.tradhojd);
+        if (s.joinHeight > 0)
+            k.joined += 1;
+        for (size_t j = 0; j < s.log.size(); ++j) {
+            const TLog& log = s.log[j];
+            const bool def = isDefect(log);
+            if (def) {
+                k.defectSub += log.m3sub;
+                k.defectSob += log.m3sob;
+            }
+            out.logFlags.push_back({i, static_cast<int>(j), def});
+        }
+    }
+    return out;
+}
+
+std::vector<QStringList> JoinedStemRows(const TMachine& machine, const TForestDataKeys& keys,
+                                        const TRemovalOptions& o)
+{
+    std::vector<QStringList> rows;
+    rows.push_back({"stemKey", "stemNumber", "joinHeight", "DiamLastCut", "Distance", "Time 1st stem part",
+                    "Time 2st stem part", "Total processing time joined stems", "Time between stems (MaxiX)"});
     const QString appl = machine.MachAppl.left(4);
     const bool forwardTimes = appl == QLatin1String("Maxi") || appl == QLatin1String("Logs");
     const int n = static_cast<int>(machine.stem.size());
@@ -322,8 +365,6 @@ TRemovalCharts ComputeRemovalCharts(const TMachine& machine, const TForestDataKe
         const auto d = SecondsBetween(time(from), time(to));
         return d ? QString::number(*d) : QString();
     };
-
-    const TDefectLogs isDefect(machine, keys, o.defectTopLimit);
     // Grid position of stem i; joined stems in a row reuse their neighbour's.
     int gridStem = -1;
     double gridX = 0, gridY = 0;
@@ -339,61 +380,40 @@ TRemovalCharts ComputeRemovalCharts(const TMachine& machine, const TForestDataKe
 
     for (int i = 0; i < n; ++i) {
         const TStem& s = machine.stem[static_cast<size_t>(i)];
-        if (o.speciesFilter != 0 && o.speciesFilter != keys.speciesIndex(machine, s))
+        if (s.joinHeight <= 0 || !RemovalCounts(machine, keys, o, s))
             continue;
-        if ((o.processCat == 1 && s.mth) || (o.processCat == 2 && !s.mth))
-            continue;
-        TRemovalClass& k = out.classes[static_cast<size_t>(DbhClass(s.dbh))];
-        k.heightSum += s.forestFuel.tradhojd;
-        k.count += 1;
-        k.m3sub += s.m3sub;
-        k.m3sob += s.m3sob;
-        k.m3sk += s.m3sk;
-        out.maxHeight = std::max(out.maxHeight, s.forestFuel.tradhojd);
-        if (s.joinHeight > 0) {
-            k.joined += 1;
-            QStringList row{QString::number(s.stemKey), QString::number(s.stemNumber),
-                            QString::number(s.joinHeight), QString::number(s.diamLastCut)};
-            if (exists(i + 1)) {
-                double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-                grid(i, x0, y0);
-                grid(i + 1, x1, y1);
-                const float dx = static_cast<float>(std::fabs(x1 - x0));
-                const float dy = static_cast<float>(std::fabs(y1 - y0));
-                row << FormatFixed(std::sqrt(static_cast<double>(dx * dx + dy * dy)), 1);
-            } else {
-                row << QString();
-            }
-            if (forwardTimes)
-                row << duration(i, i + 1) << duration(i + 1, i + 2) << duration(i, i + 2);
-            else
-                row << duration(i - 1, i) << duration(i, i + 1) << duration(i - 1, i + 1);
-            QString between;
-            const QString last = s.LastLogStartTime.trimmed();
-            if (!last.isEmpty() && last != QLatin1String("0") && exists(i + 1)) {
-                const QDateTime t = QDateTime::fromString(last, Qt::ISODateWithMs);
-                if (t.isValid() && t.toMSecsSinceEpoch() > QDateTime::fromString(
-                                                               QStringLiteral("1899-12-30T00:00:00Z"), Qt::ISODate)
-                                                               .toMSecsSinceEpoch()) {
-                    const auto d = SecondsBetween(last, time(i + 1));
-                    if (d)
-                        between = QString::number(*d);
-                }
-            }
-            row << between;
-            out.joinedRows.push_back(row);
+        QStringList row{QString::number(s.stemKey), QString::number(s.stemNumber), QString::number(s.joinHeight),
+                        QString::number(s.diamLastCut)};
+        if (exists(i + 1)) {
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            grid(i, x0, y0);
+            grid(i + 1, x1, y1);
+            const float dx = static_cast<float>(std::fabs(x1 - x0));
+            const float dy = static_cast<float>(std::fabs(y1 - y0));
+            row << FormatFixed(std::sqrt(static_cast<double>(dx * dx + dy * dy)), 1);
+        } else {
+            row << QString();
         }
-        for (size_t j = 0; j < s.log.size(); ++j) {
-            const TLog& log = s.log[j];
-            const bool def = isDefect(log);
-            if (def) {
-                k.defectSub += log.m3sub;
-                k.defectSob += log.m3sob;
+        if (forwardTimes)
+            row << duration(i, i + 1) << duration(i + 1, i + 2) << duration(i, i + 2);
+        else
+            row << duration(i - 1, i) << duration(i, i + 1) << duration(i - 1, i + 1);
+        QString between;
+        const QString last = s.LastLogStartTime.trimmed();
+        if (!last.isEmpty() && last != QLatin1String("0") && exists(i + 1)) {
+            const QDateTime t = QDateTime::fromString(last, Qt::ISODateWithMs);
+            if (t.isValid() && t.toMSecsSinceEpoch() > QDateTime::fromString(QStringLiteral("1899-12-30T00:00:00Z"),
+                                                                              Qt::ISODate)
+                                                           .toMSecsSinceEpoch()) {
+                const auto d = SecondsBetween(last, time(i + 1));
+                if (d)
+                    between = QString::number(*d);
             }
-            out.logFlags.push_back({i, static_cast<int>(j), def});
         }
+        row << between;
+        rows.push_back(row);
     }
-    return out;
+    return rows;
 }
 
 } // namespace stemlyx

@@ -231,21 +231,21 @@ TEST(RemovalCharts, JoinedStemsTimingLeavesMissingNeighboursEmpty)
     f.m.stem[1].LastLogStartTime = "2020-03-20T10:01:10";
     f.m.stem[2].joinHeight = 300;
     f.m.MachAppl = "MaxiSample";
-    TRemovalCharts c = ComputeRemovalCharts(f.m, f.keys, f.Options());
-    ASSERT_EQ(c.joinedRows.size(), 4u);
-    EXPECT_EQ(c.joinedRows[0][8], "Time between stems (MaxiX)");
+    std::vector<QStringList> rows = JoinedStemRows(f.m, f.keys, f.Options());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0][8], "Time between stems (MaxiX)");
     // Forward timing: this -> next, next -> after next.
-    EXPECT_EQ(c.joinedRows[1].mid(5, 3), QStringList({"60", "30", "90"}));
-    EXPECT_EQ(c.joinedRows[1][4], "11.1");  // 0.0001 degree of latitude
-    EXPECT_EQ(c.joinedRows[2].mid(5, 4), QStringList({"30", "", "", "20"}));
-    EXPECT_EQ(c.joinedRows[3].mid(4, 5), QStringList({"", "", "", "", ""}));
+    EXPECT_EQ(rows[1].mid(5, 3), QStringList({"60", "30", "90"}));
+    EXPECT_EQ(rows[1][4], "11.1");  // 0.0001 degree of latitude
+    EXPECT_EQ(rows[2].mid(5, 4), QStringList({"30", "", "", "20"}));
+    EXPECT_EQ(rows[3].mid(4, 5), QStringList({"", "", "", "", ""}));
 
     f.m.MachAppl = "Control";  // previous -> this, this -> next
-    c = ComputeRemovalCharts(f.m, f.keys, f.Options());
-    EXPECT_EQ(c.joinedRows[1].mid(5, 3), QStringList({"", "60", ""}));
-    EXPECT_EQ(c.joinedRows[2].mid(5, 3), QStringList({"60", "30", "90"}));
-    EXPECT_EQ(c.joinedRows[3].mid(5, 3), QStringList({"30", "", ""}));
-    EXPECT_EQ(c.classes[10].joined, 1);
+    rows = JoinedStemRows(f.m, f.keys, f.Options());
+    EXPECT_EQ(rows[1].mid(5, 3), QStringList({"", "60", ""}));
+    EXPECT_EQ(rows[2].mid(5, 3), QStringList({"60", "30", "90"}));
+    EXPECT_EQ(rows[3].mid(5, 3), QStringList({"30", "", ""}));
+    EXPECT_EQ(ComputeRemovalCharts(f.m, f.keys, f.Options()).classes[10].joined, 1);
 }
 
 TEST(DefectWoodSettings, DefaultBoxesAndCaptions)
