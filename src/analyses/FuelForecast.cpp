@@ -35,6 +35,15 @@ void AddPoint(TMapBubbleSeries& series, double x, double y, double r, TMapColor 
     series.colors.push_back(c);
 }
 
+// Room for n points with their own radius and colour.
+void ReservePoints(TMapBubbleSeries& series, std::size_t n)
+{
+    series.x.reserve(n);
+    series.y.reserve(n);
+    series.radii.reserve(n);
+    series.colors.reserve(n);
+}
+
 // Cell states: 0 only excluded stems, 1 at least one included; a cell
 // without stems is not kept.
 struct CellStates {
@@ -46,14 +55,23 @@ struct CellStates {
         int c = 0, w = 0;
         if (!r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
             return;
-        int& st = state.at(c, w);
-        st = std::max(st, value);
+        // Stems follow each other on the ground: mostly in the cell marked
+        // last. The pointer lasts until the table's next new cell.
+        if (!last_ || c != lastC_ || w != lastW_) {
+            last_ = &state.at(c, w);
+            lastC_ = c;
+            lastW_ = w;
+        }
+        *last_ = std::max(*last_, value);
     }
+    int* last_ = nullptr;
+    int lastC_ = 0, lastW_ = 0;
     // Orange and light green squares at the cell centres, column by column;
     // counts of both.
     void Draw(TMapBubbleSeries& series, int& excluded, int& included)
     {
         excluded = included = 0;
+        last_ = nullptr; // the sort moves the cells
         state.sortByColumn();
         for (const auto& e : state) {
             const int st = e.value;
@@ -119,6 +137,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
     f.volume.assign(std::size_t(nsp) + 1, 0.0);
     CellStates cells(FuelRaster(m));
     double R = 0;
+    ReservePoints(f.serGrot, m.stemNumArr.size());
 
     for (const int e : m.stemNumArr) {
         const bool felledEntry = IsFelledEntry(e);
@@ -307,6 +326,7 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
     std::array<double, 31> histCount{}, histDry{};
     double tot[8] = {}; // count, dry, moisture, raw, loose, solid, kWh dry, kWh raw
     double S_ = 0;
+    ReservePoints(f.serStubbe, m.stem.size());
     for (const TStem& s : m.stem) {
         const bool pos = HasGridPosition(s.stemCoord);
         if (pos)
