@@ -24,6 +24,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace stemlyx {
@@ -294,29 +295,10 @@ void TChildForm::WireForestDataTabs()
     }
 }
 
-void TChildForm::SetupForestDataCharts(TForestDataCharts which)
-{
-    if (forestDataChartsSet & int(which))
-        return;
-    forestDataChartsSet |= int(which);
-    switch (which) {
-    case TForestDataCharts::Removal:
-        SetupRemovalCharts();
-        break;
-    case TForestDataCharts::Thinning:
-        SetupThinningChart();
-        break;
-    case TForestDataCharts::HeightCurve:
-        SetupHeightCurveChart();
-        break;
-    case TForestDataCharts::TreeHeights:
-        SetupTreeHeightChart();
-        break;
-    }
-}
-
 void TChildForm::SetupRemovalCharts()
 {
+    if (std::exchange(removalChartsSet, true))
+        return;
     for (TChart* c : {chartUttag, ChartSammanslagna})
         c->leftAxis()->setLabelFormat(QStringLiteral("%g"));
 
@@ -330,6 +312,8 @@ void TChildForm::SetupRemovalCharts()
 
 void TChildForm::SetupThinningChart()
 {
+    if (std::exchange(thinningChartSet, true))
+        return;
     chartGyEfter->setBottomAxisTitle(U("Övre höjd (m)"));
     chartGyEfter->setLeftAxisTitle(U("Grundyta efter gallring (m2/ha)"));
     {
@@ -356,6 +340,8 @@ void TChildForm::SetupThinningChart()
 
 void TChildForm::SetupHeightCurveChart()
 {
+    if (std::exchange(heightCurveChartSet, true))
+        return;
     chartHojdkurva->setBottomAxisTitle(QStringLiteral("DBH (cm)"));
     chartHojdkurva->setLeftAxisTitle(U("Höjd (m)"));
     {
@@ -383,6 +369,8 @@ void TChildForm::SetupHeightCurveChart()
 
 void TChildForm::SetupTreeHeightChart()
 {
+    if (std::exchange(treeHeightChartSet, true))
+        return;
     ChartHeightCurve->chart()->legend()->show();
     QFont bold = ChartHeightCurve->chart()->titleFont();
     bold.setBold(true);
@@ -559,7 +547,7 @@ void TChildForm::FillRemovalSummary()
 
 void TChildForm::ShowRemovalCharts()
 {
-    SetupForestDataCharts(TForestDataCharts::Removal);
+    SetupRemovalCharts();
     TRemovalCharts r = ComputeRemovalCharts(machine, ForestDataKeys(*this), RemovalOptions(*this));
     for (const TRemovalCharts::TLogFlag& f : r.logFlags)
         machine.stem[static_cast<size_t>(f.stem)].log[static_cast<size_t>(f.log)].stemdef = f.stemdef;
@@ -573,7 +561,7 @@ void TChildForm::ShowRemovalCharts()
 
 void TChildForm::ShowJoinedStems()
 {
-    SetupForestDataCharts(TForestDataCharts::Removal);
+    SetupRemovalCharts();
     TRemovalCharts& r = Results(*this).removalCharts;
     r.joinedRows = JoinedStemRows(machine, ForestDataKeys(*this), RemovalOptions(*this));
     TStringGrid* g = sgSammanslagna;
@@ -599,7 +587,7 @@ void TChildForm::ShowJoinedStems()
 
 void TChildForm::ResetUttagCharts()
 {
-    SetupForestDataCharts(TForestDataCharts::Removal);
+    SetupRemovalCharts();
     for (TChart* c : {chartUttag, ChartSammanslagna}) {
         FixAxis(c->bottomAxis(), 0, 60, 2);
         c->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
@@ -626,7 +614,7 @@ void TChildForm::ComboUttEnhetChange()
 
 void TChildForm::ComboUttFigChange()
 {
-    SetupForestDataCharts(TForestDataCharts::Removal);
+    SetupRemovalCharts();
     for (QAbstractSeries* s : chartUttag->chart()->series())
         s->setVisible(false);
     chartUttag->setLeftAxisTitle(QString());
@@ -669,7 +657,7 @@ void TChildForm::ComboUttTrslChange() { ShowRemovalCharts(); }
 
 void TChildForm::InitPrognosisSettings()
 {
-    SetupForestDataCharts(TForestDataCharts::Thinning);
+    SetupThinningChart();
     QStringList ages;
     for (int a = 150; a >= 20; a -= 5)
         ages << QString::number(a);
@@ -761,7 +749,7 @@ void TChildForm::UpdatePrognosis()
 
 int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
 {
-    SetupForestDataCharts(TForestDataCharts::Thinning);
+    SetupThinningChart();
     TPrognosisResult r = ComputePrognosis(machine, ForestDataKeys(*this), PrognosisOptions(*this, autoCorrect));
     machine.dgvEfterTrsl = r.dgvEfterTrsl;
     if (r.strengthIndex != ComboUttProc->itemIndex())
@@ -861,7 +849,7 @@ void TChildForm::ComboAlderSIChange()
 
 void TChildForm::rbSlutavvClick(QObject* sender)
 {
-    SetupForestDataCharts(TForestDataCharts::Thinning);
+    SetupThinningChart();
     const bool thinning = sender == rbGallring;
     ComboUttKvot->setEnabled(thinning);
     for (QWidget* w : std::initializer_list<QWidget*>{cbAutoGallringskvot, lblGyEfterMin, lblEdGyEfterMin,
@@ -961,7 +949,7 @@ void TChildForm::lblEdGymKeyPress(TLabeledEdit* sender, QChar& key)
 
 void TChildForm::DrawThinningGuideChart(double x)
 {
-    SetupForestDataCharts(TForestDataCharts::Thinning);
+    SetupThinningChart();
     const bool preset = rbTallOH->isChecked() || rbGranOH->isChecked() || rbEgenOH->isChecked();
     const bool hasSI = !machine.SI.isEmpty();
     const auto oh = UpperHeightCell(*this);
@@ -997,7 +985,7 @@ void TChildForm::DrawThinningGuideChart(double x)
 
 void TChildForm::FillHeightCurve()
 {
-    SetupForestDataCharts(TForestDataCharts::HeightCurve);
+    SetupHeightCurveChart();
     THeightCurve h = ComputeHeightCurve(machine, ForestDataKeys(*this), std::max(0, ComboTrsl4->itemIndex()));
     ClearChart(chartHojdkurva);
     qobject_cast<QXYSeries*>(chartHojdkurva->namedSeries(QStringLiteral("serProvtrad")))->replace(h.samples);
@@ -1038,7 +1026,7 @@ void TChildForm::EnsureTreeHeights()
 
 void TChildForm::FillTreeHeightsNow()
 {
-    SetupForestDataCharts(TForestDataCharts::TreeHeights);
+    SetupTreeHeightChart();
     treeHeightsWaiting = false;
     TTreeHeights t = ComputeTreeHeights(machine, ForestDataKeys(*this), ChildSwedish);
     ChartHeightCurve->setTitle(t.title);

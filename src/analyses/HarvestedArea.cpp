@@ -316,17 +316,9 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     struct TSpot {
         QPoint at, px;
     };
-    struct TCell {
-        std::vector<TSpot> spots;
-        std::vector<std::uint64_t> taken; // a bit per whole-metre position, for cells up to 64 m
-    };
-    TCellTable<TCell> cells; // column = grid row, row = grid column
-    const bool bitPerPosition = d <= 64;
-    std::unordered_set<std::uint64_t> seen; // the positions met, in larger cells
-    // Stems follow each other on the ground: most lie in the cell of the
-    // stem before. The pointer lasts until the table's next new cell.
-    TCell* last = nullptr;
-    std::int64_t lastR = -1, lastC = -1;
+    TCellTable<std::vector<TSpot>> cells; // column = grid row, row = grid column
+    std::unordered_set<std::uint64_t> seen;
+    seen.reserve(m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0));
     auto place = [&](const TStem& s) {
         if (!HasGridPosition(s.stemCoord))
             return;
@@ -337,26 +329,9 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
         const std::int64_t r = (e - m.minY) / d, c = (n - m.minX) / d;
         if (r >= rows || c >= cols)
             return;
-        if (!last || r != lastR || c != lastC) {
-            last = &cells.at(int(r), int(c));
-            lastR = r;
-            lastC = c;
-            if (bitPerPosition && last->taken.empty())
-                last->taken.assign((size_t(d) * size_t(d) + 63) / 64, 0);
-        }
         // Equal positions draw the same strips: each is kept once.
-        bool fresh = false;
-        if (bitPerPosition) {
-            const size_t bit = size_t((e - m.minY) % d) * size_t(d) + size_t((n - m.minX) % d);
-            std::uint64_t& word = last->taken[bit >> 6];
-            const std::uint64_t mask = std::uint64_t(1) << (bit & 63);
-            fresh = !(word & mask);
-            word |= mask;
-        } else {
-            fresh = seen.insert((std::uint64_t(std::uint32_t(e)) << 32) | std::uint32_t(n)).second;
-        }
-        if (fresh)
-            last->spots.push_back({QPoint(int(e), int(n)), pix(g, double(e), double(n))});
+        if (seen.insert((std::uint64_t(std::uint32_t(e)) << 32) | std::uint32_t(n)).second)
+            cells.at(int(r), int(c)).push_back({QPoint(int(e), int(n)), pix(g, double(e), double(n))});
     };
     for (const TStem& s : m.stem)
         place(s);
@@ -380,13 +355,12 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     static constexpr int kNeighbours[4][2] = {{-1, 1}, {0, 1}, {1, 0}, {1, 1}};
     for (const auto& cell : cells) {
         const std::int64_t r = cell.column, c = cell.row;
-        const auto& here = cell.value.spots;
+        const auto& here = cell.value;
         const std::vector<TSpot>* near[4] = {};
         for (int k = 0; k < 4; ++k) {
             const std::int64_t rr = r + kNeighbours[k][0], cc = c + kNeighbours[k][1];
             if (rr >= 0 && rr < rows && cc >= 0 && cc < cols)
-                if (const TCell* there = cells.find(int(rr), int(cc)))
-                    near[k] = &there->spots;
+                near[k] = cells.find(int(rr), int(cc));
         }
         for (size_t i = 0; i < here.size(); ++i) {
             // Within a cell every pair is joined, whatever its distance.
@@ -542,8 +516,6 @@ QImage DrawAreaPicture(const TMachine& m, const TAreaGeometry& g, const TAreaOpt
     DrawAreaStrips(picture, m, g, o);
     if (covered.valid())
         covered.get();
-    if (cover.size() != picture.size() || cover.format() != picture.format())
-        return picture;
     for (int y = 0; y < picture.height(); ++y) {
         const QRgb* from = reinterpret_cast<const QRgb*>(cover.constScanLine(y));
         QRgb* to = reinterpret_cast<QRgb*>(picture.scanLine(y));

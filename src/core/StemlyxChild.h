@@ -425,15 +425,13 @@ public:
     void ComboTrsl4Change();
     void WireForestDataTabs();
     bool forestDataWired = false;
-    // The forest-data charts' fixed series and axes, made before the first
-    // fill of the charts of one page.
-    enum class TForestDataCharts { Removal = 1, Thinning = 2, HeightCurve = 4, TreeHeights = 8 };
-    void SetupForestDataCharts(TForestDataCharts which);
+    // The forest-data charts' fixed series and axes, each made once, before
+    // the first fill of its page's charts.
     void SetupRemovalCharts();
     void SetupThinningChart();
     void SetupHeightCurveChart();
     void SetupTreeHeightChart();
-    int forestDataChartsSet = 0;
+    bool removalChartsSet = false, thinningChartSet = false, heightCurveChartSet = false, treeHeightChartSet = false;
     bool treeHeightsWaiting = false;
     // Set for a window made to be shown: a refresh before the show leaves
     // the long fills of hidden pages to their page's first show.
