@@ -749,7 +749,10 @@ void TChildForm::UpdatePrognosis()
 
 int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
 {
+    // The height curve is on the prognosis pages too, shown with its axes
+    // also when there is no prognosis.
     SetupThinningChart();
+    SetupHeightCurveChart();
     TPrognosisResult r = ComputePrognosis(machine, ForestDataKeys(*this), PrognosisOptions(*this, autoCorrect));
     machine.dgvEfterTrsl = r.dgvEfterTrsl;
     if (r.strengthIndex != ComboUttProc->itemIndex())

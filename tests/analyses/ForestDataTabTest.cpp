@@ -18,6 +18,7 @@
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QTabWidget>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,9 @@ TEST_F(ForestDataTab, ShowsTheComputedResultsOnRealFiles)
         if (!r.prognosis.shown) {
             EXPECT_TRUE(form->sgKvar->cell(1, 1).isEmpty());
             EXPECT_TRUE(form->Memo5->text().isEmpty());
+            // The height curve still shows its axes.
+            EXPECT_EQ(form->chartHojdkurva->leftAxis()->titleText(), QString::fromUtf8("Höjd (m)"));
+            EXPECT_EQ(form->chartHojdkurva->leftAxis()->max(), 42);
         }
     }
 }
