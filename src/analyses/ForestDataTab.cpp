@@ -698,32 +698,100 @@ void TChildForm::InitPrognosisSettings()
 
 void TChildForm::SetupPrognosisCharts()
 {
+    // Each chart is set up again before its next fill.
+    prognosisChartsToSet = (1u << PrognosisCharts(*this).size()) - 1;
+}
+
+void TChildForm::SetupPrognosisChart(int ci)
+{
     const int nSp = static_cast<int>(machine.spGrDef.size());
     const QString removed = ChildSwedish ? QStringLiteral("Uttag") : QStringLiteral("Extracted");
     const QStringList leftTitles{QStringLiteral("Antal (st)"), QStringLiteral("Grundyta (m2/ha)"),
                                  QStringLiteral("Volym (m3fub)"), QStringLiteral("HGV (m)"),
                                  QStringLiteral("Gallringsstyrka (%)")};
-    const QList<TChart*> charts = PrognosisCharts(*this);
-    for (int ci = 0; ci < charts.size(); ++ci) {
-        TChart* c = charts[ci];
-        c->chart()->removeAllSeries();
-        FixAxis(c->bottomAxis(), 0, 60, 2);
-        c->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
-        c->setLeftAxisTitle(leftTitles[ci]);
-        for (int k = 0; k < nSp; ++k)
-            MakeBars(c, QStringLiteral("serKvar%1").arg(k), machine.spGrDef[static_cast<size_t>(k)].spGrName,
-                     PaletteColor(k));
-        auto* line = new QLineSeries;
-        line->setPen(QPen(Qt::darkGray, 1));
-        c->addNamedSeries(line, QStringLiteral("serKvarUttag"), removed);
-        c->chart()->legend()->setVisible(c == chartKlassUtt || nSp > 1);
-    }
-    FixAxis(chartKlassUtt->leftAxis(), 0, 100, 10);
-    for (TChart* c : {chartKvarH, chartKlassUtt}) {
+    TChart* c = PrognosisCharts(*this)[ci];
+    c->chart()->removeAllSeries();
+    FixAxis(c->bottomAxis(), 0, 60, 2);
+    c->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
+    c->setLeftAxisTitle(leftTitles[ci]);
+    for (int k = 0; k < nSp; ++k)
+        MakeBars(c, QStringLiteral("serKvar%1").arg(k), machine.spGrDef[static_cast<size_t>(k)].spGrName,
+                 PaletteColor(k));
+    auto* line = new QLineSeries;
+    line->setPen(QPen(Qt::darkGray, 1));
+    c->addNamedSeries(line, QStringLiteral("serKvarUttag"), removed);
+    c->chart()->legend()->setVisible(c == chartKlassUtt || nSp > 1);
+    if (c == chartKlassUtt)
+        FixAxis(c->leftAxis(), 0, 100, 10);
+    if (c == chartKvarH || c == chartKlassUtt) {
         const QList<QAbstractSeries*> all = c->chart()->series();
         for (int i = 0; i + 1 < all.size(); ++i)
             all[i]->setVisible(false);
     }
+}
+
+void TChildForm::ShowPrognosisCharts()
+{
+    // A chart on a page not shown is filled from the last prognosis when
+    // its page shows; meanwhile Qt does not lay it out again.
+    const QString volumeTitle = (ChildSwedish ? QStringLiteral("Volym") : QStringLiteral("Volume")) + " (" +
+                                ComboKvarEnhet->text() + ")";
+    const QList<TChart*> charts = PrognosisCharts(*this);
+    for (int ci = 0; ci < charts.size(); ++ci)
+        charts[ci]->fillWhenShown([this, ci, volumeTitle] {
+            if (prognosisChartsToSet & (1u << ci)) {
+                prognosisChartsToSet &= ~(1u << ci);
+                SetupPrognosisChart(ci);
+            }
+            FillPrognosisChart(ci, volumeTitle);
+        });
+}
+
+void TChildForm::FillPrognosisChart(int ci, const QString& volumeTitle)
+{
+    const TPrognosisResult& r = Results(*this).prognosis;
+    TChart* chart = PrognosisCharts(*this)[ci];
+    if (!r.shown) {
+        ClearChart(chart);
+        return;
+    }
+    const QList<QAbstractSeries*> all = chart->chart()->series();
+    if (all.isEmpty())
+        return;
+    if (ci < 3) {
+        QList<QPointF> base;
+        for (int k = 0; k + 1 < all.size() && k < static_cast<int>(r.speciesBars[ci].size()); ++k) {
+            const QList<QPointF>& tops = r.speciesBars[ci][static_cast<size_t>(k)];
+            SetBars(all[k], tops, base, 0.8);
+            if (base.isEmpty())
+                base = tops;
+            else
+                for (qsizetype i = 0; i < base.size() && i < tops.size(); ++i)
+                    base[i].ry() += tops[i].y();
+        }
+    }
+    if (auto* line = qobject_cast<QLineSeries*>(all.last()))
+        line->replace(Stairs(r.removedLine[ci]));
+    double ymax = 0;
+    for (const QPointF& p : r.removedLine[ci])
+        ymax = std::max(ymax, p.y());
+    if (ci < 3)
+        for (qsizetype i = 0; i < kDbhClasses; ++i) {
+            double sum = 0;
+            for (const auto& sp : r.speciesBars[ci])
+                if (i < sp.size())
+                    sum += sp[i].y();
+            ymax = std::max(ymax, sum);
+        }
+    if (ci < 4) {
+        QValueAxis* left = chart->leftAxis();
+        left->setTickType(QValueAxis::TicksFixed);
+        left->setRange(0, ymax > 0 ? ymax * 1.05 : 1.0);
+        left->applyNiceNumbers();
+        left->setLabelFormat(QStringLiteral("%g"));
+    }
+    if (chart == chartKvarVol)
+        chart->setLeftAxisTitle(volumeTitle);
 }
 
 void TChildForm::UpdatePrognosis()
@@ -749,24 +817,21 @@ void TChildForm::UpdatePrognosis()
 
 int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
 {
-    // The height curve is on the prognosis pages too, shown with its axes
-    // also when there is no prognosis.
     SetupThinningChart();
-    SetupHeightCurveChart();
     TPrognosisResult r = ComputePrognosis(machine, ForestDataKeys(*this), PrognosisOptions(*this, autoCorrect));
     machine.dgvEfterTrsl = r.dgvEfterTrsl;
     if (r.strengthIndex != ComboUttProc->itemIndex())
         ComboUttProc->setItemIndex(r.strengthIndex);
     Memo5->clearLines();
-    const QList<TChart*> charts = PrognosisCharts(*this);
     if (!r.shown) {
         for (TStringGrid* g : {sgKvar, sgKvarTrsl, sgHojdkurva})
             g->clearAll();
-        for (TChart* c : charts)
-            ClearChart(c);
-        ClearChart(chartHojdkurva);
         Results(*this).prognosis = std::move(r);
         Results(*this).heightCurve = THeightCurve{};
+        ShowPrognosisCharts();
+        // The height curve is on the prognosis pages too, shown with its
+        // axes also when there is no prognosis.
+        ShowHeightCurveChart();
         return 0;
     }
     Memo5->addLines(r.memo);
@@ -780,48 +845,9 @@ int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
     sgKvarTrsl->setDefaultColWidth(100);
     PutCells(sgKvarTrsl, r.kvarTrsl);
     FitColumns(sgKvarTrsl, r.kvarTrsl, 100);
-
-    for (int ci = 0; ci < charts.size(); ++ci) {
-        const QList<QAbstractSeries*> all = charts[ci]->chart()->series();
-        if (all.isEmpty())
-            continue;
-        if (ci < 3) {
-            QList<QPointF> base;
-            for (int k = 0; k + 1 < all.size() && k < static_cast<int>(r.speciesBars[ci].size()); ++k) {
-                const QList<QPointF>& tops = r.speciesBars[ci][static_cast<size_t>(k)];
-                SetBars(all[k], tops, base, 0.8);
-                if (base.isEmpty())
-                    base = tops;
-                else
-                    for (qsizetype i = 0; i < base.size() && i < tops.size(); ++i)
-                        base[i].ry() += tops[i].y();
-            }
-        }
-        if (auto* line = qobject_cast<QLineSeries*>(all.last()))
-            line->replace(Stairs(r.removedLine[ci]));
-        double ymax = 0;
-        for (const QPointF& p : r.removedLine[ci])
-            ymax = std::max(ymax, p.y());
-        if (ci < 3)
-            for (qsizetype i = 0; i < kDbhClasses; ++i) {
-                double sum = 0;
-                for (const auto& sp : r.speciesBars[ci])
-                    if (i < sp.size())
-                        sum += sp[i].y();
-                ymax = std::max(ymax, sum);
-            }
-        if (ci < 4) {
-            QValueAxis* left = charts[ci]->leftAxis();
-            left->setTickType(QValueAxis::TicksFixed);
-            left->setRange(0, ymax > 0 ? ymax * 1.05 : 1.0);
-            left->applyNiceNumbers();
-            left->setLabelFormat(QStringLiteral("%g"));
-        }
-    }
-    chartKvarVol->setLeftAxisTitle((ChildSwedish ? QStringLiteral("Volym") : QStringLiteral("Volume")) + " (" +
-                                   ComboKvarEnhet->text() + ")");
     const double gha = r.gha;
     Results(*this).prognosis = std::move(r);
+    ShowPrognosisCharts();
     FillHeightCurve();
     DrawThinningGuideChart(gha);
     return 1;
@@ -988,25 +1014,34 @@ void TChildForm::DrawThinningGuideChart(double x)
 
 void TChildForm::FillHeightCurve()
 {
-    SetupHeightCurveChart();
     THeightCurve h = ComputeHeightCurve(machine, ForestDataKeys(*this), std::max(0, ComboTrsl4->itemIndex()));
-    ClearChart(chartHojdkurva);
-    qobject_cast<QXYSeries*>(chartHojdkurva->namedSeries(QStringLiteral("serProvtrad")))->replace(h.samples);
-    qobject_cast<QXYSeries*>(chartHojdkurva->namedSeries(QStringLiteral("serHojdkurva")))->replace(h.curve);
-    for (int i = 0; i < 3 && i < static_cast<int>(h.arrows.size()); ++i) {
-        const THeightCurve::TArrow& a = h.arrows[static_cast<size_t>(i)];
-        qobject_cast<QXYSeries*>(chartHojdkurva->namedSeries(QStringLiteral("serHojdmark%1").arg(i)))
-            ->replace(QList<QPointF>{a.from, a.to});
-        auto* head = qobject_cast<QXYSeries*>(chartHojdkurva->namedSeries(QStringLiteral("serHojdmarkLabel%1").arg(i)));
-        head->setPointLabelsFormat(a.label);
-        head->replace(QList<QPointF>{a.from});
-    }
     sgHojdkurva->setFixedRows(0);
     sgHojdkurva->setFixedCols(0);
     sgHojdkurva->setDefaultColWidth(80);
     PutCells(sgHojdkurva, h.cells);
     sgHojdkurva->setColWidths(0, 120);
     Results(*this).heightCurve = std::move(h);
+    ShowHeightCurveChart();
+}
+
+void TChildForm::ShowHeightCurveChart()
+{
+    chartHojdkurva->fillWhenShown([this] {
+        SetupHeightCurveChart();
+        const THeightCurve& h = Results(*this).heightCurve;
+        ClearChart(chartHojdkurva);
+        qobject_cast<QXYSeries*>(chartHojdkurva->namedSeries(QStringLiteral("serProvtrad")))->replace(h.samples);
+        qobject_cast<QXYSeries*>(chartHojdkurva->namedSeries(QStringLiteral("serHojdkurva")))->replace(h.curve);
+        for (int i = 0; i < 3 && i < static_cast<int>(h.arrows.size()); ++i) {
+            const THeightCurve::TArrow& a = h.arrows[static_cast<size_t>(i)];
+            qobject_cast<QXYSeries*>(chartHojdkurva->namedSeries(QStringLiteral("serHojdmark%1").arg(i)))
+                ->replace(QList<QPointF>{a.from, a.to});
+            auto* head =
+                qobject_cast<QXYSeries*>(chartHojdkurva->namedSeries(QStringLiteral("serHojdmarkLabel%1").arg(i)));
+            head->setPointLabelsFormat(a.label);
+            head->replace(QList<QPointF>{a.from});
+        }
+    });
 }
 
 void TChildForm::ComboTrsl4Change() { FillHeightCurve(); }

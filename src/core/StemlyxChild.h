@@ -399,6 +399,13 @@ public:
     void FillRemovalSummary();
     void InitPrognosisSettings();
     void SetupPrognosisCharts();
+    void SetupPrognosisChart(int index);
+    // The prognosis charts and the height curve, each filled from the last
+    // results now or on its page's first show.
+    void ShowPrognosisCharts();
+    void FillPrognosisChart(int index, const QString& volumeTitle);
+    void ShowHeightCurveChart();
+    unsigned prognosisChartsToSet = 0;
     void UpdatePrognosis();
     int CalcRemainingForestPrognosis(bool autoCorrect);
     void FillHeightCurve();

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace stemlyx;
 
 namespace {
@@ -500,6 +502,9 @@ QStringList PageTexts(QWidget* page)
     }
     for (const QCheckBox* b : page->findChildren<QCheckBox*>())
         out << b->objectName() + ": " + b->text() + (b->isChecked() ? " x" : "");
+    // Showing a page raises it among its siblings: the controls in name order.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const QString& a, const QString& b) { return a.section(u':', 0, 0) < b.section(u':', 0, 0); });
     return out;
 }
 
@@ -540,6 +545,18 @@ TEST_F(ForestDataTab, PagesOfAShownWindowWaitForTheirFirstShow)
             }
             ShowPage(mine[k]);
             EXPECT_FALSE(form->FillIsWaiting(mine[k]));
+            // A chart on a page within waits in turn for its own page.
+            int waited = 0;
+            for (TChart* c : mine[k]->findChildren<TChart*>()) {
+                if (c->fillWaiting()) {
+                    EXPECT_FALSE(c->isVisible()) << c->objectName().toStdString();
+                    ++waited;
+                }
+                ShowPage(c);
+                EXPECT_FALSE(c->fillWaiting()) << c->objectName().toStdString();
+            }
+            if (byShow && mine[k] == form->TabSheet2)
+                EXPECT_GT(waited, 0);
             EXPECT_EQ(PageTexts(mine[k]), PageTexts(theirs[k]));
         }
         form->EnsureWaitingFills(); // the fuel page was not shown
