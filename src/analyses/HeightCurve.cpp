@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace stemlyx {
 
@@ -92,16 +95,19 @@ THeightCurve ComputeHeightCurve(const TMachine& machine, const TForestDataKeys& 
     return r;
 }
 
-TTreeHeights ComputeTreeHeights(const TMachine& machine, const TForestDataKeys& keys, bool swedish)
+namespace {
+
+// The tree-height rows of stems [from, to): cells in place, points and
+// series titles in the part's own lists.
+struct TTreeHeightPart {
+    std::array<QList<QPointF>, 4> series;
+    std::array<QString, 4> seriesTitle;
+    std::array<bool, 4> named{};
+};
+
+void FillTreeHeightRows(const TMachine& machine, const TForestDataKeys& keys, size_t from, size_t to,
+                        TGridCells& cells, TTreeHeightPart& part)
 {
-    TTreeHeights r;
-    const int n = static_cast<int>(machine.stem.size());
-    r.cells.resize(4, n + 1);
-    r.cells.set(0, 0, QStringLiteral("StemKey"));
-    r.cells.set(1, 0, QStringLiteral("Dbh"));
-    r.cells.set(2, 0, swedish ? U("Höjd") : U("Height"));
-    r.cells.set(3, 0, swedish ? U("Trslg") : U("Spcs"));
-    r.title = swedish ? U("Höjder saknas") : U("Tree heights missing");
     // Diameters and heights repeat over the stems: each text is made once.
     std::unordered_map<int, QString> dbhTexts;
     std::unordered_map<double, QString> heightTexts;
@@ -117,31 +123,73 @@ TTreeHeights ComputeTreeHeights(const TMachine& machine, const TForestDataKeys& 
             it = heightTexts.emplace(h, FloatToStr(h)).first;
         return it->second;
     };
-    for (int i = 0; i < n; ++i) {
-        const TStem& s = machine.stem[static_cast<size_t>(i)];
-        const int row = i + 1;
-        r.cells.set(0, row, QString::number(s.stemKey));
+    for (size_t i = from; i < to; ++i) {
+        const TStem& s = machine.stem[i];
+        const int row = static_cast<int>(i) + 1;
+        cells.set(0, row, QString::number(s.stemKey));
         const int k = keys.speciesIndex(machine, s);
         const size_t ser = static_cast<size_t>(std::min(k, 3));
         const QString name = k > 0 ? machine.spGrDef[static_cast<size_t>(k) - 1].spGrName : QString();
-        r.seriesTitle[ser] = name;
+        part.seriesTitle[ser] = name;
+        part.named[ser] = true;
         if (s.forestFuel.tradhojd > 0) {
-            r.series[ser].append(QPointF(s.dbh, s.forestFuel.tradhojd));
-            r.cells.set(1, row, dbhText(s.dbh));
-            r.cells.set(2, row, heightText(s.forestFuel.tradhojd));
-            r.cells.set(3, row, name);
-            if (i == 0)
-                r.title = swedish ? U("Baserat på Xylocalc") : U("Based on Xylocalc");
+            part.series[ser].append(QPointF(s.dbh, s.forestFuel.tradhojd));
+            cells.set(1, row, dbhText(s.dbh));
+            cells.set(2, row, heightText(s.forestFuel.tradhojd));
+            cells.set(3, row, name);
         } else if (s.diaVector.size() > 10) {
             // Diameter-vector heights: entries are 10 cm apart; plotted in m
             // like the module's heights.
             const double cm = static_cast<double>(s.diaVector.size()) * 10.0;
-            r.series[ser].append(QPointF(s.dbh, cm / 100.0));
-            r.cells.set(1, row, dbhText(s.dbh));
-            r.cells.set(2, row, QString::number(static_cast<long long>(s.diaVector.size()) * 10));
-            r.cells.set(3, row, name);
-            if (i == 0)
-                r.title = swedish ? U("Baserat på diam.vektor") : U("Based on dia.vector");
+            part.series[ser].append(QPointF(s.dbh, cm / 100.0));
+            cells.set(1, row, dbhText(s.dbh));
+            cells.set(2, row, QString::number(static_cast<long long>(s.diaVector.size()) * 10));
+            cells.set(3, row, name);
+        }
+    }
+}
+
+} // namespace
+
+TTreeHeights ComputeTreeHeights(const TMachine& machine, const TForestDataKeys& keys, bool swedish)
+{
+    TTreeHeights r;
+    const size_t n = machine.stem.size();
+    r.cells.resize(4, static_cast<int>(n) + 1);
+    r.cells.set(0, 0, QStringLiteral("StemKey"));
+    r.cells.set(1, 0, QStringLiteral("Dbh"));
+    r.cells.set(2, 0, swedish ? U("Höjd") : U("Height"));
+    r.cells.set(3, 0, swedish ? U("Trslg") : U("Spcs"));
+    r.title = swedish ? U("Höjder saknas") : U("Tree heights missing");
+    if (n > 0) {
+        const TStem& first = machine.stem.front();
+        if (first.forestFuel.tradhojd > 0)
+            r.title = swedish ? U("Baserat på Xylocalc") : U("Based on Xylocalc");
+        else if (first.diaVector.size() > 10)
+            r.title = swedish ? U("Baserat på diam.vektor") : U("Based on dia.vector");
+    }
+    // A large object's rows are made in parts at the same time, each row
+    // in its own cells; the points are joined in stem order.
+    const size_t parts = n < 8192 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const size_t chunk = (n + parts - 1) / parts;
+    std::vector<TTreeHeightPart> done(parts);
+    std::vector<std::future<void>> running;
+    for (size_t p = 1; p < parts; ++p)
+        running.push_back(std::async(std::launch::async, [&, p] {
+            FillTreeHeightRows(machine, keys, std::min(n, p * chunk), std::min(n, (p + 1) * chunk), r.cells, done[p]);
+        }));
+    FillTreeHeightRows(machine, keys, 0, std::min(n, chunk), r.cells, done[0]);
+    for (std::future<void>& f : running)
+        f.get();
+    for (size_t ser = 0; ser < 4; ++ser) {
+        qsizetype total = 0;
+        for (const TTreeHeightPart& part : done)
+            total += part.series[ser].size();
+        r.series[ser].reserve(total);
+        for (const TTreeHeightPart& part : done) {
+            r.series[ser].append(part.series[ser]);
+            if (part.named[ser])
+                r.seriesTitle[ser] = part.seriesTitle[ser];
         }
     }
     return r;

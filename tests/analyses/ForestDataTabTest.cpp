@@ -593,3 +593,45 @@ TEST_F(ForestDataTab, TreeHeightRowsAreTheirStems)
         EXPECT_GT(withHeight, 0);
     }
 }
+
+// A large object's tree heights are made in parts: the rows and the points
+// stay in stem order, as the stems repeated one by one give them.
+TEST_F(ForestDataTab, TreeHeightsOfALargeObjectKeepStemOrder)
+{
+    auto form = Open(DataFile("HPR_V0303_SampleA_031900_20200320_MTPS.hpr"));
+    const TForestDataKeys keys = ForestDataKeys(*form);
+    const TMachine& small = form->machine;
+    const size_t n = small.stem.size();
+    ASSERT_GT(n, 0u);
+    TMachine big = small;
+    big.stem.clear();
+    const size_t copies = 30000 / n + 1;
+    for (size_t c = 0; c < copies; ++c)
+        for (size_t i = 0; i < n; ++i) {
+            TStem s = small.stem[i];
+            s.stemKey = static_cast<int>(c * n + i + 1);
+            s.dbh += static_cast<int>(c % 7);
+            big.stem.push_back(std::move(s));
+        }
+    const TTreeHeights one = ComputeTreeHeights(small, keys, false);
+    const TTreeHeights all = ComputeTreeHeights(big, keys, false);
+    EXPECT_EQ(all.title, one.title);
+    EXPECT_EQ(all.seriesTitle, one.seriesTitle);
+    ASSERT_EQ(all.cells.rows, static_cast<int>(big.stem.size()) + 1);
+    for (size_t ser = 0; ser < 4; ++ser) {
+        QList<QPointF> expected;
+        for (size_t c = 0; c < copies; ++c)
+            for (const QPointF& p : one.series[ser])
+                expected << QPointF(p.x() + static_cast<double>(c % 7), p.y());
+        EXPECT_EQ(all.series[ser], expected) << ser;
+    }
+    for (size_t i = 0; i < big.stem.size(); ++i) {
+        const int row = static_cast<int>(i) + 1, from = static_cast<int>(i % n) + 1;
+        ASSERT_EQ(all.cells.cell(0, row), QString::number(i + 1));
+        ASSERT_EQ(all.cells.cell(1, row).isEmpty(), one.cells.cell(1, from).isEmpty()) << row;
+        if (!one.cells.cell(1, from).isEmpty())
+            ASSERT_EQ(all.cells.cell(1, row), QString::number(big.stem[i].dbh)) << row;
+        ASSERT_EQ(all.cells.cell(2, row), one.cells.cell(2, from)) << row;
+        ASSERT_EQ(all.cells.cell(3, row), one.cells.cell(3, from)) << row;
+    }
+}
