@@ -24,6 +24,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <future>
 #include <utility>
 #include <cmath>
 
@@ -391,11 +392,7 @@ void TChildForm::RefreshForestData()
     // exports ask for them (EnsureWaitingFills) when they have not been.
     FillWhenShown(
         TabSheet39,
-        [this] {
-            ShowRemovalCharts();
-            ResetUttagCharts();
-            FillRemovalSummary();
-        },
+        [this] { ShowRemovalChartsAndSummary(true); },
         {TabSheet62});
     FillWhenShown(TabSheet2, [this] {
         InitPrognosisSettings();
@@ -439,8 +436,7 @@ void TChildForm::cbStamfelClick(TCheckBox* box)
         machine.faultyKeys.include(tag);
     else
         machine.faultyKeys.exclude(tag);
-    ShowRemovalCharts();
-    FillRemovalSummary();
+    ShowRemovalChartsAndSummary(false);
 }
 
 void TChildForm::edStamfelKeyPress(QChar& key)
@@ -452,8 +448,7 @@ void TChildForm::edStamfelKeyPress(QChar& key)
     key = QChar();
     if (QWidget* p = edStamfel->parentWidget())
         p->setFocus();
-    ShowRemovalCharts();
-    FillRemovalSummary();
+    ShowRemovalChartsAndSummary(false);
 }
 
 void TChildForm::LayoutStemDefectPanel()
@@ -519,7 +514,11 @@ void TChildForm::ComputeM3sk()
 
 void TChildForm::FillRemovalSummary()
 {
-    TRemovalSummary r = ComputeRemovalSummary(machine, ForestDataKeys(*this), RemovalOptions(*this));
+    PutRemovalSummary(ComputeRemovalSummary(machine, ForestDataKeys(*this), RemovalOptions(*this)));
+}
+
+void TChildForm::PutRemovalSummary(TRemovalSummary r)
+{
     // Rows 10 and 11 belong to the site-index map; keep what it wrote.
     const int keepCols = sgUttSum->colCount();
     QStringList row10, row11;
@@ -547,8 +546,28 @@ void TChildForm::FillRemovalSummary()
 
 void TChildForm::ShowRemovalCharts()
 {
+    PutRemovalCharts(ComputeRemovalCharts(machine, ForestDataKeys(*this), RemovalOptions(*this)));
+}
+
+void TChildForm::ShowRemovalChartsAndSummary(bool resetCharts)
+{
+    // Both read the machine as it is; the summary is made on a thread of
+    // its own meanwhile, and nothing is written before both are done.
+    const TForestDataKeys keys = ForestDataKeys(*this);
+    const TRemovalOptions options = RemovalOptions(*this);
+    std::future<TRemovalSummary> summary =
+        std::async(std::launch::async, [this, &keys, &options] { return ComputeRemovalSummary(machine, keys, options); });
+    TRemovalCharts charts = ComputeRemovalCharts(machine, keys, options);
+    TRemovalSummary sum = summary.get();
+    PutRemovalCharts(std::move(charts));
+    if (resetCharts)
+        ResetUttagCharts();
+    PutRemovalSummary(std::move(sum));
+}
+
+void TChildForm::PutRemovalCharts(TRemovalCharts r)
+{
     SetupRemovalCharts();
-    TRemovalCharts r = ComputeRemovalCharts(machine, ForestDataKeys(*this), RemovalOptions(*this));
     for (const TRemovalCharts::TLogFlag& f : r.logFlags)
         machine.stem[static_cast<size_t>(f.stem)].log[static_cast<size_t>(f.log)].stemdef = f.stemdef;
     for (int i = 0; i < 7; ++i)

@@ -46,6 +46,8 @@ struct TMapBubbleSeries;
 struct TAreaGeometry;
 struct TAreaOptions;
 struct TAreaResult;
+struct TRemovalCharts;
+struct TRemovalSummary;
 class TCheckBox;
 class TCheckListBox;
 class TComboBox;
@@ -393,6 +395,11 @@ public:
     void CreateDefectWoodBoxes();
     void ComputeM3sk();
     void ShowRemovalCharts();
+    // The removal charts and summary computed at the same time, then shown
+    // (with the charts' reset between them for a first fill).
+    void ShowRemovalChartsAndSummary(bool resetCharts);
+    void PutRemovalCharts(TRemovalCharts r);
+    void PutRemovalSummary(TRemovalSummary r);
     // The joined stems' grid and chart, from the last removal charts.
     void ShowJoinedStems();
     void ResetUttagCharts();
