@@ -12,6 +12,8 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
+#include <future>
+
 namespace stemlyx {
 
 namespace {
@@ -70,6 +72,61 @@ void ShowBars(TChart* chart, const QString& name, const std::vector<std::pair<do
     chart->leftAxis()->setRange(0, top > 0 ? top * 1.05 : 1);
 }
 
+TGrotOptions GrotOptions(const TChildForm& f)
+{
+    TGrotOptions o;
+    o.urval = f.ComboGrotUrval->itemIndex();
+    o.procent = f.cbGrotProcent->isChecked();
+    o.perHa = f.cbGrotHa->isChecked();
+    o.inklFallda = f.cbInklFalldasGrot->isChecked();
+    o.swedish = f.ChildSwedish;
+    o.markSize = f.markSize;
+    return o;
+}
+
+TStumpOptions StumpOptions(const TChildForm& f)
+{
+    TStumpOptions o;
+    o.urval = f.ComboStubbUrval->itemIndex();
+    for (int i = 0; i < f.clbTrsl->count(); ++i)
+        o.species.push_back(f.clbTrsl->checked(i));
+    o.minDbhText = f.edStubbdiam1->text();
+    o.perHa = f.cbStubbeHa->isChecked();
+    o.swedish = f.ChildSwedish;
+    o.markSize = f.markSize;
+    return o;
+}
+
+void PutGrotForecast(TChildForm& f, const TGrotForecast& r)
+{
+    ShowMap(f.chartGrot, {&r.serGrot, &r.serGrotAreal});
+    if (r.arealKnown)
+        f.lblGrotAreal->setText(r.arealLabel);
+    f.machine.areal.grotAreal = r.grotAreal;
+    ShowCells(f.sgUttag, r.uttag);
+    ShowCells(f.sgTrslStamredov, r.trslStamredov);
+}
+
+void PutStumpForecast(TChildForm& f, const TStumpForecast& r)
+{
+    f.GroupBox9->setTitle(r.groupCaption);
+    if (!r.ok) {
+        Messages().showMessage(r.error);
+        return;
+    }
+    ShowMap(f.chartStubbe, {&r.serStubbe, &r.serStubbAreal});
+    // The distribution charts are laid out when their page shows.
+    f.chartStubbeAntal->fillWhenShown([chart = f.chartStubbeAntal, bars = r.antal, x = r.markX, top = r.antalMax] {
+        ShowBars(chart, QStringLiteral("serStubbeAntal"), bars, x, top);
+    });
+    f.chartStubbeVikt->fillWhenShown([chart = f.chartStubbeVikt, bars = r.vikt, x = r.markX, top = r.viktMax] {
+        ShowBars(chart, QStringLiteral("serStubbeVikt"), bars, x, top);
+    });
+    if (r.arealKnown)
+        f.lblStubbAreal->setText(r.arealLabel);
+    ShowCells(f.sgStubbe, r.stubbe);
+}
+
 } // namespace
 
 void TChildForm::WireFuelTab()
@@ -114,50 +171,25 @@ void TChildForm::EnsureFuelForecasts()
     if (!fuelForecastsWaiting)
         return;
     fuelForecastsWaiting = false;
-    FillGrotForecast();
-    ShowStumpForecast();
+    // Both forecasts only read the machine: the stumps' is made on a thread
+    // of its own meanwhile, and each is shown once both are done.
+    const TStumpOptions so = StumpOptions(*this);
+    std::future<TStumpForecast> stumps =
+        std::async(std::launch::async, [this, &so] { return ComputeStumpForecast(machine, spGrIndexDict, so); });
+    const TGrotForecast grot = ComputeGrotForecast(machine, spGrIndexDict, GrotOptions(*this));
+    const TStumpForecast stump = stumps.get();
+    PutGrotForecast(*this, grot);
+    PutStumpForecast(*this, stump);
 }
 
 void TChildForm::FillGrotForecast()
 {
-    TGrotOptions o;
-    o.urval = ComboGrotUrval->itemIndex();
-    o.procent = cbGrotProcent->isChecked();
-    o.perHa = cbGrotHa->isChecked();
-    o.inklFallda = cbInklFalldasGrot->isChecked();
-    o.swedish = ChildSwedish;
-    o.markSize = markSize;
-    const TGrotForecast f = ComputeGrotForecast(machine, spGrIndexDict, o);
-    ShowMap(chartGrot, {&f.serGrot, &f.serGrotAreal});
-    if (f.arealKnown)
-        lblGrotAreal->setText(f.arealLabel);
-    machine.areal.grotAreal = f.grotAreal;
-    ShowCells(sgUttag, f.uttag);
-    ShowCells(sgTrslStamredov, f.trslStamredov);
+    PutGrotForecast(*this, ComputeGrotForecast(machine, spGrIndexDict, GrotOptions(*this)));
 }
 
 void TChildForm::ShowStumpForecast()
 {
-    TStumpOptions o;
-    o.urval = ComboStubbUrval->itemIndex();
-    for (int i = 0; i < clbTrsl->count(); ++i)
-        o.species.push_back(clbTrsl->checked(i));
-    o.minDbhText = edStubbdiam1->text();
-    o.perHa = cbStubbeHa->isChecked();
-    o.swedish = ChildSwedish;
-    o.markSize = markSize;
-    const TStumpForecast f = ComputeStumpForecast(machine, spGrIndexDict, o);
-    GroupBox9->setTitle(f.groupCaption);
-    if (!f.ok) {
-        Messages().showMessage(f.error);
-        return;
-    }
-    ShowMap(chartStubbe, {&f.serStubbe, &f.serStubbAreal});
-    ShowBars(chartStubbeAntal, QStringLiteral("serStubbeAntal"), f.antal, f.markX, f.antalMax);
-    ShowBars(chartStubbeVikt, QStringLiteral("serStubbeVikt"), f.vikt, f.markX, f.viktMax);
-    if (f.arealKnown)
-        lblStubbAreal->setText(f.arealLabel);
-    ShowCells(sgStubbe, f.stubbe);
+    PutStumpForecast(*this, ComputeStumpForecast(machine, spGrIndexDict, StumpOptions(*this)));
 }
 
 void TChildForm::UpdateFuel()

@@ -80,7 +80,7 @@ struct TBuilder {
     }
     QWidget* sheet(TPageControl* pc, const char* name, const QString& caption)
     {
-        auto* page = new QWidget;
+        auto* page = new TTabSheet;
         page->setObjectName(QLatin1String(name));
         pc->addTab(page, caption);
         body(page);

@@ -4,6 +4,11 @@
 
 #include <QAbstractItemModel>
 #include <QGridLayout>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -584,6 +589,44 @@ void TPageControl::keyPressEvent(QKeyEvent* event)
     ++userInput_;
     QTabWidget::keyPressEvent(event);
     --userInput_;
+}
+
+// ---- TTabSheet -------------------------------------------------------------
+
+TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) { takeFrameColor(); }
+
+void TTabSheet::takeFrameColor()
+{
+    // The middle of a frame the style draws: flat in the styles of a tab
+    // widget's pane; a style that draws it see-through leaves the page so.
+    QStyleOptionTabWidgetFrame o;
+    o.initFrom(this);
+    o.rect = QRect(0, 0, 64, 64);
+    o.shape = QTabBar::RoundedNorth;
+    QImage probe(64, 64, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter p(&probe);
+        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &o, &p, nullptr);
+    }
+    const QColor c = probe.pixelColor(32, 32);
+    color_ = c.alpha() == 255 ? c : QColor();
+    setAttribute(Qt::WA_OpaquePaintEvent, color_.isValid());
+}
+
+void TTabSheet::paintEvent(QPaintEvent* event)
+{
+    if (!color_.isValid())
+        return;
+    QPainter p(this);
+    p.fillRect(event->rect(), color_);
+}
+
+void TTabSheet::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        takeFrameColor();
+    QWidget::changeEvent(event);
 }
 
 // ---- TTabControl ---------------------------------------------------------

@@ -270,6 +270,23 @@ private:
     int userInput_ = 0;
 };
 
+// A page of a TPageControl. It paints the colour the style fills a tab
+// widget's frame with, so the frame is not filled again under every page
+// of every nested page control on each paint.
+class TTabSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTabSheet(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void takeFrameColor();
+    QColor color_;
+};
+
 class TTabControl : public QTabBar {
     Q_OBJECT
 public:

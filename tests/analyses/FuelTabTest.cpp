@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineSeries>
+#include <QTabWidget>
 #include <QValueAxis>
 
 #include <functional>
@@ -241,6 +242,20 @@ QStringList FuelPage(TChildForm& f)
         out << SeriesText(f.chartGrot->bubbles(QLatin1String(s)));
     for (const char* s : {"serStubbe", "serStubbAreal"})
         out << SeriesText(f.chartStubbe->bubbles(QLatin1String(s)));
+    // The distribution charts of a window on screen fill on their page's
+    // first show: shown here, the fuel page is then shown again.
+    if (f.isVisible() && f.chartStubbeAntal->fillWaiting()) {
+        EXPECT_FALSE(f.chartStubbeAntal->isVisible());
+        EXPECT_TRUE(f.chartStubbeVikt->fillWaiting());
+        QWidget* shown = f.PageControl1->currentWidget();
+        for (QWidget* c = f.TabSheet44; c && c->parentWidget(); c = c->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(c->parentWidget()->parentWidget()))
+                if (tabs->indexOf(c) >= 0)
+                    tabs->setCurrentWidget(c);
+        EXPECT_FALSE(f.chartStubbeAntal->fillWaiting());
+        EXPECT_FALSE(f.chartStubbeVikt->fillWaiting());
+        f.PageControl1->setCurrentWidget(shown);
+    }
     out << OutlineText(f.chartStubbeAntal, QStringLiteral("serStubbeAntal"))
         << OutlineText(f.chartStubbeVikt, QStringLiteral("serStubbeVikt"));
     return out;
