@@ -599,18 +599,28 @@ void TTabSheet::takeFrameColor()
 {
     // The middle of a frame the style draws: flat in the styles of a tab
     // widget's pane; a style that draws it see-through leaves the page so.
-    QStyleOptionTabWidgetFrame o;
-    o.initFrom(this);
-    o.rect = QRect(0, 0, 64, 64);
-    o.shape = QTabBar::RoundedNorth;
-    QImage probe(64, 64, QImage::Format_ARGB32_Premultiplied);
-    probe.fill(Qt::transparent);
-    {
-        QPainter p(&probe);
-        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &o, &p, nullptr);
+    // The pages of a window share style and palette: the last is kept.
+    static const QStyle* lastStyle = nullptr;
+    static qint64 lastPalette = 0;
+    static QColor lastColor;
+    const QStyle* st = style();
+    if (st != lastStyle || palette().cacheKey() != lastPalette) {
+        QStyleOptionTabWidgetFrame o;
+        o.initFrom(this);
+        o.rect = QRect(0, 0, 64, 64);
+        o.shape = QTabBar::RoundedNorth;
+        QImage probe(64, 64, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(Qt::transparent);
+        {
+            QPainter p(&probe);
+            st->drawPrimitive(QStyle::PE_FrameTabWidget, &o, &p, nullptr);
+        }
+        const QColor c = probe.pixelColor(32, 32);
+        lastStyle = st;
+        lastPalette = palette().cacheKey();
+        lastColor = c.alpha() == 255 ? c : QColor();
     }
-    const QColor c = probe.pixelColor(32, 32);
-    color_ = c.alpha() == 255 ? c : QColor();
+    color_ = lastColor;
     setAttribute(Qt::WA_OpaquePaintEvent, color_.isValid());
 }
 
