@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 using namespace stemlyx;
@@ -353,6 +355,38 @@ TEST(PageControlRule, OnlyUserPageChangesRunOnChange)
     });
     pc.setActivePageIndex(9); // out of range: nothing
     EXPECT_GE(pc.activePageIndex(), 0);
+}
+
+// A tab sheet paints what its page control's frame shows through a plain
+// page, nested or not, and covers it, so the frame is not filled under it.
+TEST(TabSheetLook, PaintsWhatThePageControlShowsThroughAPlainPage)
+{
+    auto build = [](bool sheets) {
+        auto* outer = new TPageControl;
+        outer->resize(420, 320);
+        auto page = [sheets]() -> QWidget* { return sheets ? new TTabSheet : new QWidget; };
+        QWidget* first = page();
+        outer->addTab(first, QStringLiteral("Uttag"));
+        outer->addTab(page(), QStringLiteral("Prognos"));
+        auto* inner = new TPageControl(first);
+        inner->setGeometry(10, 10, 300, 200);
+        inner->setTabPosition(QTabWidget::West);
+        inner->addTab(page(), QStringLiteral("Karta"));
+        auto* label = new QLabel(QStringLiteral("Stubbareal:"), inner->widget(0));
+        label->move(20, 20);
+        return outer;
+    };
+    std::unique_ptr<TPageControl> plain(build(false)), sheets(build(true));
+    for (TPageControl* pc : {plain.get(), sheets.get()}) {
+        pc->show();
+        QApplication::processEvents();
+    }
+    const QImage a = plain->grab().toImage(), b = sheets->grab().toImage();
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a, b);
+    auto* sheet = qobject_cast<TTabSheet*>(sheets->widget(0));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 TEST(TabControlRule, OnlyUserTabChangesRunOnChange)
