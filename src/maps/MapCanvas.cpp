@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -147,6 +148,29 @@ private:
         return x | t;
     }
 
+    // A marker's runs are a few pixels long: moved without a library call.
+    static void CopyShortRun(QRgb* dst, const QRgb* src, int n)
+    {
+        for (; n >= 4; n -= 4, dst += 4, src += 4) {
+            QRgb v[4];
+            std::memcpy(v, src, sizeof v);
+            std::memcpy(dst, v, sizeof v);
+        }
+        switch (n) {
+        case 3:
+            dst[2] = src[2];
+            [[fallthrough]];
+        case 2:
+            dst[1] = src[1];
+            [[fallthrough]];
+        case 1:
+            dst[0] = src[0];
+            break;
+        default:
+            break;
+        }
+    }
+
     void put(const TStamp& st, int ax, int ay) const
     {
         const uchar* from = st.img.constBits();
@@ -161,7 +185,7 @@ private:
             const QRgb* src = reinterpret_cast<const QRgb*>(from + qsizetype(run.y) * fromStride) + (x0 - ax);
             QRgb* dst = reinterpret_cast<QRgb*>(bits_ + qsizetype(y) * stride_) + x0;
             if (run.opaque) {
-                std::copy(src, src + (x1 - x0), dst);
+                CopyShortRun(dst, src, x1 - x0);
                 continue;
             }
             for (int x = 0; x < x1 - x0; ++x)
