@@ -148,14 +148,7 @@ void TChildForm::WireFuelTab()
     chartStubbeVikt->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
     chartStubbeAntal->setLeftAxisTitle(QStringLiteral("Antal (st)"));
     chartStubbeVikt->setLeftAxisTitle(QStringLiteral("Torrvikt (ton)"));
-}
-
-void TChildForm::RefreshFuelForecasts()
-{
-    WireFuelTab();
-    fuelForecastsWaiting = true;
-    if (!FillWaitsForShow(TabSheet8))
-        EnsureFuelForecasts();
+    // The class axes never change: set once, before any bars.
     for (TChart* c : {chartStubbeAntal, chartStubbeVikt}) {
         QValueAxis* x = c->bottomAxis();
         x->setRange(0, 60);
@@ -164,6 +157,14 @@ void TChildForm::RefreshFuelForecasts()
         x->setTickInterval(2);
         x->setLabelFormat(QStringLiteral("%d"));
     }
+}
+
+void TChildForm::RefreshFuelForecasts()
+{
+    WireFuelTab();
+    fuelForecastsWaiting = true;
+    if (!FillWaitsForShow(TabSheet8))
+        EnsureFuelForecasts();
 }
 
 void TChildForm::EnsureFuelForecasts()

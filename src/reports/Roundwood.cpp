@@ -314,26 +314,29 @@ void TChildForm::ComboTrslCirkelChange()
 
 void TChildForm::ComboProcCatChange()
 {
-    const int c = ComboProcCat->itemIndex() + 1;
-    const std::uint32_t colors[3] = {clr::SkyBlue, clr::MoneyGreen, clr::Olive};
-    const int rows[3] = {2, 8, 12};
-    for (int i = 0; i < 3; ++i) {
-        auto* area = qobject_cast<QAreaSeries*>(chartProcCat->namedSeries(QLatin1String(kProcCatNames[i])));
-        if (!area || !area->upperSeries())
-            continue;
-        const QColor color = ColorFromBgr(colors[i]);
-        area->setColor(color);
-        area->setBorderColor(color.darker(130));
-        QString vt = sgSumTradslag->cell(c, rows[i]);
-        vt.replace(',', '.');
-        bool ok = false;
-        double v = vt.toDouble(&ok);
-        if (!ok)
-            v = 0;
-        const int n = sgSumTradslag->cell(c, rows[i] - 1).toInt();
-        // A stair from 0 to N stems at height V, filled down to the axis.
-        SetSeriesPoints(area->upperSeries(), {QPointF(0, v), QPointF(n, v)});
-    }
+    // From the species summary as it stands when the chart is shown.
+    chartProcCat->fillWhenShown([this] {
+        const int c = ComboProcCat->itemIndex() + 1;
+        const std::uint32_t colors[3] = {clr::SkyBlue, clr::MoneyGreen, clr::Olive};
+        const int rows[3] = {2, 8, 12};
+        for (int i = 0; i < 3; ++i) {
+            auto* area = qobject_cast<QAreaSeries*>(chartProcCat->namedSeries(QLatin1String(kProcCatNames[i])));
+            if (!area || !area->upperSeries())
+                continue;
+            const QColor color = ColorFromBgr(colors[i]);
+            area->setColor(color);
+            area->setBorderColor(color.darker(130));
+            QString vt = sgSumTradslag->cell(c, rows[i]);
+            vt.replace(',', '.');
+            bool ok = false;
+            double v = vt.toDouble(&ok);
+            if (!ok)
+                v = 0;
+            const int n = sgSumTradslag->cell(c, rows[i] - 1).toInt();
+            // A stair from 0 to N stems at height V, filled down to the axis.
+            SetSeriesPoints(area->upperSeries(), {QPointF(0, v), QPointF(n, v)});
+        }
+    });
 }
 
 } // namespace stemlyx

@@ -156,19 +156,22 @@ void TChildForm::DrawStemProfile(const TStem& s)
             point(s.forestFuel.tradhojd * 100, 0, clr::Green);
     }
 
-    // The chart shows what was computed above, replacing the last stem's.
-    const TProfileSeries ser = ProfileSeries(chartStamvis);
-    QList<QPointF> red, green;
-    for (const TProfilePoint& p : serStamprofil)
-        (p.color == clr::Green ? green : red).append(QPointF(p.x, p.y));
-    SetSeriesPoints(ser.line, Points(serStamprofil));
-    SetSeriesPoints(ser.red, red);
-    SetSeriesPoints(ser.green, green);
-    SetSeriesPoints(ser.reference, Points(serReferensprofil));
-    QList<TChartArrow> arrows;
-    for (const TProfileArrow& a : serStockGrans)
-        arrows.append(TChartArrow{QPointF(a.x0, a.y0), QPointF(a.x1, a.y1), a.label, ColorFromBgr(a.color), true});
-    chartStamvis->setArrows(arrows);
+    // The chart shows what was computed above, replacing the last stem's;
+    // on a page not shown, when the page shows.
+    chartStamvis->fillWhenShown([this] {
+        const TProfileSeries ser = ProfileSeries(chartStamvis);
+        QList<QPointF> red, green;
+        for (const TProfilePoint& p : serStamprofil)
+            (p.color == clr::Green ? green : red).append(QPointF(p.x, p.y));
+        SetSeriesPoints(ser.line, Points(serStamprofil));
+        SetSeriesPoints(ser.red, red);
+        SetSeriesPoints(ser.green, green);
+        SetSeriesPoints(ser.reference, Points(serReferensprofil));
+        QList<TChartArrow> arrows;
+        for (const TProfileArrow& a : serStockGrans)
+            arrows.append(TChartArrow{QPointF(a.x0, a.y0), QPointF(a.x1, a.y1), a.label, ColorFromBgr(a.color), true});
+        chartStamvis->setArrows(arrows);
+    });
 }
 
 } // namespace stemlyx
