@@ -570,6 +570,41 @@ TEST_F(StemProfile, ChartDrawsArrowsRectanglesAndReplacesTheLastStem)
     EXPECT_EQ(qobject_cast<QXYSeries*>(c->namedSeries("serStamprofil"))->count(), 1);
 }
 
+// A refresh of a window on screen draws the stem profile when the stem
+// report is shown, as a window filled at once draws it.
+TEST_F(StemProfile, ShownWindowDrawsTheProfileWhenItsPageShows)
+{
+    const QString path = DataFile("HPR_V0300_SampleB_020125_20210211.hpr");
+    auto series = [](TChildForm& f) {
+        QStringList out;
+        for (QAbstractSeries* s : f.chartStamvis->allSeries())
+            if (auto* xy = qobject_cast<QXYSeries*>(s)) {
+                QString line = s->objectName() + ":";
+                for (const QPointF& p : xy->points())
+                    line += QStringLiteral(" %1,%2").arg(p.x()).arg(p.y());
+                out << line;
+            }
+        out << QString::number(f.chartStamvis->arrows().size());
+        return out;
+    };
+    auto atOnce = Open(path);
+    ASSERT_TRUE(atOnce->creationError.isEmpty());
+    const QStringList expected = series(*atOnce);
+    ASSERT_GT(expected.join(QString()).count(u','), 2);
+
+    std::unique_ptr<TChildForm> form = OpenShown(path);
+    ASSERT_TRUE(form->creationError.isEmpty());
+    form->resize(900, 700);
+    form->show();
+    QApplication::processEvents();
+    ASSERT_FALSE(form->TabSheet3->isVisible());
+    form->RefreshAll(); // as after a delimiting, with the window on screen
+    EXPECT_TRUE(form->chartStamvis->fillWaiting());
+    form->PageControl1->setCurrentWidget(form->TabSheet3);
+    EXPECT_FALSE(form->chartStamvis->fillWaiting());
+    EXPECT_EQ(series(*form), expected);
+}
+
 TEST_F(StemProfile, AxesAreFixed)
 {
     auto form = Window();
