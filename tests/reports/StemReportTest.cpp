@@ -570,8 +570,8 @@ TEST_F(StemProfile, ChartDrawsArrowsRectanglesAndReplacesTheLastStem)
     EXPECT_EQ(qobject_cast<QXYSeries*>(c->namedSeries("serStamprofil"))->count(), 1);
 }
 
-// A refresh of a window on screen draws the stem profile when the stem
-// report is shown, as a window filled at once draws it.
+// A window on screen draws the profile of the stem shown when the stem
+// report's page shows, as a window filled at once draws it.
 TEST_F(StemProfile, ShownWindowDrawsTheProfileWhenItsPageShows)
 {
     const QString path = DataFile("HPR_V0300_SampleB_020125_20210211.hpr");
@@ -589,7 +589,12 @@ TEST_F(StemProfile, ShownWindowDrawsTheProfileWhenItsPageShows)
     };
     auto atOnce = Open(path);
     ASSERT_TRUE(atOnce->creationError.isEmpty());
+    ASSERT_GT(atOnce->UpDown1->maximum(), 3);
+    const QStringList first = series(*atOnce);
+    atOnce->UpDown1->setValue(3);
+    atOnce->ShowStemReport();
     const QStringList expected = series(*atOnce);
+    ASSERT_NE(expected, first);
     ASSERT_GT(expected.join(QString()).count(u','), 2);
 
     std::unique_ptr<TChildForm> form = OpenShown(path);
@@ -599,6 +604,8 @@ TEST_F(StemProfile, ShownWindowDrawsTheProfileWhenItsPageShows)
     QApplication::processEvents();
     ASSERT_FALSE(form->TabSheet3->isVisible());
     form->RefreshAll(); // as after a delimiting, with the window on screen
+    form->UpDown1->setValue(3);
+    form->ShowStemReport();
     EXPECT_TRUE(form->chartStamvis->fillWaiting());
     form->PageControl1->setCurrentWidget(form->TabSheet3);
     EXPECT_FALSE(form->chartStamvis->fillWaiting());
