@@ -2,6 +2,7 @@
 // handlers. The figures come from analyses/ForestData.h.
 #include "analyses/ForestDataTab.h"
 
+#include "common/Beside.h"
 #include "common/Numbers.h"
 #include "core/ChildChart.h"
 #include "core/StemlyxChild.h"
@@ -24,7 +25,6 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <future>
 #include <utility>
 #include <cmath>
 
@@ -556,7 +556,7 @@ void TChildForm::ShowRemovalChartsAndSummary(bool resetCharts)
     const TForestDataKeys keys = ForestDataKeys(*this);
     const TRemovalOptions options = RemovalOptions(*this);
     std::future<TRemovalSummary> summary =
-        std::async(std::launch::async, [this, &keys, &options] { return ComputeRemovalSummary(machine, keys, options); });
+        RunBeside([this, &keys, &options] { return ComputeRemovalSummary(machine, keys, options); });
     TRemovalCharts charts = ComputeRemovalCharts(machine, keys, options);
     TRemovalSummary sum = summary.get();
     PutRemovalCharts(std::move(charts));
@@ -836,7 +836,6 @@ void TChildForm::UpdatePrognosis()
 
 int TChildForm::CalcRemainingForestPrognosis(bool autoCorrect)
 {
-    SetupThinningChart();
     TPrognosisResult r = ComputePrognosis(machine, ForestDataKeys(*this), PrognosisOptions(*this, autoCorrect));
     machine.dgvEfterTrsl = r.dgvEfterTrsl;
     if (r.strengthIndex != ComboUttProc->itemIndex())

@@ -1,5 +1,6 @@
 // The fuel tab: shows the residue and stump forecasts of FuelForecast.h.
 #include "analyses/FuelForecast.h"
+#include "common/Beside.h"
 #include "core/ChildChart.h"
 #include "core/StemlyxChild.h"
 #include "maps/MapCanvas.h"
@@ -12,7 +13,6 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
-#include <future>
 
 namespace stemlyx {
 
@@ -176,7 +176,7 @@ void TChildForm::EnsureFuelForecasts()
     // of its own meanwhile, and each is shown once both are done.
     const TStumpOptions so = StumpOptions(*this);
     std::future<TStumpForecast> stumps =
-        std::async(std::launch::async, [this, &so] { return ComputeStumpForecast(machine, spGrIndexDict, so); });
+        RunBeside([this, &so] { return ComputeStumpForecast(machine, spGrIndexDict, so); });
     const TGrotForecast grot = ComputeGrotForecast(machine, spGrIndexDict, GrotOptions(*this));
     const TStumpForecast stump = stumps.get();
     PutGrotForecast(*this, grot);

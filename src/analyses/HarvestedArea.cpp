@@ -1,6 +1,7 @@
 // Harvested-area estimate: the raster picture of discs, position squares and
 // strips, the enclosed-island treatment and the pixel count to hectares.
 #include "analyses/MapAnalyses.h"
+#include "common/Beside.h"
 #include "common/CellTable.h"
 #include "common/Numbers.h"
 #include "core/StemlyxChild.h"
@@ -14,8 +15,6 @@
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
-#include <future>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -507,15 +506,9 @@ QImage DrawAreaPicture(const TMachine& m, const TAreaGeometry& g, const TAreaOpt
     // Discs and squares are opaque and cover what is under them: drawn on a
     // white picture of their own, their pixels then replace the strips'.
     QImage cover = NewAreaPicture(g);
-    std::future<void> covered;
-    try {
-        covered = std::async(std::launch::async, [&] { DrawAreaDiscs(cover, m, g, o); });
-    } catch (const std::system_error&) {
-        DrawAreaDiscs(cover, m, g, o); // no thread to be had
-    }
+    std::future<void> covered = RunBeside([&] { DrawAreaDiscs(cover, m, g, o); });
     DrawAreaStrips(picture, m, g, o);
-    if (covered.valid())
-        covered.get();
+    covered.get();
     for (int y = 0; y < picture.height(); ++y) {
         const QRgb* from = reinterpret_cast<const QRgb*>(cover.constScanLine(y));
         QRgb* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
@@ -816,6 +809,11 @@ void TChildForm::DrawArealImage()
     if (areaPicture.isNull())
         areaPicture = NewAreaPicture(AreaGeometry());
     DrawAreaDiscs(areaPicture, machine, AreaGeometry(), o);
+    ShowAreaLayers();
+}
+
+void TChildForm::ShowAreaLayers()
+{
     ShowAreaPicture();
     // The felling-order map is on a page of its own.
     FillWhenShown(TabSheet51, [this] { FillHarvestOrderSeries(); });
@@ -891,8 +889,7 @@ void TChildForm::RedrawArea()
     const TAreaOptions o = AreaOptions();
     trackBar1Pos = o.radius;
     areaPicture = DrawAreaPicture(machine, AreaGeometry(), o);
-    ShowAreaPicture();
-    FillWhenShown(TabSheet51, [this] { FillHarvestOrderSeries(); });
+    ShowAreaLayers();
 }
 
 void TChildForm::UncheckTreatmentAndRedraw()

@@ -2,11 +2,11 @@
 #include "analyses/ForestData.h"
 #include "analyses/Stat.h"
 
+#include "common/Beside.h"
 #include "common/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -175,7 +175,7 @@ TTreeHeights ComputeTreeHeights(const TMachine& machine, const TForestDataKeys& 
     std::vector<TTreeHeightPart> done(parts);
     std::vector<std::future<void>> running;
     for (size_t p = 1; p < parts; ++p)
-        running.push_back(std::async(std::launch::async, [&, p] {
+        running.push_back(RunBeside([&, p] {
             FillTreeHeightRows(machine, keys, std::min(n, p * chunk), std::min(n, (p + 1) * chunk), r.cells, done[p]);
         }));
     FillTreeHeightRows(machine, keys, 0, std::min(n, chunk), r.cells, done[0]);

@@ -268,6 +268,8 @@ public:
     TAreaOptions AreaOptions() const;
     void ShowAreaPicture();
     void RedrawArea();
+    // The area picture on its page, the felling-order map when its page shows.
+    void ShowAreaLayers();
     void UncheckTreatmentAndRedraw();
     void MarkEnclosedAreas();
     void RefreshAfterAreaChange();
