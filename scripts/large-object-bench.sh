@@ -6,8 +6,8 @@
 #   - open: opening to a shown, refreshed window (goal <= 3 x parse);
 #   - the user actions over 0.2 x parse, and how many are within it;
 #   - peak memory of opening against the file (goal <= 4 x);
-#   - the aggregate's actions (confirmation, save, ...) against the parse of
-#     both halves, and the peak memory of merging the halves (goal <= 4 x
+#   - the aggregate's actions (every one, the delimiting ones among them)
+#     against the parse of both halves, its save, and the peak memory of merging the halves (goal <= 4 x
 #     the sum of the halves);
 #   - the merge of the whole file (goal <= 3 x parse, memory <= 4 x).
 # Usage: scripts/large-object-bench.sh [BUILD_DIR] [MB]   (build, 100)
@@ -48,35 +48,39 @@ peak_mb() { awk -F': ' '/Maximum resident set size/ {printf "%d", $2 / 1024}' "$
 size_mb() { stat -c %s "$@" | awk '{s += $1} END {printf "%.1f", s / 1048576}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 
-# actions FILE...: the --actions lines; prints the summary against parse_ms.
-actions() {
-  "$BENCH" --actions "$@" >"$WORK/act.txt" 2>/dev/null
+# summary FILE: the --actions lines of FILE against its parse_ms: how many
+# are within 0.2 x parse, the slowest, and each one over; the save of a
+# delimited selection has a goal of its own (3 x parse).
+summary() {
   awk '
     /^parse_ms=/ { split($0, a, "="); p = a[2] }
     /^open_ms=/ { split($0, a, "="); o = a[2] }
     /^action=/ {
-      split($1, n, "="); split($2, t, "="); ++all
+      split($1, n, "="); split($2, t, "=")
+      if (n[2] == "save") { save = sprintf("  save of the delimited selection %d ms (%.2f x parse)\n", t[2], t[2] / p); next }
+      ++all
+      if (t[2] + 0 > slow) { slow = t[2] + 0; slowest = n[2] }
       if (t[2] > 0.2 * p) over = over sprintf("    %s %d ms (%.2f x parse)\n", n[2], t[2], t[2] / p); else ++ok
     }
     END {
       printf "  parse %d ms, open %d ms (%.2f x)\n", p, o, (p > 0 ? o / p : 0)
-      printf "  actions within 0.2 x parse: %d of %d\n%s", ok, all, over
-    }' "$WORK/act.txt"
+      printf "  actions within 0.2 x parse: %d of %d; slowest %s %d ms (%.2f x)\n%s%s", ok, all, slowest, slow, (p > 0 ? slow / p : 0), over, save
+    }' "$1"
 }
 
 measure() {
   local label=$1 big=$2
   echo "== $label: $(size_mb "$big") MB"
-  actions "$big"
+  "$BENCH" --actions "$big" >"$WORK/act.txt" 2>/dev/null
+  summary "$WORK/act.txt"
   /usr/bin/time -v -o "$WORK/time.txt" "$BENCH" "$big" >/dev/null 2>&1
   echo "  peak memory opening: $(peak_mb "$WORK/time.txt") MB ($(ratio "$(peak_mb "$WORK/time.txt")" "$(size_mb "$big")") x the file)"
   halves "$big" "$WORK/HalfA.hpr" "$WORK/HalfB.hpr"
   echo "  aggregate of two halves:"
   "$BENCH" --actions --aggregate "$WORK/HalfA.hpr" "$WORK/HalfB.hpr" >"$WORK/agg.txt" 2>/dev/null
-  awk '/^parse_ms=/ { split($0, a, "="); p = a[2] }
-       /^action=/ && !seen[$1]++ { split($1, n, "="); split($2, t, "=");
-         if (n[2] ~ /^(PrepAggrSplit|rubber_band|reset|border_choice|confirmation|save)$/)
-           printf "    %s %d ms (%.2f x parse %d ms)\n", n[2], t[2], t[2] / p, p }' "$WORK/agg.txt"
+  awk '/^action=/ { split($1, n, "="); split($2, t, "=");
+         if (n[2] ~ /^(PrepAggrSplit|confirmation)$/) printf "    %s %d ms\n", n[2], t[2] }' "$WORK/agg.txt"
+  summary "$WORK/agg.txt" | sed 's/^/  /'
   /usr/bin/time -v -o "$WORK/time.txt" "$BENCH" --merge "$WORK/Merged.hpr" --aggregate "$WORK/HalfA.hpr" "$WORK/HalfB.hpr" >/dev/null 2>&1
   echo "  peak memory merging the halves: $(peak_mb "$WORK/time.txt") MB ($(ratio "$(peak_mb "$WORK/time.txt")" "$(size_mb "$WORK/HalfA.hpr" "$WORK/HalfB.hpr")") x the sources)"
   local p m
