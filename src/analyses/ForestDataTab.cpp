@@ -25,8 +25,8 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace stemlyx {
 

@@ -13,7 +13,6 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
-
 namespace stemlyx {
 
 namespace {
@@ -172,6 +171,11 @@ void TChildForm::EnsureFuelForecasts()
     if (!fuelForecastsWaiting)
         return;
     fuelForecastsWaiting = false;
+    FillFuelForecasts();
+}
+
+void TChildForm::FillFuelForecasts()
+{
     // Both forecasts only read the machine: the stumps' is made on a thread
     // of its own meanwhile, and each is shown once both are done.
     const TStumpOptions so = StumpOptions(*this);

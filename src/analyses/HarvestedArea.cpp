@@ -872,8 +872,7 @@ void TChildForm::RefreshAfterAreaChange()
     // Forecasts waiting for their page take the new area when it is shown.
     if (fuelForecastsWaiting)
         return;
-    FillGrotForecast();
-    ShowStumpForecast();
+    FillFuelForecasts();
 }
 
 void TChildForm::MarkEnclosedAreas()

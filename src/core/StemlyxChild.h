@@ -185,6 +185,8 @@ public:
     // ---- fuel tab: residue and stump forecasts (analyses/FuelTab.cpp) ---------
     void FillGrotForecast();
     void ShowStumpForecast();
+    // Both forecasts, computed at the same time, then shown.
+    void FillFuelForecasts();
     void UpdateFuel();
     void UpdateStumps();
     void clbTrslClick();

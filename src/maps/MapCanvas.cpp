@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace stemlyx {

@@ -5,13 +5,13 @@
 #include <QAbstractItemModel>
 #include <QGridLayout>
 #include <QImage>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleOption>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextCursor>
