@@ -29,7 +29,9 @@ THprIdentity ReadHprIdentity(const QString& path)
     }
     QXmlStreamReader xml(&file);
     int depth = 0;
-    bool inMachine = false, inObject = false, objectDone = false;
+    // machines: Machine elements begun so far; the identity is the first's.
+    int machines = 0;
+    bool inMachine = false, inObject = false, objectDone = false, firstMachineDone = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::EndElement) {
@@ -37,8 +39,14 @@ THprIdentity ReadHprIdentity(const QString& path)
                 inObject = false;
                 objectDone = true;
             } else if (inMachine && depth == 2) {
-                id.readable = true;
-                return id;
+                inMachine = false;
+                firstMachineDone = machines >= 1;
+                // A stem anywhere settles it; a file without one is read on
+                // to its end, since a later machine may hold stems.
+                if (id.stems > 0) {
+                    id.readable = true;
+                    return id;
+                }
             }
             --depth;
             continue;
@@ -47,6 +55,7 @@ THprIdentity ReadHprIdentity(const QString& path)
             continue;
         ++depth;
         const QStringView name = xml.name();
+        const bool readingFirst = inMachine && machines == 1;
         if (depth == 1) {
             if (name != QLatin1String("HarvestedProduction")) {
                 id.problem = QStringLiteral("The root element is not HarvestedProduction.");
@@ -55,6 +64,7 @@ THprIdentity ReadHprIdentity(const QString& path)
         } else if (depth == 2) {
             if (name == QLatin1String("Machine")) {
                 inMachine = true;
+                ++machines;
                 id.hasMachine = true;
             } else {
                 xml.skipCurrentElement();
@@ -63,13 +73,13 @@ THprIdentity ReadHprIdentity(const QString& path)
         } else if (depth == 3 && inMachine) {
             if (name == QLatin1String("Stem")) {
                 ++id.stems;
-                if (objectDone) {
+                if (objectDone || firstMachineDone) {
                     id.readable = true;
                     return id;
                 }
                 xml.skipCurrentElement();
                 --depth;
-            } else if (name == QLatin1String("ObjectDefinition") && !objectDone) {
+            } else if (readingFirst && name == QLatin1String("ObjectDefinition") && !objectDone) {
                 inObject = true;
             } else {
                 xml.skipCurrentElement();
@@ -95,8 +105,10 @@ THprIdentity ReadHprIdentity(const QString& path)
             --depth;
         }
     }
-    id.readable = false;
-    id.problem = xml.hasError() ? xml.errorString() : QStringLiteral("The file holds no Machine element.");
+    // Only a whole, well-formed file says that it holds no stem.
+    id.readable = !xml.hasError() && id.hasMachine;
+    if (!id.readable)
+        id.problem = xml.hasError() ? xml.errorString() : QStringLiteral("The file holds no Machine element.");
     return id;
 }
 

@@ -7,15 +7,17 @@
 
 namespace stemlyx {
 
-// What the sorter needs of a file, read with the XML parser from the first
-// Machine and its first ObjectDefinition.
+// What the sorter needs of a file, read with the XML parser: the identity
+// from the first Machine and its first ObjectDefinition, the stems from
+// every Machine.
 struct THprIdentity {
-    // The first Machine was read to its end (or, once the object was read,
-    // to its first Stem) without a parse error.
+    // Read without a parse error either to a Stem (once the first Machine's
+    // object was read, or after the first Machine's end) or, when no Machine
+    // holds a Stem, to the end of the file.
     bool readable = false;
     bool hasMachine = false;
-    // Stem elements of the first Machine; when readable with stems, counted
-    // up to the first one.
+    // Stem elements counted up to where reading stopped; 0 on a readable
+    // file means that no Machine holds one.
     int stems = 0;
     bool keyRead = false; // ObjectKey holds an unsigned integer
     std::uint64_t objectKey = 0;

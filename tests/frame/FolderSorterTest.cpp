@@ -30,6 +30,23 @@ QByteArray WithoutStems(const QString& name)
     return text.toUtf8();
 }
 
+// A real file whose Machine is followed by a second one: the first keeps
+// its stems only when firstStems, the second (object key 99) only when
+// secondStems.
+QByteArray TwoMachines(const QString& name, bool firstStems, bool secondStems)
+{
+    const QString text = QString::fromUtf8(RealFileBytes(name));
+    const qsizetype begin = text.indexOf(QLatin1String("<Machine "));
+    const qsizetype end = text.indexOf(QLatin1String("</Machine>")) + 10;
+    EXPECT_GT(begin, 0);
+    const QString machine = text.mid(begin, end - begin);
+    QString bare = machine;
+    bare.remove(QRegularExpression(QStringLiteral("<Stem>.*?</Stem>\\s*"), QRegularExpression::DotMatchesEverythingOption));
+    QString second = secondStems ? machine : bare;
+    second.replace(QRegularExpression(QStringLiteral("<ObjectKey>\\d+<")), QStringLiteral("<ObjectKey>99<"));
+    return (text.left(begin) + (firstStems ? machine : bare) + second + text.mid(end)).toUtf8();
+}
+
 } // namespace
 
 class FolderSorter : public FrameFiles {
@@ -70,6 +87,19 @@ TEST_F(FolderSorter, IdentityIsReadWithTheXmlParser)
         {"cut inside the machine", RealFileBytes(kV30).left(20000), false, 0, false, 0, "", ""},
         {"other root", "<?xml version=\"1.0\"?><Other><Machine><Stem/></Machine></Other>", false, 0, false, 0, "", ""},
         {"no machine", "<HarvestedProduction version=\"3.0\"/>", false, 0, false, 0, "", ""},
+        // The stems of a later machine count; the identity stays the first's.
+        {"stems in the second machine only", TwoMachines(kV30, false, true), true, 1, true, 23, "", "2021-01-21"},
+        {"stems in the first machine only", TwoMachines(kV30, true, false), true, 1, true, 23, "", "2021-01-21"},
+        {"no stems in two machines", TwoMachines(kV30, false, false), true, 0, true, 23, "", "2021-01-21"},
+        {"prefixed stem in a later machine",
+         WithoutStems(kV30).replace("</Machine>", "</Machine><h:Machine xmlns:h=\"urn:example:hpr\"><h:Stem/></h:Machine>"),
+         true, 1, true, 23, "", "2021-01-21"},
+        // Without a stem, only a whole file is readable.
+        {"cut short after a machine without stems",
+         WithoutStems(kV30).left(WithoutStems(kV30).indexOf("</Machine>") + 10), false, 0, false, 0, "", ""},
+        {"cut short in a second machine", TwoMachines(kV30, false, true).left(TwoMachines(kV30, false, false).indexOf("</Machine>") + 400),
+         false, 0, false, 0, "", ""},
+        {"text after the root", WithoutStems(kV30) + "<Machine/>", false, 0, false, 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,6 +197,22 @@ TEST_F(FolderSorter, SortsRealFilesIntoObjectFoldersAndRemovesEmptyOnes)
         EXPECT_FALSE(call.value(1).contains(QLatin1String("done_")));
     }
     EXPECT_FALSE(MainWindow().BusyForm()->isVisible());
+}
+
+TEST_F(FolderSorter, DeletesOnlyWholeFilesWithoutAStemInAnyMachine)
+{
+    InstallRunner(QStringLiteral("ok"));
+    const QByteArray cut = WithoutStems(kV30).left(WithoutStems(kV30).indexOf("</Machine>") + 10);
+    Put(QStringLiteral("later.hpr"), TwoMachines(kV30, false, true));
+    Put(QStringLiteral("none.hpr"), TwoMachines(kV30, false, false));
+    Put(QStringLiteral("cut.hpr"), cut);
+    Sort();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("Klar! 1 tomma filer borttagna"));
+    EXPECT_EQ(Listing(dataDir.filePath(QStringLiteral("sort"))),
+              (QStringList{"VO_2021-01-21_23/later_Xylocalc.hpr", "cut.hpr"}));
+    EXPECT_EQ(Read(Sorted(QStringLiteral("cut.hpr"))), cut);
+    EXPECT_EQ(Read(Sorted(QStringLiteral("VO_2021-01-21_23/later_Xylocalc.hpr"))).count("<Stem>"),
+              RealFileBytes(kV30).count("<Stem>"));
 }
 
 TEST_F(FolderSorter, WithoutTheRunnerThePassEndsAfterTheFirstMove)
