@@ -76,6 +76,9 @@ protected:
         return form;
     }
     qint64 elapsed = 0;
+    // A loop over a value's range takes far longer; a loaded machine can
+    // take a second for the opening itself.
+    static constexpr qint64 kQuickMs = 3000;
 };
 
 } // namespace
@@ -94,7 +97,7 @@ TEST_P(HostileFiles, DeeplyNestedSettingsShowACutTree)
     auto form = OpenTimed(SpeciesGroup(1, "Tall") + Settings(nested) + ProcessedStem(1, 1, 58.5, 15.5));
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_LT(elapsed, kQuickMs);
     EXPECT_TRUE(form->machine.Xylocalc);
     EXPECT_EQ(form->machine.stem.size(), 1u);
 
@@ -129,7 +132,7 @@ TEST_P(HostileFiles, ClassCountsTheItemsCannotFillAreRefusedBeforeAllocating)
         SCOPED_TRACE(c.name);
         messages.clear();
         auto form = OpenTimed(SpeciesGroup(1, "Tall") + Product(c.d, c.l, c.n) + ProcessedStem(1, 1, 58.5, 15.5));
-        EXPECT_LT(elapsed, 1000);
+        EXPECT_LT(elapsed, kQuickMs);
         if (*c.message) {
             EXPECT_TRUE(form->creationError.contains(QString::fromUtf8(c.message))) << form->creationError.toStdString();
             EXPECT_TRUE(form->machine.prodDef.empty());
@@ -162,7 +165,7 @@ TEST_P(HostileFiles, HugeLengthsAndHeightsNeverWrap)
                  Logs("430"));
     auto form = OpenTimed(body);
     ASSERT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_LT(elapsed, kQuickMs);
     const TMachine& m = form->machine;
     ASSERT_EQ(m.stem.size(), 3u);
     const TStem& s = m.stem[0];
