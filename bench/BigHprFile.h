@@ -5,7 +5,8 @@
 // plus a margin apart), so the stems spread like those of a large harvest
 // object; stem keys, stem numbers and bunch keys are fresh in every copy.
 // A sample without multi-tree processed stems gets every fifth processed
-// stem made multi-tree processed, in a bunch of its own.
+// stem made multi-tree processed, in a bunch of its own. Every third log
+// records no bark (under bark = over bark), as many real files do.
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
@@ -66,6 +67,43 @@ void ReplaceValues(QByteArray& s, const QByteArray& tag, F&& f)
     }
 }
 
+// The log's under-bark diameters and volume set to its over-bark ones.
+inline void DropBark(QByteArray& log)
+{
+    auto copyValue = [&log](const QByteArray& from, const QByteArray& to) {
+        const qsizetype f = log.indexOf(from);
+        const qsizetype t = log.indexOf(to);
+        if (f < 0 || t < 0)
+            return;
+        const qsizetype fb = f + from.size(), fe = log.indexOf('<', fb);
+        const QByteArray value = log.mid(fb, fe - fb);
+        const qsizetype tb = t + to.size(), te = log.indexOf('<', tb);
+        log.replace(tb, te - tb, value);
+    };
+    for (const char* at : {"Butt", "Mid", "Top"})
+        copyValue("logDiameterCategory=\"" + QByteArray(at) + " ob\">", "logDiameterCategory=\"" + QByteArray(at) + " ub\">");
+    copyValue("logVolumeCategory=\"m3sob\" logMeasurementCategory=\"Machine\">",
+              "logVolumeCategory=\"m3sub\" logMeasurementCategory=\"Machine\">");
+}
+
+// Every third log of the stems, counting on from logs, without bark.
+inline void DropBarkOfEveryThirdLog(QByteArray& stem, long long& logs)
+{
+    for (qsizetype pos = 0; (pos = stem.indexOf("<Log>", pos)) >= 0;) {
+        const qsizetype end = stem.indexOf("</Log>", pos);
+        if (end < 0)
+            return;
+        if (logs++ % 3 == 0) {
+            QByteArray log = stem.mid(pos, end - pos);
+            DropBark(log);
+            stem.replace(pos, end - pos, log);
+            pos += log.size();
+        } else {
+            pos = end;
+        }
+    }
+}
+
 } // namespace big
 
 // Writes the file; false when the sample cannot be read or out not written.
@@ -89,10 +127,12 @@ inline bool WriteBigHprFile(const QString& out, qint64 megabytes, long long firs
     const QByteArray stems = src.mid(first, lastEnd - first);
     QList<QByteArray> pattern;
     qint64 patternBytes = 0;
+    long long logs = 0;
     for (qsizetype pos = 0; (pos = stems.indexOf("<Stem>", pos)) >= 0;) {
         const qsizetype end = stems.indexOf("</Stem>", pos) + 7;
         pattern.append(stems.mid(pos, end - pos));
-        patternBytes += end - pos + 3;
+        DropBarkOfEveryThirdLog(pattern.back(), logs);
+        patternBytes += pattern.back().size() + 3;
         pos = end;
     }
     const bool hasMultiTree = stems.contains("<MultiTreeProcessedStem>");

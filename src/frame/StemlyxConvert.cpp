@@ -314,12 +314,12 @@ void TConvertForm::btnLoadPriHprClick()
     if (Messages().openFileDialog(OpenDialog1, files)) {
         OpenDialog1Files = files;
         if (!files.first().toUpper().endsWith(QLatin1String(".PRI"))) {
-            Memo1->addLine(QString());
-            Memo1->addLine(SelLang(QStringLiteral("Valda hpr-filer:"), QStringLiteral("Selected hpr-files:")));
+            QStringList lines{QString(), SelLang(QStringLiteral("Valda hpr-filer:"), QStringLiteral("Selected hpr-files:"))};
             for (const QString& f : files) {
                 hprFiles.append(f);
-                Memo1->addLine(nameOf(f));
+                lines << nameOf(f);
             }
+            Memo1->addLines(lines);
         } else {
             convertPriFiles(files);
         }

@@ -47,7 +47,7 @@ void TChildForm::CombobBarkTrslChange()
     double xMax = 0, yMin = 0, yMax = 0;
     const int G = static_cast<int>(machine.spGrDef.size());
     std::vector<double> sob(static_cast<size_t>(G) + 1, 0.0), sub(static_cast<size_t>(G) + 1, 0.0);
-    memoLoggBark->clearLines();
+    QStringList noBark;
     const int selection = CombobBarkTrsl->itemIndex();
     const int logType = RadioGroup1->itemIndex();
 
@@ -80,11 +80,12 @@ void TChildForm::CombobBarkTrslChange()
                                  QStringLiteral("  LogKey: ") + QString::number(l.logKey) +
                                  QStringLiteral("  MultiTree: ") + (s.mth ? "True" : "False");
             if (noButtBark)
-                memoLoggBark->addLine(QStringLiteral("Stem with butt bark thickness 0 mm. ") + tail);
+                noBark << QStringLiteral("Stem with butt bark thickness 0 mm. ") + tail;
             if (noMidBark)
-                memoLoggBark->addLine(QStringLiteral("Stem with mid bark thickness 0 mm. ") + tail);
+                noBark << QStringLiteral("Stem with mid bark thickness 0 mm. ") + tail;
         }
     }
+    memoLoggBark->setLines(noBark);
 
     // Axes first: a range set after the points lays every point out again.
     SetPointsAndRanges({{ChartBark->bottomAxis(), 0, xMax > 0 ? xMax : 1},

@@ -469,19 +469,29 @@ QStringList TMemo::lines() const
 
 void TMemo::addLine(const QString& text)
 {
-    QTextCursor c(document());
-    c.movePosition(QTextCursor::End);
-    const QString body = splitLines(text).join(QLatin1Char('\n'));
-    if (document()->lastBlock().text().isEmpty())
-        c.insertText(body + QLatin1Char('\n'));
-    else
-        c.insertText(QLatin1Char('\n') + body);
+    addLines(QStringList{text});
 }
 
 void TMemo::addLines(const QStringList& newLines)
 {
-    for (const QString& l : newLines)
-        addLine(l);
+    if (newLines.isEmpty())
+        return;
+    // One insert for all (each insert lays the document out and signals),
+    // with the text that adding the lines one by one would give.
+    QString body;
+    bool lastEmpty = document()->lastBlock().text().isEmpty();
+    for (const QString& l : newLines) {
+        const QString part = splitLines(l).join(QLatin1Char('\n'));
+        if (lastEmpty) {
+            body += part + QLatin1Char('\n');
+        } else {
+            body += QLatin1Char('\n') + part;
+            lastEmpty = part.isEmpty() || part.endsWith(QLatin1Char('\n'));
+        }
+    }
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(body);
 }
 
 void TMemo::insertLine(int index, const QString& text)
@@ -513,10 +523,18 @@ void TMemo::deleteLine(int index)
 
 void TMemo::setLines(const QStringList& newLines)
 {
+    // The same lines again leave the text as it is: laying out a long text
+    // anew costs more than comparing it.
+    const QTextDocument* doc = document();
+    if (newLines == setLines_ && doc->revision() == setRevision_ && doc->characterCount() == setCharacters_)
+        return;
     QString all;
     for (const QString& l : newLines)
         all += splitLines(l).join(QLatin1Char('\n')) + QLatin1Char('\n');
     setPlainText(all);
+    setLines_ = newLines;
+    setRevision_ = doc->revision();
+    setCharacters_ = doc->characterCount();
 }
 
 void TMemo::clearLines()

@@ -237,11 +237,15 @@ public:
     int lineCount() const;
     QString line(int index) const;
     QStringList lines() const;
-    // Text with CR LF line ends may hold several lines.
+    // Text with CR LF line ends may hold several lines. Each call is one
+    // insert that lays the text out: lines made in a loop go in with one
+    // addLines or setLines.
     void addLine(const QString& text);
     void addLines(const QStringList& lines);
     void insertLine(int index, const QString& text);
     void deleteLine(int index);
+    // Lines equal to the last ones set, on a text unchanged since, are not
+    // set again.
     void setLines(const QStringList& lines);
     void clearLines();
     // Every line followed by CR LF (as a file would be written).
@@ -249,6 +253,11 @@ public:
     void setText(const QString& text);
 
     TNotifyEvent onChange;
+
+private:
+    QStringList setLines_;
+    int setRevision_ = -1;
+    int setCharacters_ = -1;
 };
 
 class TPageControl : public QTabWidget {

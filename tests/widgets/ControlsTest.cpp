@@ -450,6 +450,62 @@ TEST(MemoLines, FollowTheLineRules)
     EXPECT_GE(changes, 1);
 }
 
+TEST(MemoLines, TheSameLinesAreSetOnlyWhenTheTextChangedSince)
+{
+    TMemo m;
+    int changes = 0;
+    m.onChange = [&] { ++changes; };
+    const QStringList lines = {QStringLiteral("a"), QStringLiteral("b")};
+    m.setLines(lines);
+    m.setLines(QStringList(lines));
+    EXPECT_EQ(changes, 1);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"added", [&] { m.addLine(QStringLiteral("c")); }},
+        {"cleared", [&] { m.clearLines(); }},
+        {"deleted", [&] { m.deleteLine(0); }},
+        {"text set", [&] { m.setText(QStringLiteral("a\r\nb\r\n")); }},
+        {"typed", [&] { m.moveCursor(QTextCursor::End); m.insertPlainText(QStringLiteral("x")); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        m.setLines(lines);
+        EXPECT_EQ(m.lines(), lines) << c.what;
+    }
+    changes = 0;
+    m.setLines({QStringLiteral("a")});
+    EXPECT_EQ(m.lines(), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(MemoLines, AddedAtOnceAsOneByOne)
+{
+    const QStringList starts = {QString(), QStringLiteral("p\r\nq"), QStringLiteral("p\r\n")};
+    const QList<QStringList> adds = {
+        {},
+        {QString()},
+        {QStringLiteral("s"), QStringLiteral("t\r\nu"), QString(), QStringLiteral("v")},
+        {QString(), QString(), QStringLiteral("x")},
+        {QStringLiteral("\r\na:"), QStringLiteral("b\r\n"), QStringLiteral("c")},
+    };
+    for (const QString& start : starts)
+        for (const QStringList& add : adds) {
+            TMemo one, all;
+            one.setText(start);
+            all.setText(start);
+            for (const QString& l : add)
+                one.addLine(l);
+            int changes = 0;
+            all.onChange = [&] { ++changes; };
+            all.addLines(add);
+            EXPECT_EQ(all.toPlainText(), one.toPlainText()) << start.toStdString() << " + " << add.join('|').toStdString();
+            EXPECT_EQ(changes, add.isEmpty() ? 0 : 1);
+        }
+}
+
 TEST(HandlerErrors, AreShownAsMessagesNotThrown)
 {
     TRecordingMessages fake;
