@@ -120,7 +120,8 @@ QImage SpeciesLegendPicture(const QStringList& names, bool stumpTreatment);
 
 // ---- rot map ---------------------------------------------------------------------
 
-// The last species group whose name contains "gran"; -1 when none.
+// The spruce group: the last group named "gran" (any case, blanks around
+// ignored), else the last whose name contains "gran"; -1 when none.
 int SpruceGroupIndex(const TMachine& m);
 
 struct TRotBox {

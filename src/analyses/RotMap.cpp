@@ -15,11 +15,17 @@ namespace stemlyx {
 
 int SpruceGroupIndex(const TMachine& m)
 {
-    int spruce = -1;
-    for (int k = 0; k < int(m.spGrDef.size()); ++k)
-        if (m.spGrDef[size_t(k)].spGrName.toLower().contains(QStringLiteral("gran")))
-            spruce = k;
-    return spruce;
+    // A group named just "gran" beats one that only contains it, such as
+    // "TØRRGRAN" (dry spruce) beside "GRAN"; the last of each kind counts.
+    int named = -1, containing = -1;
+    for (int k = 0; k < int(m.spGrDef.size()); ++k) {
+        const QString name = m.spGrDef[size_t(k)].spGrName.trimmed();
+        if (name.compare(QLatin1String("gran"), Qt::CaseInsensitive) == 0)
+            named = k;
+        if (name.contains(QLatin1String("gran"), Qt::CaseInsensitive))
+            containing = k;
+    }
+    return named >= 0 ? named : containing;
 }
 
 std::vector<TRotBox> RotProductBoxes(const TMachine& m, int spruce)

@@ -88,6 +88,9 @@ void TChildForm::AcceptAggregateFile(int fileNo)
 {
     aggrSourceFiles << OpenFileList.value(fileNo);
     aggrStemTotal = StemTotal;
+    // The header shown is that of the last file taken: a later file that is
+    // refused must not put its own under these names.
+    TakeFileInfo();
 }
 
 void TChildForm::Run_SimpleXylocalc_Child()

@@ -149,7 +149,7 @@ public:
     // was taken).
     QStringList aggrSourceFiles;
     std::int32_t aggrStemTotal = 0;
-    // Records a file the aggregate has taken.
+    // Records a file the aggregate has taken and takes its file information.
     void AcceptAggregateFile(int fileNo);
 
     // ---- saving the delimited selection as a new hpr (merge/) --------------------

@@ -299,8 +299,6 @@ void TMainForm::openAggregated(bool delimitOnly)
     }
 
     const bool accepted = window && !CurrentFileText.isEmpty();
-    if (accepted)
-        window->TakeFileInfo();
     if (accepted && !delimitOnly) {
         SortGridByColumn(*window->sgFileData, 1, true);
         fillGapColumn(*window->sgFileData, n);

@@ -372,6 +372,44 @@ TEST_F(ShapeButton, WgsModeWritesOnlyThePointSetWithLongitudeAsX)
     }
 }
 
+// FURU, GRAN, LAUV and TØRRGRAN (dry spruce, no stems): ROTA is the rot
+// judgement of the GRAN stems and -1 for all others.
+TEST_F(ShapeButton, RotaOfTheGranStemsBesideADrySpruceGroup)
+{
+    if (QStandardPaths::findExecutable(U("ogrinfo")).isEmpty())
+        GTEST_SKIP() << "ogrinfo not installed";
+    SetLanguage(true);
+    auto form = OpenCopy(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
+    int gran = -1;
+    for (size_t k = 0; k < form->machine.spGrDef.size(); ++k)
+        if (form->machine.spGrDef[k].spGrName == U("GRAN"))
+            gran = int(k);
+    ASSERT_GE(gran, 0);
+    form->rbShape->setChecked(true);
+    form->rbSWEREF99->setChecked(true);
+    form->cbInklRota->setChecked(true);
+    form->lblEdShpName->setText(U("rot"));
+    form->btnExportera->click();
+    ASSERT_TRUE(form->exportOk) << messages.texts().join(U("; ")).toStdString();
+    const QString out = *Tool(U("ogrinfo"), {U("-ro"), U("-al"), U("-q"), dir.filePath(U("rot/rot_point.shp"))});
+    static const QRegularExpression re(QStringLiteral("ROTA \\(Integer\\) = (-?\\d+)"));
+    QStringList rota;
+    for (auto it = re.globalMatch(out); it.hasNext();)
+        rota << it.next().captured(1);
+    QStringList expected;
+    int granStems = 0;
+    for (const TStem& s : form->machine.stem) {
+        if (!(s.stemCoord.SW99X > 0 && s.stemCoord.SW99Y > 0))
+            continue;
+        const bool isGran = form->spGrIndexDict.value(s.spGrKey, -1) == gran;
+        granStems += isGran;
+        expected << (isGran ? U(s.rota ? "1" : "0") : U("-1"));
+    }
+    EXPECT_GT(granStems, 0);
+    EXPECT_LT(granStems, expected.size());
+    EXPECT_EQ(rota, expected);
+}
+
 TEST_F(ShapeButton, RealFilesInEveryGridReadBackWithinAMillimetre)
 {
     const QString fixtures = QStringLiteral("/work/shared/fixtures/hpr");

@@ -296,6 +296,47 @@ TEST_F(OpenFiles, AggregateFileInformationStaysItsOwnAfterAnotherOpen)
     EXPECT_EQ(aggregate->machine.endDate, single->machine.endDate);
 }
 
+// A 2.1 file, then a file the aggregate refuses: the 3.0 file 467 km away,
+// or one without stems. The four memos show the 2.1 file's header, machine,
+// operators and objects, as the 2.1 file shows alone, not the refused file's.
+TEST_F(OpenFiles, RefusedLastFileLeavesTheAcceptedFilesHeader)
+{
+    const QString accepted = CopyReal(kV21);
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {{"far away", CopyReal(kV30)}, {"no stems", Write(QStringLiteral("nostems.hpr"), WithoutStems())}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = int(AnalysisWindows().size());
+        OpenFileList = {accepted, c.path};
+        MainWindow().FileOpen2Accept();
+        ASSERT_EQ(int(AnalysisWindows().size()), before + 1);
+        QPointer<TChildForm> aggregate = AnalysisWindows()[before];
+        EXPECT_EQ(LoadedFilesMask, 0);
+        std::fill(aggregate->delimitSelection.selected.begin(), aggregate->delimitSelection.selected.end(), 1);
+        aggregate->ShowDelimitSelection();
+        aggregate->btnBekrAvgrClick();
+        ASSERT_TRUE(aggregate);
+
+        OpenFileList = {accepted};
+        MainWindow().FileOpen1Accept();
+        ASSERT_EQ(int(AnalysisWindows().size()), before + 2);
+        TChildForm* single = AnalysisWindows()[before + 1];
+        EXPECT_EQ(aggregate->Memo1->lines().value(1), single->Memo1->lines().value(1));
+        EXPECT_EQ(aggregate->Memo1->lines(), single->Memo1->lines());
+        EXPECT_EQ(aggregate->Memo2->lines(), single->Memo2->lines());
+        EXPECT_EQ(aggregate->Memo3->lines(), single->Memo3->lines());
+        EXPECT_EQ(aggregate->Memo4->lines(), single->Memo4->lines());
+        EXPECT_EQ(aggregate->machine.endDate, single->machine.endDate);
+        // Both refused files carry the 3.0 file's header, whose date is not shown.
+        const QString refusedDate = FirstCapture(RealFileBytes(kV30), "<CreationDate>([^<]*)<");
+        ASSERT_FALSE(refusedDate.isEmpty());
+        ASSERT_NE(refusedDate, FirstCapture(RealFileBytes(kV21), "<CreationDate>([^<]*)<"));
+        EXPECT_FALSE(aggregate->Memo1->lines().join(u'\n').contains(refusedDate));
+    }
+}
+
 TEST_F(OpenFiles, FilesThatCannotBeOpenedGiveOneMessageAndNoWindow)
 {
     const QString good = CopyReal(kV30);
