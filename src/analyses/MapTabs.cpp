@@ -38,6 +38,22 @@ private:
     TChildForm* form_;
 };
 
+// Keeps a slider's ticks apart when it is resized.
+class TTickSpacing : public QObject {
+public:
+    explicit TTickSpacing(QSlider* slider) : QObject(slider) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto* slider = static_cast<QSlider*>(watched);
+            slider->setTickInterval(SliderTickInterval(slider->maximum(), slider->width()));
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void TChildForm::WireMapTabs()
@@ -136,6 +152,7 @@ void TChildForm::WireMapTabs()
     if (TrackBar3) {
         TrackBar3->setMaximum(0);
         TrackBar3->setTickPosition(QSlider::TicksBothSides);
+        TrackBar3->installEventFilter(new TTickSpacing(TrackBar3));
         connect(TrackBar3, &QSlider::valueChanged, this, [this] { InvokeHandler([this] { TrackBar3Change(); }); });
     }
     if (btnLaddaKarta)

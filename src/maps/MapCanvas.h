@@ -20,6 +20,10 @@ namespace stemlyx {
 // Colours are $00BBGGRR values (red in the low byte).
 using TMapColor = std::uint32_t;
 
+// Smallest radius of a bubble in metres when drawn, pixels: a map of
+// kilometres draws all its bubbles larger in one proportion.
+inline constexpr double kMinMarkerPixels = 2.5;
+
 struct TMapAxis {
     double minimum = 0;
     double maximum = 1;
@@ -201,6 +205,9 @@ private:
     // A hash of everything paintLayers draws.
     std::size_t drawnStateKey(qreal pixelRatio) const;
     QRectF dataExtent() const;
+    // The factor that brings the smallest bubble in metres to
+    // kMinMarkerPixels at this scale (1 when it is that large).
+    double markerGrowth(double pixelsPerMeter) const;
 
     mutable QImage picture_;
     mutable std::size_t pictureKey_ = 0;
