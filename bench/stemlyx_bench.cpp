@@ -172,8 +172,6 @@ void GrabMaps(TChildForm& form, const QString& dir, const QString& name, QSize s
     stemlyx::bench::EnsureMapSetup(form);
     stemlyx::bench::RunMapSteps(form);
     ShowAt(form, size);
-    // The route half-way through the felling order.
-    form.TrackBar3->setValue(form.TrackBar3->maximum() / 2);
     const std::pair<QWidget*, QWidget*> pages[] = {
         {form.TabSheet36, nullptr},        {form.TabSheet22, form.TabSheet51}, {form.TabSheet22, form.TabSheet23},
         {form.TabSheet22, form.TabSheet31}, {form.TabSheet22, form.TabSheet32}, {form.TabSheet22, form.TabSheet25},
@@ -188,22 +186,25 @@ void GrabMaps(TChildForm& form, const QString& dir, const QString& name, QSize s
         }
         QWidget* shown = inner == form.TabSheet7 ? form.TabSheet45 : (inner ? inner : outer);
         const QString png = dir + "/" + name + "-" + shown->objectName();
-        auto save = [&](const QString& file) {
+        auto settle = [] {
             for (int k = 0; k < 5; ++k)
                 QApplication::processEvents();
+        };
+        auto save = [&](const QString& file) {
+            settle();
             if (!form.grab().save(file))
                 std::cerr << "could not write " << file.toStdString() << "\n";
         };
-        save(png + ".png");
         if (inner == form.TabSheet51) {
-            // The felling order also at its start and its end.
-            const int half = form.TrackBar3->value();
+            // The map fills when its page shows: the slider is set after.
+            settle();
             form.TrackBar3->setValue(0);
             save(png + "-start.png");
             form.TrackBar3->setValue(form.TrackBar3->maximum());
             save(png + "-end.png");
-            form.TrackBar3->setValue(half);
+            form.TrackBar3->setValue(form.TrackBar3->maximum() / 2);
         }
+        save(png + ".png");
     }
 }
 

@@ -139,9 +139,8 @@ void TChildForm::AssignMthCoordinates()
 
 void TChildForm::PlaceObjectMarker()
 {
-    const TMachine::TStand stand = MapBounds(machine);
-    const std::int64_t left = Round((stand.minY - 262599) * 0.000461121040584185);
-    const std::int64_t top = Round((7661289 - stand.minX) * 0.0004603377590205485);
+    const std::int64_t left = Round((machine.minY - 262599) * 0.000461121040584185);
+    const std::int64_t top = Round((7661289 - machine.minX) * 0.0004603377590205485);
     if (left <= 0 || top <= 0) {
         imSverige->setVisible(false);
         shapeObjMark->setVisible(false);

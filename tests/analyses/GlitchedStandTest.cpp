@@ -20,7 +20,7 @@ namespace {
 
 const char* kSample = "HPR_V0300_SampleB_020125_20210211.hpr";
 
-class FarPosition : public stemlyx::testing::ChildFixture {
+class GlitchedStand : public stemlyx::testing::ChildFixture {
 protected:
     QString Sample()
     {
@@ -96,7 +96,7 @@ protected:
 
 } // namespace
 
-TEST_F(FarPosition, MapsCellsAndAreaAreThoseOfTheStandWithoutTheStem)
+TEST_F(GlitchedStand, MapsCellsAndAreaAreThoseOfTheStandWithoutTheStem)
 {
     const TMaps without = Maps(WithoutFirst());
     EXPECT_TRUE(without.farLines.isEmpty()) << without.farLines.join(QStringLiteral("\n")).toStdString();
@@ -132,7 +132,7 @@ TEST_F(FarPosition, MapsCellsAndAreaAreThoseOfTheStandWithoutTheStem)
     }
 }
 
-TEST_F(FarPosition, PositionsStayAsRecordedAndTheLogNamesTheStemOnce)
+TEST_F(GlitchedStand, PositionsStayAsRecordedAndTheLogNamesTheStemOnce)
 {
     auto f = Open(Moved(QStringLiteral("moved.hpr"), "61.53", "10.8"));
     const TMachine::TStand stand = MapBounds(f->machine);
