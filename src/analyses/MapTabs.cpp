@@ -123,7 +123,9 @@ void TChildForm::WireMapTabs()
         TMapArrowSeries& strips = chartAreal->arrows(QStringLiteral("serAreal3"));
         strips.visible = !cbArealMellan || cbArealMellan->isChecked();
         chartAreal->bubbles(QStringLiteral("serArealTracking")).color = 0x00FF00;
-        chartAreal->bubbles(QStringLiteral("serAreal"));
+        // Stems not yet passed have radius 1, passed ones grow to 2: the
+        // growth on a large object keeps that difference.
+        chartAreal->bubbles(QStringLiteral("serAreal")).smallestRadius = 1;
         TMapBubbleSeries& codes = chartAreal->bubbles(QStringLiteral("serAreal2"));
         codes.color = 0xFF0000;
         codes.marksVisible = true;

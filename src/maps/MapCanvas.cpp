@@ -538,7 +538,7 @@ std::size_t TMapCanvas::drawnStateKey(qreal pixelRatio) const
     }
     for (const auto& s : bubbles_) {
         h = qHashMulti(h, s->name, s->title, s->visible, int(s->shape), s->pen, s->shadow, s->radiusInPixels,
-                       s->radius, s->color, s->marksVisible);
+                       s->radius, s->color, s->marksVisible, s->smallestRadius);
         h = hashVector(s->x, h);
         h = hashVector(s->y, h);
         h = hashVector(s->radii, h);
@@ -588,6 +588,10 @@ double TMapCanvas::markerGrowth(double pixelsPerMeter) const
             if (r > 0 && (smallest == 0 || r < smallest))
                 smallest = r;
         };
+        if (s->smallestRadius > 0) {
+            take(s->smallestRadius);
+            continue;
+        }
         if (s->radii.empty())
             take(s->radius);
         for (double r : s->radii)

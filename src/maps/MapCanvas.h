@@ -45,6 +45,9 @@ struct TMapBubbleSeries {
     bool shadow = false; // black shadow of 1 pixel
     bool radiusInPixels = false;
     double radius = 1;        // default radius
+    // Radius of the smallest point the series can hold, metres, for the
+    // growth on maps of kilometres; 0: its smallest point now.
+    double smallestRadius = 0;
     TMapColor color = 0x0000FF;
     bool marksVisible = false; // labels drawn beside the points
     std::vector<double> x;         // bottom-axis value (easting)
