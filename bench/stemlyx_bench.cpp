@@ -31,7 +31,9 @@
 //                      and print  merge=OUT stems=N felled=N ms=T
 //                      (ms: the save), or  merge=OUT error="MESSAGE"
 //   --grab-maps DIR    save a picture of every map tab and of the area tab
-//                      of each window into DIR (NAME-TAB.png), at --size
+//                      of each window into DIR (NAME-TAB.png), at --size;
+//                      the felling order half-way, and at its start and end
+//                      (NAME-TabSheet51-start.png, -end.png)
 //   --size WxH         the window size of --grab and --grab-maps (1600x1000)
 //   --make-big OUT MB [SAMPLE]
 //                      write a generated file of about MB megabytes (the
@@ -170,8 +172,6 @@ void GrabMaps(TChildForm& form, const QString& dir, const QString& name, QSize s
     stemlyx::bench::EnsureMapSetup(form);
     stemlyx::bench::RunMapSteps(form);
     ShowAt(form, size);
-    // The route half-way through the felling order.
-    form.TrackBar3->setValue(form.TrackBar3->maximum() / 2);
     const std::pair<QWidget*, QWidget*> pages[] = {
         {form.TabSheet36, nullptr},        {form.TabSheet22, form.TabSheet51}, {form.TabSheet22, form.TabSheet23},
         {form.TabSheet22, form.TabSheet31}, {form.TabSheet22, form.TabSheet32}, {form.TabSheet22, form.TabSheet25},
@@ -184,12 +184,27 @@ void GrabMaps(TChildForm& form, const QString& dir, const QString& name, QSize s
         } else if (inner) {
             form.PageControl4->setActivePageIndex(form.PageControl4->indexOf(inner));
         }
-        for (int k = 0; k < 5; ++k)
-            QApplication::processEvents();
         QWidget* shown = inner == form.TabSheet7 ? form.TabSheet45 : (inner ? inner : outer);
-        const QString png = dir + "/" + name + "-" + shown->objectName() + ".png";
-        if (!form.grab().save(png))
-            std::cerr << "could not write " << png.toStdString() << "\n";
+        const QString png = dir + "/" + name + "-" + shown->objectName();
+        auto settle = [] {
+            for (int k = 0; k < 5; ++k)
+                QApplication::processEvents();
+        };
+        auto save = [&](const QString& file) {
+            settle();
+            if (!form.grab().save(file))
+                std::cerr << "could not write " << file.toStdString() << "\n";
+        };
+        if (inner == form.TabSheet51) {
+            // The map fills when its page shows: the slider is set after.
+            settle();
+            form.TrackBar3->setValue(0);
+            save(png + "-start.png");
+            form.TrackBar3->setValue(form.TrackBar3->maximum());
+            save(png + "-end.png");
+            form.TrackBar3->setValue(form.TrackBar3->maximum() / 2);
+        }
+        save(png + ".png");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/Numbers.h"
 #include "core/CoordTransform.h"
+#include "core/StandExtent.h"
 #include "core/StemlyxChild.h"
 #include "maps/MapCanvas.h"
 #include "widgets/AppState.h"
@@ -159,8 +160,8 @@ void TChildForm::rdgrpPolygonsClick()
 
 QString TChildForm::LoadDelimitMapPicture(const QString& path)
 {
-    TMapPictureFile file = LoadMapPictureFile(path, aggrMachine.minX, aggrMachine.maxX, aggrMachine.minY,
-                                              aggrMachine.maxY);
+    const TMachine::TStand stand = MapBounds(aggrMachine);
+    TMapPictureFile file = LoadMapPictureFile(path, stand.minX, stand.maxX, stand.minY, stand.maxY);
     if (!file.error.isEmpty())
         return file.error;
     const QImage& picture = file.picture;

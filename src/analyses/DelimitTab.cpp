@@ -98,6 +98,7 @@ void TChildForm::PrepAggrSplit()
         if (PageControl1->widget(k) != TabSheet42)
             PageControl1->setTabVisible(k, false);
 
+    FindMapStand(aggrMachine);
     SetMapAxes(aggrMachine, chartAvgr);
     FitDelimitChartToExtent();
     MarkSizeFromStems(aggrMachine, true);

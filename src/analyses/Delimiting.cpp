@@ -369,6 +369,7 @@ TDelimitPick PickDelimitSelection(const TMachine& aggr, const TDelimitSelection&
     m.maxX = 0;
     m.minY = TMachine::NoExtentMin;
     m.maxY = 0;
+    m.stand = {};
     m.missingCoord = {};
     if (sel.matches(aggr)) {
         const int n = sel.selectedCount();

@@ -2,6 +2,7 @@
 // machine and crane arrows, the position categories and the map picture.
 #include "analyses/MapAnalyses.h"
 #include "common/Numbers.h"
+#include "core/StandExtent.h"
 #include "core/StemlyxChild.h"
 #include "widgets/Controls.h"
 #include "widgets/Messages.h"
@@ -86,6 +87,16 @@ TMapBubbleSeries TrackingSeries(const TMachine& m)
         s.y.push_back(t.X);
     }
     return s;
+}
+
+int SliderTickInterval(int maximum, int pixels)
+{
+    const double wanted = double(std::max(0, maximum)) * kMinTickPixels / std::max(1, pixels);
+    // 1, 2, 5, 10, 20, 50, ...
+    for (std::int64_t step = 1;; step *= 10)
+        for (int k : {1, 2, 5})
+            if (step * k >= wanted || step * k >= std::max(1, maximum))
+                return SaturatedInt(step * k);
 }
 
 QPointF BearingToOffset(double bearing, double length)
@@ -261,6 +272,7 @@ void TChildForm::FillHarvestOrderSeries()
         const QSignalBlocker block(TrackBar3);
         TrackBar3->setMaximum(std::max(0, areal.count() - 1));
         TrackBar3->setValue(0);
+        TrackBar3->setTickInterval(SliderTickInterval(TrackBar3->maximum(), TrackBar3->width()));
     }
     chartAreal->changed();
 }
@@ -324,7 +336,8 @@ void TChildForm::btnLaddaKartaClick()
     OpenDialog1.filter = QStringLiteral("JPEG (*.jpg)|*.jpg");
     if (!Messages().openFileDialog(OpenDialog1, files) || files.isEmpty())
         return;
-    TMapPictureFile file = LoadMapPictureFile(files.first(), machine.minX, machine.maxX, machine.minY, machine.maxY);
+    const TMachine::TStand stand = MapBounds(machine);
+    TMapPictureFile file = LoadMapPictureFile(files.first(), stand.minX, stand.maxX, stand.minY, stand.maxY);
     if (!file.error.isEmpty()) {
         Messages().showMessage(file.error);
         return;

@@ -4,6 +4,7 @@
 #include "common/Beside.h"
 #include "common/CellTable.h"
 #include "common/Numbers.h"
+#include "core/StandExtent.h"
 #include "core/StemlyxChild.h"
 #include "widgets/Controls.h"
 
@@ -300,15 +301,17 @@ QImage NewAreaPicture(const TAreaGeometry& g)
 void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
 {
     picture.fill(kAreaWhite);
-    if (m.maxX <= 0 || picture.isNull())
+    // The grid covers the stand the maps show.
+    const TMachine::TStand x = MapBounds(m);
+    if (x.maxX <= 0 || picture.isNull())
         return;
     const int d = o.distance;
     if (d < 1)
         return;
     // Cells of d metres: rows along the easting, columns along the northing;
     // only the cells that hold a position are kept.
-    const std::int64_t rows = (std::int64_t(m.maxY) - m.minY) / d + 1;
-    const std::int64_t cols = (std::int64_t(m.maxX) - m.minX) / d + 1;
+    const std::int64_t rows = (std::int64_t(x.maxY) - x.minY) / d + 1;
+    const std::int64_t cols = (std::int64_t(x.maxX) - x.minX) / d + 1;
     if (rows <= 0 || cols <= 0)
         return;
     // A position in whole metres and its pixel.
@@ -323,9 +326,9 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
             return;
         const std::int64_t e = Round(s.stemCoord.SW99Y);
         const std::int64_t n = Round(s.stemCoord.SW99X);
-        if (e < m.minY || n < m.minX || e > INT32_MAX || n > INT32_MAX)
+        if (e < x.minY || n < x.minX || e > INT32_MAX || n > INT32_MAX)
             return;
-        const std::int64_t r = (e - m.minY) / d, c = (n - m.minX) / d;
+        const std::int64_t r = (e - x.minY) / d, c = (n - x.minX) / d;
         if (r >= rows || c >= cols)
             return;
         // Equal positions draw the same strips: each is kept once.
@@ -732,10 +735,11 @@ double HarvestedAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pix
     std::int64_t harvested = 0;
     for (const TTile& t : order) {
         TMachine part;
-        part.minX = m.minX;
-        part.maxX = m.maxX;
-        part.minY = m.minY;
-        part.maxY = m.maxY;
+        const TMachine::TStand x = MapBounds(m);
+        part.minX = x.minX;
+        part.maxX = x.maxX;
+        part.minY = x.minY;
+        part.maxY = x.maxY;
         for (int entry : near[t]) {
             const TStem& s = *StemOfEntry(m, entry);
             if (IsFelledEntry(entry)) {

@@ -249,6 +249,12 @@ struct THarvestOrderSeries {
 THarvestOrderSeries HarvestOrderSeries(const TMachine& m, int coordCategory);
 TMapBubbleSeries TrackingSeries(const TMachine& m);
 
+// Ticks of the felling-order slider stay at least this far apart, pixels.
+inline constexpr int kMinTickPixels = 6;
+// The tick interval (1, 2, 5 times a power of ten) of a slider from 0 to
+// maximum that is `pixels` wide.
+int SliderTickInterval(int maximum, int pixels);
+
 // Offset (east, north) of a bearing in degrees clockwise from north; any
 // bearing is taken modulo 360.
 QPointF BearingToOffset(double bearing, double length);

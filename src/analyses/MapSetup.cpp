@@ -2,6 +2,7 @@
 #include "common/Colors.h"
 
 #include "common/Numbers.h"
+#include "core/StandExtent.h"
 #include "core/StemlyxChild.h"
 #include "core/TypeDefs.h"
 
@@ -44,7 +45,18 @@ TMapExtent MapExtent(int minX, int maxX, int minY, int maxY)
     return e;
 }
 
-TMapExtent MapExtent(const TMachine& m) { return MapExtent(m.minX, m.maxX, m.minY, m.maxY); }
+TMapExtent MapExtent(const TMachine& m)
+{
+    const TMachine::TStand s = MapBounds(m);
+    return MapExtent(s.minX, s.maxX, s.minY, s.maxY);
+}
+
+// The larger side of the stand in tens of metres.
+static std::int64_t standTens(const TMachine& m)
+{
+    const TMachine::TStand s = MapBounds(m);
+    return std::max((std::int64_t(s.maxX) - s.minX) / 10, (std::int64_t(s.maxY) - s.minY) / 10);
+}
 
 double MarkSizeForExtent(int dx, int dy)
 {
@@ -130,9 +142,10 @@ void TChildForm::FitDelimitChartToExtent() { sizeCanvas(chartAvgr, MapExtent(agg
 
 void TChildForm::MarkSizeFromStems(const TMachine& m, bool doubled)
 {
-    if (m.maxX <= 0)
+    const TMachine::TStand s = MapBounds(m);
+    if (s.maxX <= 0)
         return;
-    markSize = MarkSizeForExtent(SaturatedInt(std::int64_t(m.maxX) - m.minX), SaturatedInt(std::int64_t(m.maxY) - m.minY));
+    markSize = MarkSizeForExtent(SaturatedInt(std::int64_t(s.maxX) - s.minX), SaturatedInt(std::int64_t(s.maxY) - s.minY));
     if (doubled)
         markSize *= 2;
 }
@@ -147,12 +160,10 @@ void TChildForm::MarkSizeFromTrack(const TMachine& m)
 
 void TChildForm::StyleBubbleSeries(TMapBubbleSeries& series)
 {
-    if (machine.maxX <= 0)
+    if (MapBounds(machine).maxX <= 0)
         return;
     series.shape = TMapShape::Square;
-    const std::int64_t e = std::max((std::int64_t(machine.maxX) - machine.minX) / 10,
-                                    (std::int64_t(machine.maxY) - machine.minY) / 10);
-    if (e > 10) {
+    if (standTens(machine) > 10) {
         series.pen = false;
         series.shadow = true;
     }

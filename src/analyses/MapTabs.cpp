@@ -38,6 +38,22 @@ private:
     TChildForm* form_;
 };
 
+// Keeps a slider's ticks apart when it is resized.
+class TTickSpacing : public QObject {
+public:
+    explicit TTickSpacing(QSlider* slider) : QObject(slider) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto* slider = static_cast<QSlider*>(watched);
+            slider->setTickInterval(SliderTickInterval(slider->maximum(), slider->width()));
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void TChildForm::WireMapTabs()
@@ -107,7 +123,9 @@ void TChildForm::WireMapTabs()
         TMapArrowSeries& strips = chartAreal->arrows(QStringLiteral("serAreal3"));
         strips.visible = !cbArealMellan || cbArealMellan->isChecked();
         chartAreal->bubbles(QStringLiteral("serArealTracking")).color = 0x00FF00;
-        chartAreal->bubbles(QStringLiteral("serAreal"));
+        // Stems not yet passed have radius 1, passed ones grow to 2: the
+        // growth on a large object keeps that difference.
+        chartAreal->bubbles(QStringLiteral("serAreal")).smallestRadius = 1;
         TMapBubbleSeries& codes = chartAreal->bubbles(QStringLiteral("serAreal2"));
         codes.color = 0xFF0000;
         codes.marksVisible = true;
@@ -136,6 +154,7 @@ void TChildForm::WireMapTabs()
     if (TrackBar3) {
         TrackBar3->setMaximum(0);
         TrackBar3->setTickPosition(QSlider::TicksBothSides);
+        TrackBar3->installEventFilter(new TTickSpacing(TrackBar3));
         connect(TrackBar3, &QSlider::valueChanged, this, [this] { InvokeHandler([this] { TrackBar3Change(); }); });
     }
     if (btnLaddaKarta)

@@ -3,6 +3,7 @@
 // missing-position report, interpolated positions for multi-tree-handled
 // stems and the runs of repeated positions.
 #include "common/Numbers.h"
+#include "core/StandExtent.h"
 #include "core/StemlyxChild.h"
 #include "widgets/Controls.h"
 
@@ -22,8 +23,22 @@ constexpr double kMthInterpolationLimit = 50.0;
 
 } // namespace
 
+void TChildForm::FindMapStand(TMachine& m)
+{
+    const std::vector<TFarPosition> far = FindStand(m);
+    QStringList lines;
+    for (const TFarPosition& f : far)
+        if (!farStemsLogged.contains(f.stemKey)) {
+            farStemsLogged.insert(f.stemKey);
+            lines << FarPositionText(f, ChildSwedish);
+        }
+    if (!lines.isEmpty())
+        Memo6->addLines(lines);
+}
+
 void TChildForm::CheckStemCoordinates()
 {
+    FindMapStand(machine);
     if (machine.maxX == 0) {
         cbInklKoord->setChecked(false);
         cbInklKoord->setEnabled(false);

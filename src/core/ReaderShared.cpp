@@ -144,6 +144,9 @@ void TProjector::Project(TStemCoord& c, double lat, double lon) const
 
 void WidenExtent(TMachine& m, const TStemCoord& c)
 {
+    // A failed projection (not finite, or not above 0) is no position.
+    if (!HasGridPosition(c))
+        return;
     if (c.SW99X < m.minX) {
         m.minX = SaturatedInt(Round(c.SW99X));
         m.minRT90X = c.RT90X;

@@ -89,7 +89,8 @@ private:
     int grid_;
 };
 
-// Widens the machine's extent by a projected base position.
+// Widens the machine's extent by a projected base position; a position
+// whose projection failed widens nothing.
 void WidenExtent(TMachine& m, const TStemCoord& c);
 
 // ---- definitions --------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QImage>
+#include <QSet>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,8 @@ public:
     TMachine machine;     // the working set every tab shows and every export writes
     TMachine aggrMachine; // aggregate windows: every stem of every accepted file
     double markSize = 0;
+    // Stem keys whose far position the log has named.
+    QSet<std::int64_t> farStemsLogged;
     std::array<int, 3> chartUttYmax{};
     int trackBar1Pos = 0;
     int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
@@ -134,6 +137,9 @@ public:
     void CheckStemCoordinates();
     void AssignMthCoordinates();
     void PlaceObjectMarker();
+    // Finds the stand of m for the maps and names each far position once in
+    // the log.
+    void FindMapStand(TMachine& m);
     QString MakeExportBaseName(const QString& fName) const;
 
     // ---- reading (files of schema 4.0 and above) --------------------------------

@@ -16,6 +16,7 @@
 #include <QChar>
 #include <QString>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -84,8 +85,12 @@ struct TStemCoord {
     float BearingAsDecimal = 0.0f;
 };
 
-// Whether a position was projected: both SWEREF 99 coordinates above 0.
-inline bool HasGridPosition(const TStemCoord& c) noexcept { return c.SW99X > 0 && c.SW99Y > 0; }
+// Whether a position was projected: both SWEREF 99 coordinates finite and
+// above 0.
+inline bool HasGridPosition(const TStemCoord& c) noexcept
+{
+    return c.SW99X > 0 && c.SW99Y > 0 && std::isfinite(c.SW99X) && std::isfinite(c.SW99Y);
+}
 
 // One log of a processed stem, in file order.
 struct TLog {
@@ -323,6 +328,13 @@ struct TMachine {
     int maxY = 0;
     int minRT90X = 0;
     int minRT90Y = 0;
+    // The stand on the maps: the extent above without the positions far
+    // from the rest (FindStand); `set` false: the extent above stands.
+    struct TStand {
+        bool set = false;
+        int minX = NoExtentMin, maxX = 0, minY = NoExtentMin, maxY = 0;
+        int minRT90X = 0, minRT90Y = 0;
+    } stand;
     // Declared only; nothing fills them.
     int minLat = 0;
     int maxLat = 0;

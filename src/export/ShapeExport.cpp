@@ -3,6 +3,7 @@
 #include "common/CellTable.h"
 #include "common/Numbers.h"
 #include "common/CheckedFile.h"
+#include "core/StandExtent.h"
 #include "core/TypeDefs.h"
 #include "export/ShapeFileIo.h"
 
@@ -261,8 +262,9 @@ void ShapeGridOrigin(const TMachine& m, const TFuelRaster& r, TExportGrid grid, 
     x0 = r.xMin;
     y0 = r.yMin;
     if (grid == TExportGrid::RT90) {
-        x0 = m.minRT90Y - (m.minY - r.xMin);
-        y0 = m.minRT90X - (m.minX - r.yMin);
+        const TMachine::TStand s = MapBounds(m);
+        x0 = s.minRT90Y - (s.minY - r.xMin);
+        y0 = s.minRT90X - (s.minX - r.yMin);
     }
 }
 

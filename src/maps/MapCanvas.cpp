@@ -538,7 +538,7 @@ std::size_t TMapCanvas::drawnStateKey(qreal pixelRatio) const
     }
     for (const auto& s : bubbles_) {
         h = qHashMulti(h, s->name, s->title, s->visible, int(s->shape), s->pen, s->shadow, s->radiusInPixels,
-                       s->radius, s->color, s->marksVisible);
+                       s->radius, s->color, s->marksVisible, s->smallestRadius);
         h = hashVector(s->x, h);
         h = hashVector(s->y, h);
         h = hashVector(s->radii, h);
@@ -576,6 +576,29 @@ void TMapCanvas::paintInto(QPainter& p, qreal pixelRatio) const
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRect(dragStart_, dragNow_).normalized());
     }
+}
+
+double TMapCanvas::markerGrowth(double pixelsPerMeter) const
+{
+    double smallest = 0;
+    for (const auto& s : bubbles_) {
+        if (!s->visible || s->x.empty() || s->radiusInPixels)
+            continue;
+        auto take = [&](double r) {
+            if (r > 0 && (smallest == 0 || r < smallest))
+                smallest = r;
+        };
+        if (s->smallestRadius > 0) {
+            take(s->smallestRadius);
+            continue;
+        }
+        if (s->radii.empty())
+            take(s->radius);
+        for (double r : s->radii)
+            take(r);
+    }
+    const double px = smallest * pixelsPerMeter;
+    return px > 0 && px < kMinMarkerPixels ? kMinMarkerPixels / px : 1.0;
 }
 
 void TMapCanvas::paintLayers(QPainter& p, qreal pixelRatio) const
@@ -700,11 +723,12 @@ void TMapCanvas::paintLayers(QPainter& p, qreal pixelRatio) const
         }
     }
     // Bubbles: small ones stamped, large ones drawn.
+    const double grow = markerGrowth(sx);
     TBubbleStamps stamps(p, pixelRatio, r);
     for (const auto& s : bubbles_) {
         if (!s->visible || s->x.empty())
             continue;
-        const double scale = s->radiusInPixels ? 1.0 : sx;
+        const double scale = s->radiusInPixels ? 1.0 : sx * grow;
         for (int i = 0; i < s->count(); ++i) {
             const double rad = std::max(0.5, s->radiusAt(i) * scale);
             const QPointF c(px(s->x[std::size_t(i)]), py(s->y[std::size_t(i)]));
@@ -747,7 +771,7 @@ void TMapCanvas::paintLayers(QPainter& p, qreal pixelRatio) const
     for (const auto& s : bubbles_) {
         if (!s->visible || !s->marksVisible || s->labels.empty())
             continue;
-        const double scale = s->radiusInPixels ? 1.0 : sx;
+        const double scale = s->radiusInPixels ? 1.0 : sx * grow;
         for (int i = 0; i < s->count(); ++i) {
             const QString& t = s->labels[std::size_t(i)];
             if (t.isEmpty())

@@ -20,6 +20,10 @@ namespace stemlyx {
 // Colours are $00BBGGRR values (red in the low byte).
 using TMapColor = std::uint32_t;
 
+// Smallest radius of a bubble in metres when drawn, pixels: a map of
+// kilometres draws all its bubbles larger in one proportion.
+inline constexpr double kMinMarkerPixels = 2.5;
+
 struct TMapAxis {
     double minimum = 0;
     double maximum = 1;
@@ -41,6 +45,9 @@ struct TMapBubbleSeries {
     bool shadow = false; // black shadow of 1 pixel
     bool radiusInPixels = false;
     double radius = 1;        // default radius
+    // Radius of the smallest point the series can hold, metres, for the
+    // growth on maps of kilometres; 0: its smallest point now.
+    double smallestRadius = 0;
     TMapColor color = 0x0000FF;
     bool marksVisible = false; // labels drawn beside the points
     std::vector<double> x;         // bottom-axis value (easting)
@@ -201,6 +208,9 @@ private:
     // A hash of everything paintLayers draws.
     std::size_t drawnStateKey(qreal pixelRatio) const;
     QRectF dataExtent() const;
+    // The factor that brings the smallest bubble in metres to
+    // kMinMarkerPixels at this scale (1 when it is that large).
+    double markerGrowth(double pixelsPerMeter) const;
 
     mutable QImage picture_;
     mutable std::size_t pictureKey_ = 0;

@@ -343,3 +343,18 @@ TEST_F(OrderTab, ZoomOnlyWithAPictureAndEqualScaleAfterEachZoomAndPan)
         EXPECT_TRUE(c->hasBackImage());
     }
 }
+
+TEST(HarvestOrderSliderTest, TicksStayAFewPixelsApart)
+{
+    struct Case {
+        int maximum, pixels, interval;
+    } cases[] = {
+        {0, 800, 1}, {30, 1400, 1}, {300, 1400, 2}, {30, 100, 2}, {44174, 1400, 200}, {44174, 200, 2000},
+    };
+    for (const Case& c : cases) {
+        const int step = SliderTickInterval(c.maximum, c.pixels);
+        EXPECT_EQ(step, c.interval) << c.maximum << " on " << c.pixels;
+        if (step < c.maximum)
+            EXPECT_GE(double(step) * c.pixels / c.maximum, kMinTickPixels) << c.maximum << " on " << c.pixels;
+    }
+}

@@ -1,7 +1,8 @@
 // A real file whose first stem has a wrong position far away (a wrong
 // hemisphere, a fix hundreds or thousands of kilometres off): it opens,
 // aggregates with the file as it was, and exports every kind, counting the
-// stems as the file as it was does; the maps reach the far stem.
+// stems as the file as it was does; the maps show the stand without the far
+// stem.
 #include "ExportTestSupport.h"
 #include "core/ChildTestSupport.h"
 
@@ -206,23 +207,21 @@ TEST_P(FarPosition, OpensAggregatesAndExportsWithTheCountsOfTheFileAsItWas)
     const TStem& first = *found;
     const bool firstProcessed = !first.felled;
 
-    // The maps cover the far stem: it is on the harvest-order map, and the
-    // extent that the maps are drawn over holds it.
+    // The far stem keeps its point on the harvest-order map, but the maps
+    // are drawn over the stand without it, and the log names it once.
     const TMapBubbleSeries* order = form->chartAreal->findBubbles(QStringLiteral("serAreal"));
     ASSERT_TRUE(order);
     // (A position without grid coordinates is on no map, as before.)
     EXPECT_EQ(size_t(order->count()), counts.order - (HasGridPosition(first.stemCoord) ? 0 : 1)) << far.name;
-    if (HasGridPosition(first.stemCoord)) {
-        const TMapExtent e = MapExtent(form->machine);
-        EXPECT_LE(e.bottomMin, first.stemCoord.SW99Y);
-        EXPECT_GE(e.bottomMax, first.stemCoord.SW99Y);
-        EXPECT_LE(e.leftMin, first.stemCoord.SW99X);
-        EXPECT_GE(e.leftMax, first.stemCoord.SW99X);
-        EXPECT_LE(form->areaPicture.width(), kMaxAreaPictureSide);
-        EXPECT_LE(form->areaPicture.height(), kMaxAreaPictureSide);
-    }
+    const TMapExtent e = MapExtent(form->machine);
+    EXPECT_FALSE(e.bottomMin <= first.stemCoord.SW99Y && first.stemCoord.SW99Y <= e.bottomMax &&
+                 e.leftMin <= first.stemCoord.SW99X && first.stemCoord.SW99X <= e.leftMax)
+        << far.name;
+    EXPECT_LE(form->areaPicture.width(), kMaxAreaPictureSide);
+    EXPECT_LE(form->areaPicture.height(), kMaxAreaPictureSide);
+    EXPECT_EQ(form->Memo6->lines().filter(QStringLiteral("Stam %1 (nr ").arg(firstKey)).size(), 1) << far.name;
 
-    // The area estimate: the far stem adds its disc, not the land between.
+    // The area estimate: the far stem adds nothing, nor the land between.
     EXPECT_GT(asIsArea, 0);
     EXPECT_NEAR(form->machine.areal.berAreal, asIsArea, 0.1 + 0.1 * asIsArea) << far.name;
 
@@ -243,8 +242,9 @@ TEST_P(FarPosition, OpensAggregatesAndExportsWithTheCountsOfTheFileAsItWas)
     EXPECT_EQ(got.point.records,
               expected.point.records - (firstProcessed && !HasGridPosition(first.stemCoord) ? 1 : 0))
         << far.name;
-    // The squares hold the same volume, the far stem's in a square of its own.
-    const double firstVolume = firstProcessed && !HasGridPosition(first.stemCoord) ? first.m3sub : 0.0;
+    // The squares hold the same volume but the far stem's: the squares
+    // cover the stand.
+    const double firstVolume = firstProcessed ? first.m3sub : 0.0;
     EXPECT_NEAR(got.polygon.sum, expected.polygon.sum - firstVolume, 0.01) << far.name;
     EXPECT_GE(got.polygon.records, 1);
     form.reset();

@@ -284,3 +284,42 @@ TEST(MapCanvasTest, ArrowSizesInMetresFollowTheZoom)
     EXPECT_EQ(p.width, 1);
     EXPECT_EQ(p.headLength, 1);
 }
+
+// Bubbles of a few metres on a map of kilometres grow to a few pixels, all
+// in one proportion; where the metres give more pixels they stand.
+TEST(MapCanvasTest, SmallBubblesGrowToAFewPixelsInOneProportion)
+{
+    // Width of the red run through a bubble's centre, pixels.
+    auto redWidth = [](const QImage& img, QPoint c) {
+        int w = 0;
+        for (int x = c.x() - 40; x <= c.x() + 40; ++x)
+            w += img.pixelColor(x, c.y()) == QColor(255, 0, 0) ? 1 : 0;
+        return w;
+    };
+    struct Case {
+        const char* what;
+        double span;          // metres across the 200 pixels
+        double smallestRadius; // of the series, 0: its points
+        double small, large;  // radii of the two bubbles, metres
+        int smallPx, largePx; // diameters drawn, pixels (about)
+    } cases[] = {
+        {"metres give enough pixels", 100, 0, 3, 6, 12, 24},
+        {"4 km: 1 m and 2 m grow alike", 4000, 0, 1, 2, 5, 10},
+        {"4 km: only 2 m points, growth set for 1 m", 4000, 1, 2, 2, 10, 10},
+    };
+    for (const Case& t : cases) {
+        TMapCanvas c;
+        const QMargins m = c.plotMargins();
+        c.resize(200 + m.left() + m.right(), 200 + m.top() + m.bottom());
+        c.setAxes(0, t.span, 0, t.span);
+        TMapBubbleSeries& s = c.bubbles("serTest");
+        s.pen = false;
+        s.smallestRadius = t.smallestRadius;
+        s.add(t.span / 4, t.span / 2, t.small, 0x0000FF);
+        s.add(t.span * 3 / 4, t.span / 2, t.large, 0x0000FF);
+        c.changed();
+        const QImage img = c.render();
+        EXPECT_NEAR(redWidth(img, c.worldToPixel(t.span / 4, t.span / 2).toPoint()), t.smallPx, 1.5) << t.what;
+        EXPECT_NEAR(redWidth(img, c.worldToPixel(t.span * 3 / 4, t.span / 2).toPoint()), t.largePx, 1.5) << t.what;
+    }
+}
