@@ -85,7 +85,7 @@ public:
     QHash<int, int> prodIndexDict; // a file's ProductKey -> index in machine.prodDef
     bool exportOk = false;
     QHash<std::int64_t, bool> stemKeyDict; // stem keys already read into this window
-    QVector<QVector<QPoint>> borderPolygon;
+    QVector<TBorderShape> borderPolygon; // per shape of the last border file: its rings
 
     // This window's language (true = Swedish), read from the settings (or the
     // language button's choice of this run) when the window is created;
