@@ -800,6 +800,9 @@ private:
     std::vector<std::uint8_t> bits_;
 };
 
+// Runs of tiles counted at the same time.
+constexpr std::size_t kAreaCountRuns = 4;
+
 // Far-off positions beyond this (metres) are left out of the count.
 constexpr double kAreaFarLimit = 1e9;
 
@@ -838,6 +841,18 @@ bool HarvestColor(QRgb c)
 }
 
 } // namespace
+
+bool HasAreaIslands(const QImage& source)
+{
+    const QImage img = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (IslandKind(row[x]))
+                return true;
+    }
+    return false;
+}
 
 double AreaCountScale(const TAreaOptions& o)
 {
@@ -916,15 +931,10 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
                          g->xMax > g->xMin && g->yMax > g->yMin;
     QImage img;
     double pictureCell = 0; // m² a picture pixel
-    bool anyIsland = false;
-    if (islands) {
+    const bool anyIsland = islands && HasAreaIslands(*picture);
+    if (anyIsland) {
         img = picture->format() == QImage::Format_RGB32 ? *picture : picture->convertToFormat(QImage::Format_RGB32);
         pictureCell = (g->xMax - g->xMin) * (g->yMax - g->yMin) / (double(img.width()) * img.height());
-        for (int y = 0; y < img.height() && !anyIsland; ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = 0; x < img.width() && !anyIsland; ++x)
-                anyIsland = IslandKind(row[x]) != 0;
-        }
     }
     double* kindM2[4] = {nullptr, &out.treated, &out.impediment, &out.nature};
     // The picture pixel of a ground point, and whether its centre lies on a
@@ -945,43 +955,64 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     };
 
     const double fineCell = 1 / (scale * scale);
-    std::int64_t covered = 0;
-    std::int64_t kinds[4] = {};
-    for (const TTile& t : order) {
-        TCoverTile tile(double(t.first) * side, double(t.second) * side, scale, tileSide);
-        for (std::uint32_t ref : onTile[t]) {
-            const std::uint32_t k = ref & kIndex;
-            switch (ref & ~kIndex) {
-            case kDisc:
-                tile.disc(discs[k].x(), discs[k].y(), radius);
-                break;
-            case kStrip:
-                tile.strip(strips[k].first, strips[k].second, half);
-                break;
-            default:
-                tile.square(squares[k].x(), squares[k].y());
-                break;
+    // The tiles in runs of their own, beside each other.
+    struct TTally {
+        std::int64_t covered = 0;
+        std::int64_t kinds[4] = {};
+    };
+    auto countTiles = [&](std::size_t from, std::size_t to) {
+        TTally tally;
+        for (std::size_t n = from; n < to; ++n) {
+            const TTile& t = order[n];
+            TCoverTile tile(double(t.first) * side, double(t.second) * side, scale, tileSide);
+            for (std::uint32_t ref : onTile.find(t)->second) {
+                const std::uint32_t k = ref & kIndex;
+                switch (ref & ~kIndex) {
+                case kDisc:
+                    tile.disc(discs[k].x(), discs[k].y(), radius);
+                    break;
+                case kStrip:
+                    tile.strip(strips[k].first, strips[k].second, half);
+                    break;
+                default:
+                    tile.square(squares[k].x(), squares[k].y());
+                    break;
+                }
             }
+            tally.covered += tile.count();
+            if (!anyIsland)
+                continue;
+            for (int j = 0; j < tileSide; ++j)
+                for (int i = 0; i < tileSide; ++i) {
+                    if (tile.covered(i, j))
+                        continue;
+                    const QPoint p = pixelOf(tile.eastOf(i), tile.northOf(j));
+                    int kind = kindAt(p);
+                    QPoint from = p;
+                    if (!kind && harvestAt(p))
+                        for (int dy = -1; dy <= 1 && !kind; ++dy)
+                            for (int dx = -1; dx <= 1 && !kind; ++dx)
+                                if ((kind = kindAt(p + QPoint(dx, dy))))
+                                    from = p + QPoint(dx, dy);
+                    if (kind && onCountedTile(from))
+                        ++tally.kinds[kind];
+                }
         }
-        covered += tile.count();
-        if (!anyIsland)
-            continue;
-        for (int j = 0; j < tileSide; ++j)
-            for (int i = 0; i < tileSide; ++i) {
-                if (tile.covered(i, j))
-                    continue;
-                const QPoint p = pixelOf(tile.eastOf(i), tile.northOf(j));
-                int kind = kindAt(p);
-                QPoint from = p;
-                if (!kind && harvestAt(p))
-                    for (int dy = -1; dy <= 1 && !kind; ++dy)
-                        for (int dx = -1; dx <= 1 && !kind; ++dx)
-                            if ((kind = kindAt(p + QPoint(dx, dy))))
-                                from = p + QPoint(dx, dy);
-                if (kind && onCountedTile(from))
-                    ++kinds[kind];
-            }
+        return tally;
+    };
+    const std::size_t runs = order.size() >= 16 ? kAreaCountRuns : 1;
+    std::vector<std::future<TTally>> beside;
+    for (std::size_t r = 1; r < runs; ++r)
+        beside.push_back(RunBeside([&, r] { return countTiles(order.size() * r / runs, order.size() * (r + 1) / runs); }));
+    TTally total = countTiles(0, order.size() / runs);
+    for (auto& f : beside) {
+        const TTally t = f.get();
+        total.covered += t.covered;
+        for (int k = 1; k < 4; ++k)
+            total.kinds[k] += t.kinds[k];
     }
+    const std::int64_t covered = total.covered;
+    const std::int64_t* kinds = total.kinds;
     out.harvested = double(covered) * fineCell;
     for (int k = 1; k < 4; ++k)
         *kindM2[k] = double(kinds[k]) * fineCell;
@@ -1035,6 +1066,7 @@ void TChildForm::ShowAreaPicture()
 
 void TChildForm::DrawArealMellan()
 {
+    areaHarvestedM2 = -1;
     WireMapTabs();
     areaPicture = NewAreaPicture(AreaGeometry());
     DrawAreaStrips(areaPicture, machine, AreaGeometry(), AreaOptions());
@@ -1043,6 +1075,7 @@ void TChildForm::DrawArealMellan()
 
 void TChildForm::DrawArealImage()
 {
+    areaHarvestedM2 = -1;
     WireMapTabs();
     const TAreaOptions o = AreaOptions();
     trackBar1Pos = o.radius;
@@ -1066,7 +1099,14 @@ void TChildForm::CalcArealFromImage()
     // reaches; the picture gives the island colours.
     const TAreaGeometry g = AreaGeometry();
     const TAreaOptions o = AreaOptions();
-    const TAreaSquareMetres counted = CountAreaOnTiles(machine, o, AreaCountScale(o), &areaPicture, &g);
+    TAreaSquareMetres counted;
+    if (areaHarvestedM2 >= 0 && !HasAreaIslands(areaPicture)) {
+        // Drawn as last counted: the same harvest.
+        counted.harvested = areaHarvestedM2;
+    } else {
+        counted = CountAreaOnTiles(machine, o, AreaCountScale(o), &areaPicture, &g);
+        areaHarvestedM2 = counted.harvested;
+    }
     const TAreaResult r = AreaFromSquareMetres(counted, cbImpediment && cbImpediment->isChecked(), ChildSwedish);
     if (lblBerAreal)
         lblBerAreal->setText(r.berAreal);
@@ -1118,6 +1158,7 @@ void TChildForm::MarkEnclosedAreas()
 
 void TChildForm::RedrawArea()
 {
+    areaHarvestedM2 = -1;
     // DrawArealMellan, then DrawArealImage, in one.
     WireMapTabs();
     const TAreaOptions o = AreaOptions();

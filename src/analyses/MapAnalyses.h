@@ -224,6 +224,9 @@ struct TAreaSquareMetres {
     double harvested = 0, treated = 0, impediment = 0, nature = 0;
 };
 
+// True when the picture holds a treated, impediment or nature-care pixel.
+bool HasAreaIslands(const QImage& picture);
+
 // The picture's counts scaled to its extent.
 TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeometry& g, bool treatment,
                            bool swedish);

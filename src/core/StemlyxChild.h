@@ -266,6 +266,9 @@ public:
     std::vector<TCheckBox*> rotBoxes; // product boxes of the rot page
     // The area picture (RGB32) and what its last count showed.
     QImage areaPicture;
+    // The harvested square metres counted since the picture was last drawn
+    // (negative: not counted).
+    double areaHarvestedM2 = -1;
     TAreaGeometry AreaGeometry() const;
     TAreaOptions AreaOptions() const;
     void ShowAreaPicture();

@@ -7,6 +7,7 @@
 #include "common/Numbers.h"
 
 #include <QLabel>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -142,12 +143,19 @@ TEST_F(AreaUnion, RealFileIsWithinFivePercentOfTheUnion)
         // The tab shows that count.
         EXPECT_DOUBLE_EQ(form->machine.areal.berAreal, AreaHectares(counted)) << name;
         EXPECT_TRUE(form->lblBerAreal->text().contains(HectareText(AreaHectares(counted)) + QStringLiteral(" ha")));
+        // Another radius redraws; the recount is that of the new radius.
+        form->TrackBar1->setValue(9);
+        form->btnBerArealClick();
+        const double wider = Figure(form->machine, form->AreaOptions());
+        EXPECT_GT(wider, counted) << name;
+        EXPECT_DOUBLE_EQ(form->machine.areal.berAreal, AreaHectares(wider)) << name;
     }
 }
 
 // Radius, width and distance of the tab (the width twice the radius) on a
 // generated object of some 4 x 3 km, and on the same patches 4 times as far
-// apart (past 8 km, where the picture has less than 0.1 pixel a metre): each
+// apart and shifted by parts of a metre (past 8 km, where the picture has
+// less than 0.1 pixel a metre): each
 // within 5 % of the union, the two within 2 % of each other.
 TEST_F(AreaUnion, LargeAndSpreadObjectsAgreeWithTheUnionAndEachOther)
 {
@@ -156,7 +164,7 @@ TEST_F(AreaUnion, LargeAndSpreadObjectsAgreeWithTheUnionAndEachOther)
         for (int j = 0; j < 3; ++j) {
             const QPointF offset(i * 1000.0 + 137 * j, j * 1000.0 + 91 * i);
             near.push_back(QPointF(kE0, kN0) + offset);
-            far.push_back(QPointF(kE0, kN0) + 4 * offset);
+            far.push_back(QPointF(kE0, kN0) + 4 * offset + QPointF(0.31 * i + 0.17, 0.43 * j + 0.29));
         }
     const TMachine compact = Patches(near, 7), spread = Patches(far, 7);
     ASSERT_GT(spread.maxY - spread.minY, 8000);
@@ -174,6 +182,20 @@ TEST_F(AreaUnion, LargeAndSpreadObjectsAgreeWithTheUnionAndEachOther)
         EXPECT_NEAR(b, exact, 0.05 * exact) << c.radius; // the patches lie apart in both
         EXPECT_NEAR(a, b, 0.02 * a) << c.radius;
     }
+    // The tab of a window over each: its estimate is that count.
+    TAreaOptions o;
+    const double exact = UnionSquareMetres(compact, o, 6) / 10000;
+    double shown[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        TChildForm f;
+        f.machine = k == 0 ? compact : spread;
+        SetUpMaps(f);
+        f.RedrawArea();
+        f.CalcArealFromImage();
+        shown[k] = f.machine.areal.berAreal;
+        EXPECT_NEAR(shown[k], exact, 0.05 * exact) << k;
+    }
+    EXPECT_NEAR(shown[0], shown[1], 0.02 * shown[0]);
 }
 
 // The picture the user sees decides nothing but the island colours: the
