@@ -50,7 +50,8 @@
 //                      (picture: the pixels of the area picture shown;
 //                      tiles: the count of the tab; 1px: the same at one
 //                      pixel a metre; fine: at 20 pixels a metre), then
-//                      area file=NAME recount_ms=T  ("Beräkna på nytt")
+//                      area file=NAME recount_ms=T  ("Beräkna på nytt"), and
+//                      the same after treating the enclosed islands
 //   --parse            first time a bare pugixml parse of each file and print
 //                      file=NAME parse_ms=T
 //   --export KIND DIR  export every file as KIND (inv, gml, tracking, text,
@@ -437,6 +438,18 @@ void CountAreas(const QString& path, TRecordingMessages& messages)
     timer.start();
     form->btnBerArealClick();
     Print(QStringLiteral("area file=%1 recount_ms=%2").arg(name).arg(timer.elapsed()));
+    // Enclosed islands treated, then counted again.
+    timer.restart();
+    form->cbImpediment->setChecked(true);
+    const qint64 markMs = timer.elapsed();
+    timer.restart();
+    form->btnBerArealClick();
+    Print(QStringLiteral("area file=%1 islands_ms=%2 islands_recount_ms=%3 harvested_ha=%4 treated_ha=%5")
+              .arg(name)
+              .arg(markMs)
+              .arg(timer.elapsed())
+              .arg(HectareText(AreaHectares(form->areaHarvestedM2)))
+              .arg(form->machine.areal.berAreal - AreaHectares(form->areaHarvestedM2)));
     ReportMessages(messages);
 }
 

@@ -56,3 +56,25 @@ ms=$(sed -n 's/.* ms=\([0-9]*\).*/\1/p' <<<"$line")
 echo "== four-ring border over Big.hpr"
 echo "  $line"
 awk -v m="${ms:-0}" -v p="${p:-0}" 'BEGIN {printf "  choice %d ms against a bare parse of %d ms: %.3f x parse (goal <= 0.2)\n", m, p, (p > 0 ? m / p : 0)}'
+
+# The same border read by GDAL: the stems inside it, and those within a
+# metre of a ring (which may go either way).
+python3 - "$WORK/Big.hpr" "$WORK/stems.geojson" <<'PY'
+import json, re, sys
+text = open(sys.argv[1], encoding='utf-8', errors='replace').read()
+features = []
+for k, m in enumerate(re.finditer(r'<Stem>(.*?)</Stem>', text, re.S)):
+    la = re.search(r'<Latitude[^>]*>([-0-9.]+)</Latitude>', m.group(1))
+    lo = re.search(r'<Longitude[^>]*>([-0-9.]+)</Longitude>', m.group(1))
+    if la and lo:
+        features.append({"type": "Feature", "properties": {"id": k},
+                         "geometry": {"type": "Point", "coordinates": [float(lo.group(1)), float(la.group(1))]}})
+json.dump({"type": "FeatureCollection", "features": features}, open(sys.argv[2], 'w'))
+PY
+ogr2ogr -f GPKG "$WORK/both.gpkg" "$WORK/stems.geojson" -t_srs EPSG:3006 -nln pts >/dev/null 2>&1 &&
+  ogr2ogr -update -f GPKG "$WORK/both.gpkg" "$WORK/border.shp" -nln border -nlt MULTIPOLYGON >/dev/null 2>&1 &&
+  for q in "ST_Within(p.geom, b.geom)" "ST_Distance(p.geom, ST_Boundary(b.geom)) < 1"; do
+    n=$(ogrinfo "$WORK/both.gpkg" -dialect SQLite -sql "SELECT count(*) AS n FROM pts p, border b WHERE $q" 2>/dev/null |
+        sed -n 's/.*n (Integer) = //p')
+    echo "  GDAL: ${n:-?} stems where $q"
+  done

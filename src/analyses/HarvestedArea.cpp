@@ -954,6 +954,19 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
         return img.rect().contains(p) && HarvestColor(reinterpret_cast<const QRgb*>(img.constScanLine(p.y()))[p.x()]);
     };
 
+    // Whether the picture holds island colours over a tile (or next to it).
+    auto islandsNear = [&](const TTile& t) {
+        const QPoint a = pixelOf(double(t.first) * side, double(t.second + 1) * side) - QPoint(2, 2);
+        const QPoint b = pixelOf(double(t.first + 1) * side, double(t.second) * side) + QPoint(2, 2);
+        const QRect r = QRect(a, b).intersected(img.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (IslandKind(row[x]))
+                    return true;
+        }
+        return false;
+    };
     const double fineCell = 1 / (scale * scale);
     // The tiles in runs of their own, beside each other.
     struct TTally {
@@ -980,7 +993,7 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
                 }
             }
             tally.covered += tile.count();
-            if (!anyIsland)
+            if (!anyIsland || !islandsNear(t))
                 continue;
             for (int j = 0; j < tileSide; ++j)
                 for (int i = 0; i < tileSide; ++i) {
