@@ -40,6 +40,20 @@
 //                      stems of SAMPLE, by default a test file with felled
 //                      stems, repeated with new keys and stem numbers, each
 //                      copy on its own tile of a square grid) and stop
+//   --border SHP N     open the files as the delimiting action does, read
+//                      the border shapefile SHP on the delimiting tab, choose
+//                      its border N (0-based) as a user would and print
+//                      border=N selected=S of=T ms=M  (S the selected points
+//                      on the delimiting map, T all of them, M the choice),
+//                      or  border=N error="MESSAGE"
+//   --area             open each file and print its harvested area as each
+//                      way of counting gives it, with the time of the count:
+//                      area file=NAME method=M m2=X ms=T
+//                      (picture: the pixels of the area picture shown;
+//                      tiles: the count of the tab; 1px: the same at one
+//                      pixel a metre; fine: at 20 pixels a metre), then
+//                      area file=NAME recount_ms=T  ("Beräkna på nytt"), and
+//                      the same after treating the enclosed islands
 //   --parse            first time a bare pugixml parse of each file and print
 //                      file=NAME parse_ms=T
 //   --export KIND DIR  export every file as KIND (inv, gml, tracking, text,
@@ -59,6 +73,8 @@
 #include "ExportSettings.h"
 #include "MapBenchSetup.h"
 #include "StemExportBench.h"
+#include "analyses/Delimiting.h"
+#include "analyses/MapAnalyses.h"
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
 #include "core/MachineJson.h"
@@ -103,6 +119,9 @@ struct TOptions {
     QSize size{1600, 1000};
     QStringList files;
     QString mergeOut;
+    bool area = false;
+    QString borderFile;
+    int borderIndex = -1;
 };
 
 // "WxH" with both at least 200 pixels.
@@ -396,6 +415,103 @@ int CountFiles(const QString& dir)
     return n;
 }
 
+// --area: the harvested area of a window counted each way.
+void CountAreas(const QString& path, TRecordingMessages& messages)
+{
+    const QString name = FileNamePart(path);
+    float version = 0;
+    QString reason;
+    if (!LoadHprFile(path, version, reason)) {
+        PrintError(name, reason);
+        return;
+    }
+    CurrentFileText = path;
+    AggregateReading = false;
+    std::unique_ptr<TChildForm> form(CreateShownChildWindow());
+    if (!form->creationError.isEmpty()) {
+        messages.clear();
+        PrintError(name, form->creationError);
+        return;
+    }
+    const TAreaGeometry g = form->AreaGeometry();
+    const TAreaOptions o = form->AreaOptions();
+    auto line = [&](const char* method, auto count) {
+        QElapsedTimer timer;
+        timer.start();
+        const double m2 = count();
+        Print(QStringLiteral("area file=%1 method=%2 m2=%3 ms=%4")
+                  .arg(name, QLatin1String(method), QString::number(m2, 'f', 0))
+                  .arg(timer.elapsed()));
+    };
+    line("picture", [&] {
+        return AreaFromCounts(CountAreaPixels(form->areaPicture), form->areaPicture.size(), g, false, true).harvestedM2;
+    });
+    line("tiles", [&] { return HarvestedAreaOnTiles(form->machine, o, AreaCountScale(o)); });
+    line("1px", [&] { return HarvestedAreaOnTiles(form->machine, o, 1); });
+    line("fine", [&] { return HarvestedAreaOnTiles(form->machine, o, 20); });
+    QElapsedTimer timer;
+    timer.start();
+    form->btnBerArealClick();
+    Print(QStringLiteral("area file=%1 recount_ms=%2").arg(name).arg(timer.elapsed()));
+    // Enclosed islands treated, then counted again.
+    timer.restart();
+    form->cbImpediment->setChecked(true);
+    const qint64 markMs = timer.elapsed();
+    timer.restart();
+    form->btnBerArealClick();
+    Print(QStringLiteral("area file=%1 islands_ms=%2 islands_recount_ms=%3 harvested_ha=%4 treated_ha=%5")
+              .arg(name)
+              .arg(markMs)
+              .arg(timer.elapsed())
+              .arg(HectareText(AreaHectares(form->areaHarvestedM2)))
+              .arg(form->machine.areal.berAreal - AreaHectares(form->areaHarvestedM2)));
+    ReportMessages(messages);
+}
+
+// --border: the delimiting tab of the files' aggregate, one border chosen.
+int ChooseBorder(const TOptions& opt, TRecordingMessages& messages)
+{
+    const QString n = QString::number(opt.borderIndex);
+    auto fail = [&](const QString& why) {
+        Print(QStringLiteral("border=%1 error=\"%2\"").arg(n, EscapedMessage(why)));
+        return 1;
+    };
+    // As "Delimit hpr": the files read into one window, no completion, the
+    // delimiting tab alone.
+    TAggregateWindow w = BeginAggregate(opt.files);
+    for (int i = 0; i < w.files.size(); ++i) {
+        const QString why = ReadAggregateFile(w, i);
+        if (!why.isEmpty())
+            return fail(FileNamePart(w.files[i]) + QStringLiteral(": ") + why);
+    }
+    AggregateReading = false;
+    ReleaseHprDocuments();
+    if (!w.form)
+        return fail(QStringLiteral("no window"));
+    TChildForm& form = *w.form;
+    form.TakeFileInfo();
+    form.btnBekrAvgr->hide();
+    form.PrepAggrSplit();
+    messages.clear();
+    messages.openFileAnswers.push_back({opt.borderFile});
+    form.BtnLaddaGranser->click();
+    if (!messages.texts().isEmpty())
+        return fail(messages.texts().join(QStringLiteral("; ")));
+    if (opt.borderIndex < 0 || opt.borderIndex >= form.rdgrpPolygons->items().size())
+        return fail(QStringLiteral("the file holds %1 borders").arg(form.rdgrpPolygons->items().size()));
+    QElapsedTimer timer;
+    timer.start();
+    form.rdgrpPolygons->setItemIndex(opt.borderIndex);
+    QApplication::processEvents();
+    const qint64 ms = timer.elapsed();
+    const TMapBubbleSeries& points = form.chartAvgr->bubbles(QStringLiteral("serAvgr"));
+    int selected = 0;
+    for (int i = 0; i < points.count(); ++i)
+        selected += points.colorAt(i) != kDelimitSilver;
+    Print(QStringLiteral("border=%1 selected=%2 of=%3 ms=%4").arg(n).arg(selected).arg(points.count()).arg(ms));
+    return 0;
+}
+
 // --export: every file in a window of its own, exported into the folder.
 int RunExports(const TOptions& opt, TRecordingMessages& messages)
 {
@@ -463,11 +579,21 @@ int main(int argc, char** argv)
             opt.actions = true;
         else if (a == QLatin1String("--dump"))
             opt.dump = true;
+        else if (a == QLatin1String("--area"))
+            opt.area = true;
         else if (a == QLatin1String("--parse"))
             opt.parse = true;
         else if (a == QLatin1String("--grab") && i + 1 < args.size())
             opt.grab = args[++i];
-        else if (a == QLatin1String("--merge") && i + 1 < args.size())
+        else if (a == QLatin1String("--border") && i + 2 < args.size()) {
+            opt.borderFile = args[++i];
+            bool ok = false;
+            opt.borderIndex = args[++i].toInt(&ok);
+            if (!ok || opt.borderIndex < 0) {
+                std::cerr << "--border takes SHP N, N from 0\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--merge") && i + 1 < args.size())
             opt.mergeOut = args[++i];
         else if (a == QLatin1String("--grab-maps") && i + 1 < args.size())
             opt.grabMaps = args[++i];
@@ -501,6 +627,7 @@ int main(int argc, char** argv)
     if (opt.files.isEmpty()) {
         std::cerr << "usage: stemlyx-bench [--aggregate] [--dump] [--grab PNG] FILE.hpr...\n"
                      "       stemlyx-bench --merge OUT.hpr FILE.hpr...\n"
+                     "       stemlyx-bench --border SHP N FILE.hpr...\n"
                      "       stemlyx-bench --make-big OUT.hpr MB [SAMPLE.hpr]\n"
                      "       stemlyx-bench --export KIND DIR FILE.hpr...\n";
         return 2;
@@ -511,6 +638,17 @@ int main(int argc, char** argv)
     RegisterChildWindow();
     if (opt.actions) {
         const int rc = stemlyx::bench::RunActions(opt.files, opt.aggregate, messages);
+        ReleaseHprDocuments();
+        return rc;
+    }
+    if (opt.area) {
+        for (const QString& f : opt.files)
+            CountAreas(f, messages);
+        ReleaseHprDocuments();
+        return 0;
+    }
+    if (!opt.borderFile.isEmpty()) {
+        const int rc = ChooseBorder(opt, messages);
         ReleaseHprDocuments();
         return rc;
     }

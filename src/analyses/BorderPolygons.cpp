@@ -44,10 +44,6 @@ struct TShpObjectDeleter {
     }
 };
 
-struct TBorderPart {
-    std::vector<double> x, y; // easting, northing as drawn
-};
-
 } // namespace
 
 QString TChildForm::ReadBorderFile(const QString& path)
@@ -72,8 +68,7 @@ QString TChildForm::ReadBorderFile(const QString& path)
     auto damaged = [&](int i) {
         return QStringLiteral("Gränsfilen är skadad (objekt %1 kan inte läsas). Ingen inläsning kan ske.").arg(i + 1);
     };
-    QVector<QVector<QPoint>> polygons;
-    std::vector<TBorderPart> parts;
+    QVector<TBorderShape> polygons;
     bool rt90 = false;
     polygons.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -84,37 +79,33 @@ QString TChildForm::ReadBorderFile(const QString& path)
         const int np = obj->nParts;
         if (nv < 0 || np < 0 || (np > 0 && !obj->panPartStart) || (nv > 0 && (!obj->padfX || !obj->padfY)))
             return damaged(i);
-        QVector<QPoint> stored;
-        stored.reserve(nv);
+        TBorderShape rings;
         const int partCount = std::max(1, np);
         for (int p = 0; p < partCount; ++p) {
             const int first = (p == 0 || np == 0) ? 0 : obj->panPartStart[p];
             const int last = (p + 1 < np) ? obj->panPartStart[p + 1] - 1 : nv - 1;
             if (first < 0 || first > nv || last >= nv || last < first - 1)
                 return damaged(i);
-            TBorderPart part;
+            TBorderRing ring;
+            ring.reserve(last - first + 1);
             for (int v = first; v <= last; ++v) {
                 const double X = obj->padfX[v], Y = obj->padfY[v];
                 if (!std::isfinite(X) || !std::isfinite(Y))
                     return damaged(i);
                 if (X < 100) {
-                    // Degrees: X longitude, Y latitude, drawn and stored projected.
+                    // Degrees: X longitude, Y latitude, stored projected.
                     double north = 0, east = 0;
                     GeodeticToGrid(Y, X, north, east, CoordSyst);
-                    part.x.push_back(east);
-                    part.y.push_back(north);
-                    stored.push_back(QPoint(SaturatedInt(Round(north)), SaturatedInt(Round(east))));
+                    ring.push_back(QPoint(SaturatedInt(Round(north)), SaturatedInt(Round(east))));
                 } else if (X < 1000000) {
-                    part.x.push_back(X);
-                    part.y.push_back(Y);
-                    stored.push_back(QPoint(SaturatedInt(Round(Y)), SaturatedInt(Round(X))));
+                    ring.push_back(QPoint(SaturatedInt(Round(Y)), SaturatedInt(Round(X))));
                 } else {
                     rt90 = true;
                 }
             }
-            parts.push_back(std::move(part));
+            rings.push_back(std::move(ring));
         }
-        polygons.push_back(std::move(stored));
+        polygons.push_back(std::move(rings));
     }
 
     borderPolygon = std::move(polygons);
@@ -122,13 +113,23 @@ QString TChildForm::ReadBorderFile(const QString& path)
     for (int i = 0; i < count; ++i)
         items << QStringLiteral("No ") + QString::number(i + 1);
     rdgrpPolygons->setItems(items);
-    for (TBorderPart& part : parts) {
-        TMapLineSeries& line = chartAvgr->lines(QStringLiteral("serBorder%1").arg(++borderSeriesCount));
-        line.color = kDelimitYellow;
-        line.width = 8;
-        line.x = std::move(part.x);
-        line.y = std::move(part.y);
-    }
+    // Each ring drawn as the test reads it: closed on its first vertex.
+    for (const TBorderShape& shape : borderPolygon)
+        for (const TBorderRing& ring : shape) {
+            TMapLineSeries& line = chartAvgr->lines(QStringLiteral("serBorder%1").arg(++borderSeriesCount));
+            line.color = kDelimitYellow;
+            line.width = 8;
+            line.x.reserve(std::size_t(ring.size()) + 1);
+            line.y.reserve(std::size_t(ring.size()) + 1);
+            for (const QPoint& p : ring) {
+                line.x.push_back(p.y());
+                line.y.push_back(p.x());
+            }
+            if (ring.size() > 2 && ring.front() != ring.back()) {
+                line.x.push_back(ring.front().y());
+                line.y.push_back(ring.front().x());
+            }
+        }
     chartAvgr->changed();
     if (rt90)
         return QStringLiteral("Objektsgränsernas kooordinater i RT 90 matchar inte objektets koordinater som är i "

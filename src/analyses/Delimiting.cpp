@@ -252,7 +252,7 @@ int WindingStep(const QPoint& a, const QPoint& b, int x, int y)
 
 } // namespace
 
-bool PointInPolygon(int x, int y, const QVector<QPoint>& v)
+bool PointInPolygon(int x, int y, const TBorderRing& v)
 {
     const qsizetype n = v.size();
     if (n == 0)
@@ -266,27 +266,46 @@ bool PointInPolygon(int x, int y, const QVector<QPoint>& v)
     return winding != 0;
 }
 
-TPolygonIndex::TPolygonIndex(const QVector<QPoint>& vertices) : v_(vertices)
+bool PointInPolygon(int x, int y, const TBorderShape& rings)
 {
-    const qsizetype n = v_.size();
-    if (n == 0)
-        return;
-    yMin_ = yMax_ = v_[0].y();
-    for (const QPoint& p : v_) {
-        yMin_ = std::min(yMin_, p.y());
-        yMax_ = std::max(yMax_, p.y());
+    bool inside = false;
+    for (const TBorderRing& ring : rings)
+        inside ^= PointInPolygon(x, y, ring);
+    return inside;
+}
+
+TPolygonIndex::TPolygonIndex(const TBorderShape& rings)
+{
+    qsizetype n = 0;
+    for (const TBorderRing& ring : rings) {
+        for (const QPoint& p : ring) {
+            if (empty_) {
+                yMin_ = yMax_ = p.y();
+                empty_ = false;
+            }
+            yMin_ = std::min(yMin_, p.y());
+            yMax_ = std::max(yMax_, p.y());
+        }
+        n += ring.size();
     }
+    if (empty_)
+        return;
     bands_ = static_cast<int>(std::clamp<qsizetype>(n / 2, 1, 4096));
     edges_.assign(std::size_t(bands_), {});
-    for (qsizetype i = 0; i < n; ++i) {
-        const QPoint& a = v_[i];
-        const QPoint& b = v_[(i + 1) % n];
-        if (a.y() == b.y())
-            continue; // a level edge crosses no line of constant y
-        // The edge counts for y in [low, high).
-        const int low = std::min(a.y(), b.y()), high = std::max(a.y(), b.y());
-        for (int band = bandOf(low); band <= bandOf(std::int64_t(high) - 1); ++band)
-            edges_[std::size_t(band)].push_back(static_cast<int>(i));
+    for (int r = 0; r < int(rings.size()); ++r) {
+        const TBorderRing& v = rings[r];
+        const qsizetype m = v.size();
+        for (qsizetype i = 0; i < m; ++i) {
+            // Each ring closes on its own first vertex.
+            const QPoint& a = v[i];
+            const QPoint& b = v[(i + 1) % m];
+            if (a.y() == b.y())
+                continue; // a level edge crosses no line of constant y
+            // The edge counts for y in [low, high).
+            const int low = std::min(a.y(), b.y()), high = std::max(a.y(), b.y());
+            for (int band = bandOf(low); band <= bandOf(std::int64_t(high) - 1); ++band)
+                edges_[std::size_t(band)].push_back({a, b, r});
+        }
     }
 }
 
@@ -298,24 +317,29 @@ int TPolygonIndex::bandOf(std::int64_t y) const
 
 bool TPolygonIndex::contains(int x, int y) const
 {
-    if (v_.isEmpty() || y < yMin_ || y >= yMax_)
+    if (empty_ || y < yMin_ || y >= yMax_)
         return false;
-    const qsizetype n = v_.size();
-    int winding = 0;
-    for (int i : edges_[std::size_t(bandOf(y))]) {
-        const QPoint& a = v_[i];
-        const QPoint& b = v_[(i + 1) % n];
-        winding += WindingStep(a, b, x, y);
+    // Winding per ring (the band holds each ring's edges together); inside
+    // when an odd number of rings wind round the point.
+    bool inside = false;
+    int ring = -1, winding = 0;
+    for (const TEdge& e : edges_[std::size_t(bandOf(y))]) {
+        if (e.ring != ring) {
+            inside ^= winding != 0;
+            ring = e.ring;
+            winding = 0;
+        }
+        winding += WindingStep(e.a, e.b, x, y);
     }
-    return winding != 0;
+    return inside ^ (winding != 0);
 }
 
 void SelectPolygon(TDelimitSelection& sel, const TMachine& aggr, const QHash<int, int>& spGrIndexDict,
-                   bool includeMissing, const QVector<QPoint>& polygon)
+                   bool includeMissing, const TBorderShape& rings)
 {
     if (!sel.matches(aggr))
         return;
-    const TPolygonIndex border(polygon);
+    const TPolygonIndex border(rings);
     for (std::size_t i = 0; i < sel.selected.size(); ++i) {
         const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
         if (!s)

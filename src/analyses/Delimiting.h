@@ -115,26 +115,37 @@ QHash<std::int64_t, bool> ParseStemKeyLines(const QStringList& lines);
 // Listed stems selected with their species colour, every other point not.
 void SelectStemKeys(TDelimitSelection& sel, const TMachine& aggr, const QHash<int, int>& spGrIndexDict,
                     const QStringList& lines);
-// Non-zero winding: true when (x, y) lies inside the polygon (vertex pairs
-// as stored in borderPolygon: x = northing, y = easting, compared alike).
-bool PointInPolygon(int x, int y, const QVector<QPoint>& vertices);
-// A polygon's edges sorted into bands across the second coordinate, so that a
+// A border ring and a border shape (all rings of one shape, in file order):
+// vertex pairs as stored in borderPolygon, x = northing, y = easting.
+using TBorderRing = QVector<QPoint>;
+using TBorderShape = QVector<TBorderRing>;
+// Non-zero winding: true when (x, y) lies inside the ring (compared alike).
+bool PointInPolygon(int x, int y, const TBorderRing& ring);
+// True when (x, y) lies inside an odd number of the shape's rings, each ring
+// closed on itself: a hole takes its part out of the ring around it, an
+// island in a hole puts it back, whatever the rings' orientation.
+bool PointInPolygon(int x, int y, const TBorderShape& rings);
+// A shape's edges sorted into bands across the second coordinate, so that a
 // point meets only the edges of its band; the same answers as PointInPolygon.
 class TPolygonIndex {
 public:
-    explicit TPolygonIndex(const QVector<QPoint>& vertices);
+    explicit TPolygonIndex(const TBorderShape& rings);
     bool contains(int x, int y) const;
 
 private:
-    QVector<QPoint> v_;
+    struct TEdge {
+        QPoint a, b;
+        int ring;
+    };
     int yMin_ = 0, yMax_ = 0, bands_ = 0;
-    std::vector<std::vector<int>> edges_; // per band: index i of edge v[i] -> v[i + 1]
+    bool empty_ = true;
+    std::vector<std::vector<TEdge>> edges_; // per band, in ring order
     int bandOf(std::int64_t y) const;
 };
 // Points tested against a border: inside selected (species colour), outside
 // not. Stems without a drawn position keep their state unless includeMissing.
 void SelectPolygon(TDelimitSelection& sel, const TMachine& aggr, const QHash<int, int>& spGrIndexDict,
-                   bool includeMissing, const QVector<QPoint>& polygon);
+                   bool includeMissing, const TBorderShape& border);
 
 // What the confirmation took.
 struct TDelimitCopy {

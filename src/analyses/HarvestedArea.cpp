@@ -298,12 +298,18 @@ QImage NewAreaPicture(const TAreaGeometry& g)
     return img;
 }
 
-void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
+namespace {
+
+// Calls join(a, b) once for every pair of positions (easting, northing in
+// whole metres) that a strip joins: cells of `distance` metres over the
+// extent; within a cell every pair, between neighbouring cells the pairs
+// not farther apart than the distance.
+template <class F>
+void ForEachAreaStrip(const TMachine& m, const TAreaOptions& o, F join)
 {
-    picture.fill(kAreaWhite);
     // The grid covers the stand the maps show.
     const TMachine::TStand x = MapBounds(m);
-    if (x.maxX <= 0 || picture.isNull())
+    if (x.maxX <= 0)
         return;
     const int d = o.distance;
     if (d < 1)
@@ -314,11 +320,7 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     const std::int64_t cols = (std::int64_t(x.maxX) - x.minX) / d + 1;
     if (rows <= 0 || cols <= 0)
         return;
-    // A position in whole metres and its pixel.
-    struct TSpot {
-        QPoint at, px;
-    };
-    TCellTable<std::vector<TSpot>> cells; // column = grid row, row = grid column
+    TCellTable<std::vector<QPoint>> cells; // column = grid row, row = grid column
     std::unordered_set<std::uint64_t> seen;
     seen.reserve(m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0));
     auto place = [&](const TStem& s) {
@@ -333,7 +335,7 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
             return;
         // Equal positions draw the same strips: each is kept once.
         if (seen.insert((std::uint64_t(std::uint32_t(e)) << 32) | std::uint32_t(n)).second)
-            cells.at(int(r), int(c)).push_back({QPoint(int(e), int(n)), pix(g, double(e), double(n))});
+            cells.at(int(r), int(c)).push_back(QPoint(int(e), int(n)));
     };
     for (const TStem& s : m.stem)
         place(s);
@@ -341,24 +343,12 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
         for (const TStem& s : m.felledStem)
             place(s);
     cells.sortByRow();
-    QPen pen(QColor::fromRgb(kAreaMoneyGreen));
-    pen.setWidth(SaturatedInt(Round(o.width * g.xPixelsPerMeter)));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    TLineStamps strips(picture, pen);
-    // A line that cannot touch the picture is not drawn.
-    auto line = [&](const TSpot& a, const TSpot& b) {
-        const QPoint pa = a.px, pb = b.px;
-        if (Reaches(picture, std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y()), std::max(pa.x(), pb.x()),
-                    std::max(pa.y(), pb.y()), pen.width() + 2))
-            strips.line(pa, pb);
-    };
     // Half of the neighbourhood: every pair of neighbouring cells once.
     static constexpr int kNeighbours[4][2] = {{-1, 1}, {0, 1}, {1, 0}, {1, 1}};
     for (const auto& cell : cells) {
         const std::int64_t r = cell.column, c = cell.row;
         const auto& here = cell.value;
-        const std::vector<TSpot>* near[4] = {};
+        const std::vector<QPoint>* near[4] = {};
         for (int k = 0; k < 4; ++k) {
             const std::int64_t rr = r + kNeighbours[k][0], cc = c + kNeighbours[k][1];
             if (rr >= 0 && rr < rows && cc >= 0 && cc < cols)
@@ -367,18 +357,97 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
         for (size_t i = 0; i < here.size(); ++i) {
             // Within a cell every pair is joined, whatever its distance.
             for (size_t j = i + 1; j < here.size(); ++j)
-                line(here[i], here[j]);
+                join(here[i], here[j]);
             for (const auto* there : near) {
                 if (!there)
                     continue;
-                for (const TSpot& q : *there) {
-                    const double dx = q.at.x() - here[i].at.x(), dy = q.at.y() - here[i].at.y();
+                for (const QPoint& q : *there) {
+                    const double dx = q.x() - here[i].x(), dy = q.y() - here[i].y();
                     if (Round(std::sqrt(dx * dx + dy * dy)) <= d)
-                        line(here[i], q);
+                        join(here[i], q);
                 }
             }
         }
     }
+}
+
+// The stand the maps show, widened by a crane's reach and more: positions
+// beyond it (far from the stand) take no part in the area.
+class TAreaStand {
+public:
+    explicit TAreaStand(const TMachine& m) : x_(MapBounds(m)) {}
+    bool holds(const TStemCoord& c) const
+    {
+        return HasGridPosition(c) && c.SW99X >= x_.minX - kMargin && c.SW99X <= x_.maxX + kMargin &&
+               c.SW99Y >= x_.minY - kMargin && c.SW99Y <= x_.maxY + kMargin;
+    }
+
+private:
+    static constexpr double kMargin = 500;
+    TMachine::TStand x_;
+};
+
+// Calls disc(position) for every disc centre.
+template <class F>
+void ForEachAreaDisc(const TMachine& m, const TAreaOptions& o, F disc)
+{
+    const TAreaStand stand(m);
+    for (const TStem& s : m.stem)
+        if (stand.holds(s.stemCoord))
+            disc(s.stemCoord);
+    if (o.inclFelled)
+        for (const TStem& s : m.felledStem)
+            if (stand.holds(s.stemCoord))
+                disc(s.stemCoord);
+}
+
+// Calls square(easting, northing) for every position square, in the
+// felling order.
+template <class F>
+void ForEachAreaSquare(const TMachine& m, const TAreaOptions& o, F square)
+{
+    const TAreaStand stand(m);
+    for (int entry : m.stemNumArr) {
+        const TStem* stem = StemOfEntry(m, entry);
+        if (!stem || !stand.holds(stem->stemCoord))
+            continue;
+        const TStem& s = *stem;
+        if (IsFelledEntry(entry)) {
+            if (o.inclFelled)
+                square(s.stemCoord.SW99Y, s.stemCoord.SW99X);
+            continue;
+        }
+        if (o.coordCategory == 2) {
+            for (const TLog& l : s.log)
+                if (stand.holds(l.logCoord))
+                    square(l.logCoord.SW99Y, l.logCoord.SW99X);
+        } else {
+            const TStemCoord& c = o.coordCategory == 1 ? s.stemCoordCraneTip : s.stemCoord;
+            if (stand.holds(c))
+                square(c.SW99Y, c.SW99X);
+        }
+    }
+}
+
+} // namespace
+
+void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
+{
+    picture.fill(kAreaWhite);
+    if (picture.isNull())
+        return;
+    QPen pen(QColor::fromRgb(kAreaMoneyGreen));
+    pen.setWidth(SaturatedInt(Round(o.width * g.xPixelsPerMeter)));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    TLineStamps strips(picture, pen);
+    // A line that cannot touch the picture is not drawn.
+    ForEachAreaStrip(m, o, [&](QPoint a, QPoint b) {
+        const QPoint pa = pix(g, double(a.x()), double(a.y())), pb = pix(g, double(b.x()), double(b.y()));
+        if (Reaches(picture, std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y()), std::max(pa.x(), pb.x()),
+                    std::max(pa.y(), pb.y()), pen.width() + 2))
+            strips.line(pa, pb);
+    });
     strips.finish();
 }
 
@@ -392,50 +461,23 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     TDiscStamps discs(kAreaGreen);
     std::unordered_set<QRect, TRectHash> stamped;
     stamped.reserve(m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0));
-    auto disc = [&](const TStemCoord& c) {
+    ForEachAreaDisc(m, o, [&](const TStemCoord& c) {
         const QRect rect = discRect(g, c.SW99Y, c.SW99X, o.radius);
         if (!Reaches(picture, rect, 3))
             return;
         if (stamped.insert(rect).second)
             discs.stamp(picture, rect);
-    };
-    for (const TStem& s : m.stem)
-        if (HasGridPosition(s.stemCoord))
-            disc(s.stemCoord);
-    if (o.inclFelled)
-        for (const TStem& s : m.felledStem)
-            if (HasGridPosition(s.stemCoord))
-                disc(s.stemCoord);
+    });
 
     // Squares in the felling order. A square covers what was drawn before
     // it, so of equal squares only the last one matters.
     std::vector<QRect> squares;
     squares.reserve(m.stemNumArr.size());
-    auto square = [&](double e, double n) {
+    ForEachAreaSquare(m, o, [&](double e, double n) {
         const QRect r = squareRect(g, e, n);
         if (Reaches(picture, r, 2))
             squares.push_back(r);
-    };
-    for (int entry : m.stemNumArr) {
-        const TStem* stem = StemOfEntry(m, entry);
-        if (!stem || !HasGridPosition(stem->stemCoord))
-            continue;
-        const TStem& s = *stem;
-        if (IsFelledEntry(entry)) {
-            if (o.inclFelled)
-                square(s.stemCoord.SW99Y, s.stemCoord.SW99X);
-            continue;
-        }
-        if (o.coordCategory == 2) {
-            for (const TLog& l : s.log)
-                if (HasGridPosition(l.logCoord))
-                    square(l.logCoord.SW99Y, l.logCoord.SW99X);
-        } else {
-            const TStemCoord& c = o.coordCategory == 1 ? s.stemCoordCraneTip : s.stemCoord;
-            if (HasGridPosition(c))
-                square(c.SW99Y, c.SW99X);
-        }
-    }
+    });
     std::vector<char> last(squares.size(), 0);
     std::unordered_set<QRect, TRectHash> later;
     later.reserve(squares.size());
@@ -655,14 +697,19 @@ double AreaHectares(double m2) { return double(Round(m2 * 10 / 10000)) / 10; }
 QString HectareText(double ha) { return FloatToStr(ha); }
 
 TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeometry& g, bool treatment,
-                           bool swedish, std::optional<double> harvestedM2)
+                           bool swedish)
 {
-    TAreaResult r;
     const double pixels = double(picture.width()) * double(picture.height());
     auto m2 = [&](std::int64_t n) {
         return pixels > 0 ? double(n) / pixels * (g.xMax - g.xMin) * (g.yMax - g.yMin) : 0.0;
     };
-    const double harv = harvestedM2 ? *harvestedM2 : m2(c.harvested), treat = m2(c.treated), imp = m2(c.impediment), nat = m2(c.nature);
+    return AreaFromSquareMetres({m2(c.harvested), m2(c.treated), m2(c.impediment), m2(c.nature)}, treatment, swedish);
+}
+
+TAreaResult AreaFromSquareMetres(const TAreaSquareMetres& a, bool treatment, bool swedish)
+{
+    TAreaResult r;
+    const double harv = a.harvested, treat = a.treated, imp = a.impediment, nat = a.nature;
     r.harvestedM2 = harv;
     r.harvested = AreaHectares(harv);
     r.treated = AreaHectares(treat);
@@ -685,15 +732,166 @@ TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeome
     return r;
 }
 
-// ---- tiles ------------------------------------------------------------------------------
+// ---- counting on tiles -------------------------------------------------------------------
 
-double HarvestedAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter)
+namespace {
+
+// One tile of the counting raster: pixel (i, j) is the ground point
+// (e0 + (i + 0.5) / scale, n0 + (j + 0.5) / scale); a pixel is covered when
+// that point lies in a disc, strip or square.
+class TCoverTile {
+public:
+    TCoverTile(double e0, double n0, double scale, int side)
+        : e0_(e0), n0_(n0), s_(scale), side_(side), bits_(std::size_t(side) * std::size_t(side), 0)
+    {
+    }
+    double eastOf(int i) const { return e0_ + (i + 0.5) / s_; }
+    double northOf(int j) const { return n0_ + (j + 0.5) / s_; }
+    bool covered(int i, int j) const { return bits_[std::size_t(j) * std::size_t(side_) + std::size_t(i)] != 0; }
+    std::int64_t count() const { return std::count(bits_.begin(), bits_.end(), std::uint8_t(1)); }
+
+    void disc(double ce, double cn, double r)
+    {
+        forRows(cn - r, cn + r, [&](int j, double n) {
+            const double dn = n - cn, q = r * r - dn * dn;
+            if (q >= 0)
+                span(j, ce - std::sqrt(q), ce + std::sqrt(q));
+        });
+    }
+    void square(double ce, double cn)
+    {
+        forRows(cn - 0.5, cn + 0.5, [&](int j, double) { span(j, ce - 0.5, ce + 0.5); });
+    }
+    // Every point within h of the segment a-b.
+    void strip(QPointF a, QPointF b, double h)
+    {
+        const QPointF ab = b - a;
+        const double len = std::hypot(ab.x(), ab.y());
+        if (!(len > 0)) {
+            disc(a.x(), a.y(), h);
+            return;
+        }
+        const QPointF side(-ab.y() / len * h, ab.x() / len * h);
+        const QPointF corner[4] = {a + side, b + side, b - side, a - side};
+        forRows(std::min(a.y(), b.y()) - h, std::max(a.y(), b.y()) + h, [&](int j, double n) {
+            // The row through the convex strip: the ends' discs and the
+            // rectangle between them, one interval together.
+            double lo = INFINITY, hi = -INFINITY;
+            for (const QPointF& c : {a, b}) {
+                const double dn = n - c.y(), q = h * h - dn * dn;
+                if (q >= 0) {
+                    lo = std::min(lo, c.x() - std::sqrt(q));
+                    hi = std::max(hi, c.x() + std::sqrt(q));
+                }
+            }
+            for (int k = 0; k < 4; ++k) {
+                const QPointF& p = corner[k];
+                const QPointF& q = corner[(k + 1) % 4];
+                if ((p.y() - n) * (q.y() - n) > 0 || p.y() == q.y())
+                    continue;
+                const double e = p.x() + (n - p.y()) * (q.x() - p.x()) / (q.y() - p.y());
+                lo = std::min(lo, e);
+                hi = std::max(hi, e);
+            }
+            if (lo <= hi)
+                span(j, lo, hi);
+        });
+    }
+
+private:
+    template <class F>
+    void forRows(double nLo, double nHi, F row)
+    {
+        const int j0 = int(std::max(0.0, std::ceil((nLo - n0_) * s_ - 0.5)));
+        const int j1 = int(std::min(double(side_ - 1), std::floor((nHi - n0_) * s_ - 0.5)));
+        for (int j = j0; j <= j1; ++j)
+            row(j, northOf(j));
+    }
+    void span(int j, double eLo, double eHi)
+    {
+        const int i0 = int(std::max(0.0, std::ceil((eLo - e0_) * s_ - 0.5)));
+        const int i1 = int(std::min(double(side_ - 1), std::floor((eHi - e0_) * s_ - 0.5)));
+        if (i0 <= i1)
+            std::fill_n(bits_.begin() + std::ptrdiff_t(std::size_t(j) * std::size_t(side_) + std::size_t(i0)), i1 - i0 + 1,
+                        std::uint8_t(1));
+    }
+
+    double e0_, n0_, s_;
+    int side_;
+    std::vector<std::uint8_t> bits_;
+};
+
+// Runs of tiles counted at the same time.
+constexpr std::size_t kAreaCountRuns = 4;
+
+// Far-off positions beyond this (metres) are left out of the count.
+constexpr double kAreaFarLimit = 1e9;
+
+bool Countable(double e, double n)
 {
-    if (m.maxX <= 0 || !(pixelsPerMeter > 0))
+    return std::isfinite(e) && std::isfinite(n) && std::fabs(e) < kAreaFarLimit && std::fabs(n) < kAreaFarLimit;
+}
+
+// The island colours of the area picture: 0 none, 1 treated, 2 impediment,
+// 3 nature care.
+int IslandKind(QRgb c)
+{
+    switch (c | 0xFF000000u) {
+    case kAreaSkyBlue:
+        return 1;
+    case kAreaMaroon:
+        return 2;
+    case kAreaYellow:
+        return 3;
+    default:
         return 0;
-    const double side = kAreaTileSide / pixelsPerMeter; // metres
-    // A tile draws what lies within this of it: discs, strip widths, strips.
-    const double reach = std::max(0, o.radius) + std::max(0, o.width) + std::max(0, o.distance) + 2 / pixelsPerMeter;
+    }
+}
+
+bool HarvestColor(QRgb c)
+{
+    switch (c | 0xFF000000u) {
+    case kAreaGreen:
+    case kAreaLime:
+    case kAreaMoneyGreen:
+    case 0xFF000000u: // the squares' outlines
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool HasAreaIslands(const QImage& source)
+{
+    const QImage img = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (IslandKind(row[x]))
+                return true;
+    }
+    return false;
+}
+
+double AreaCountScale(const TAreaOptions& o)
+{
+    // Some ten pixels across the disc's radius, at least 4 a metre.
+    return std::clamp(10.0 / std::max(1, o.radius), 4.0, 10.0);
+}
+
+TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter,
+                                   const QImage* picture, const TAreaGeometry* g, int tileSide)
+{
+    TAreaSquareMetres out;
+    if (m.maxX <= 0 || !(pixelsPerMeter > 0) || tileSide < 1)
+        return out;
+    const double scale = pixelsPerMeter, side = tileSide / scale; // metres a tile
+    const double radius = std::max(0, o.radius), half = std::max(0, o.width) / 2.0;
+    // The shapes: discs, strips and squares, each listed on the tiles its box meets.
+    std::vector<QPointF> discs, squares;
+    std::vector<std::pair<QPointF, QPointF>> strips;
     using TTile = std::pair<std::int64_t, std::int64_t>;
     struct TTileHash {
         size_t operator()(const TTile& t) const noexcept
@@ -701,67 +899,170 @@ double HarvestedAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pix
             return std::hash<std::uint64_t>()(std::uint64_t(t.first) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(t.second));
         }
     };
-    // The stems (entries of the felling order) near each tile, in order.
-    std::unordered_map<TTile, std::vector<int>, TTileHash> near;
+    std::unordered_map<TTile, std::vector<std::uint32_t>, TTileHash> onTile; // kind in the top two bits
     std::vector<TTile> order;
     auto tileOf = [&](double v) { return std::int64_t(std::floor(v / side)); };
-    auto addAround = [&](const TStemCoord& c, int entry, std::unordered_set<TTile, TTileHash>& done) {
-        if (!HasGridPosition(c) || !std::isfinite(c.SW99X) || !std::isfinite(c.SW99Y) || c.SW99X > 1e12 ||
-            c.SW99Y > 1e12)
-            return;
-        for (std::int64_t tx = tileOf(c.SW99Y - reach); tx <= tileOf(c.SW99Y + reach); ++tx)
-            for (std::int64_t ty = tileOf(c.SW99X - reach); ty <= tileOf(c.SW99X + reach); ++ty)
-                if (done.insert({tx, ty}).second) {
-                    auto [it, added] = near.try_emplace({tx, ty});
-                    if (added)
-                        order.push_back({tx, ty});
-                    it->second.push_back(entry);
-                }
-    };
-    for (int entry : m.stemNumArr) {
-        const TStem* s = StemOfEntry(m, entry);
-        if (!s)
-            continue;
-        std::unordered_set<TTile, TTileHash> done;
-        addAround(s->stemCoord, entry, done);
-        if (!IsFelledEntry(entry)) {
-            addAround(s->stemCoordCraneTip, entry, done);
-            for (const TLog& l : s->log)
-                addAround(l.logCoord, entry, done);
-        }
-    }
-    // Each tile drawn from the stems near it only, the extent kept (it
-    // places the strip grid).
-    std::int64_t harvested = 0;
-    for (const TTile& t : order) {
-        TMachine part;
-        const TMachine::TStand x = MapBounds(m);
-        part.minX = x.minX;
-        part.maxX = x.maxX;
-        part.minY = x.minY;
-        part.maxY = x.maxY;
-        for (int entry : near[t]) {
-            const TStem& s = *StemOfEntry(m, entry);
-            if (IsFelledEntry(entry)) {
-                part.stemNumArr.push_back(FelledEntry(int(part.felledStem.size())));
-                part.felledStem.push_back(s);
-            } else {
-                part.stemNumArr.push_back(int(part.stem.size()));
-                part.stem.push_back(s);
+    auto list = [&](double e0, double n0, double e1, double n1, std::uint32_t ref) {
+        for (std::int64_t tx = tileOf(e0); tx <= tileOf(e1); ++tx)
+            for (std::int64_t ty = tileOf(n0); ty <= tileOf(n1); ++ty) {
+                auto [it, added] = onTile.try_emplace({tx, ty});
+                if (added)
+                    order.push_back({tx, ty});
+                it->second.push_back(ref);
             }
+    };
+    constexpr std::uint32_t kDisc = 0u << 30, kStrip = 1u << 30, kSquare = 2u << 30, kIndex = (1u << 30) - 1;
+    // Equal discs and squares cover the same points: each listed once.
+    struct TPointHash {
+        size_t operator()(const std::pair<double, double>& p) const noexcept
+        {
+            return std::hash<double>()(p.first) * 0x9E3779B97F4A7C15ull ^ std::hash<double>()(p.second);
         }
-        TAreaGeometry g;
-        g.xMin = double(t.first) * side;
-        g.xMax = g.xMin + side;
-        g.yMin = double(t.second) * side;
-        g.yMax = g.yMin + side;
-        g.xPixelsPerMeter = g.yPixelsPerMeter = pixelsPerMeter;
-        QImage tile = NewAreaPicture(g);
-        DrawAreaStrips(tile, part, g, o);
-        DrawAreaDiscs(tile, part, g, o);
-        harvested += CountAreaPixels(tile).harvested;
+    };
+    std::unordered_set<std::pair<double, double>, TPointHash> seenDiscs, seenSquares;
+    if (radius > 0) {
+        ForEachAreaDisc(m, o, [&](const TStemCoord& c) {
+            if (!Countable(c.SW99Y, c.SW99X) || discs.size() >= kIndex || !seenDiscs.insert({c.SW99Y, c.SW99X}).second)
+                return;
+            discs.push_back({c.SW99Y, c.SW99X});
+            list(c.SW99Y - radius, c.SW99X - radius, c.SW99Y + radius, c.SW99X + radius,
+                 kDisc | std::uint32_t(discs.size() - 1));
+        });
     }
-    return double(harvested) / (pixelsPerMeter * pixelsPerMeter);
+    if (half > 0)
+        ForEachAreaStrip(m, o, [&](QPoint a, QPoint b) {
+            if (strips.size() >= kIndex)
+                return;
+            strips.push_back({QPointF(a), QPointF(b)});
+            list(std::min(a.x(), b.x()) - half, std::min(a.y(), b.y()) - half, std::max(a.x(), b.x()) + half,
+                 std::max(a.y(), b.y()) + half, kStrip | std::uint32_t(strips.size() - 1));
+        });
+    ForEachAreaSquare(m, o, [&](double e, double n) {
+        if (!Countable(e, n) || squares.size() >= kIndex || !seenSquares.insert({e, n}).second)
+            return;
+        squares.push_back({e, n});
+        list(e - 0.5, n - 0.5, e + 0.5, n + 0.5, kSquare | std::uint32_t(squares.size() - 1));
+    });
+
+    // Island colours of the picture: on the tiles where the shapes are, the
+    // uncovered points take the colour of the picture under them (or of a
+    // picture neighbour, where the picture's coarser harvest covers them);
+    // elsewhere the picture's pixels count as they are.
+    const bool islands = picture && g && !picture->isNull() && g->xPixelsPerMeter > 0 && g->yPixelsPerMeter > 0 &&
+                         g->xMax > g->xMin && g->yMax > g->yMin;
+    QImage img;
+    double pictureCell = 0; // m² a picture pixel
+    const bool anyIsland = islands && HasAreaIslands(*picture);
+    if (anyIsland) {
+        img = picture->format() == QImage::Format_RGB32 ? *picture : picture->convertToFormat(QImage::Format_RGB32);
+        pictureCell = (g->xMax - g->xMin) * (g->yMax - g->yMin) / (double(img.width()) * img.height());
+    }
+    double* kindM2[4] = {nullptr, &out.treated, &out.impediment, &out.nature};
+    // The picture pixel of a ground point, and whether its centre lies on a
+    // tile of the count (those pixels are counted there, finer).
+    auto pixelOf = [&](double e, double n) {
+        return QPoint(SaturatedInt(Round((e - g->xMin) * g->xPixelsPerMeter)),
+                      SaturatedInt(Round((g->yMax - n) * g->yPixelsPerMeter)));
+    };
+    auto onCountedTile = [&](QPoint p) {
+        const double e = g->xMin + p.x() / g->xPixelsPerMeter, n = g->yMax - p.y() / g->yPixelsPerMeter;
+        return onTile.count({tileOf(e), tileOf(n)}) != 0;
+    };
+    auto kindAt = [&](QPoint p) {
+        return img.rect().contains(p) ? IslandKind(reinterpret_cast<const QRgb*>(img.constScanLine(p.y()))[p.x()]) : 0;
+    };
+    auto harvestAt = [&](QPoint p) {
+        return img.rect().contains(p) && HarvestColor(reinterpret_cast<const QRgb*>(img.constScanLine(p.y()))[p.x()]);
+    };
+
+    // Whether the picture holds island colours over a tile (or next to it).
+    auto islandsNear = [&](const TTile& t) {
+        const QPoint a = pixelOf(double(t.first) * side, double(t.second + 1) * side) - QPoint(2, 2);
+        const QPoint b = pixelOf(double(t.first + 1) * side, double(t.second) * side) + QPoint(2, 2);
+        const QRect r = QRect(a, b).intersected(img.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (IslandKind(row[x]))
+                    return true;
+        }
+        return false;
+    };
+    const double fineCell = 1 / (scale * scale);
+    // The tiles in runs of their own, beside each other.
+    struct TTally {
+        std::int64_t covered = 0;
+        std::int64_t kinds[4] = {};
+    };
+    auto countTiles = [&](std::size_t from, std::size_t to) {
+        TTally tally;
+        for (std::size_t n = from; n < to; ++n) {
+            const TTile& t = order[n];
+            TCoverTile tile(double(t.first) * side, double(t.second) * side, scale, tileSide);
+            for (std::uint32_t ref : onTile.find(t)->second) {
+                const std::uint32_t k = ref & kIndex;
+                switch (ref & ~kIndex) {
+                case kDisc:
+                    tile.disc(discs[k].x(), discs[k].y(), radius);
+                    break;
+                case kStrip:
+                    tile.strip(strips[k].first, strips[k].second, half);
+                    break;
+                default:
+                    tile.square(squares[k].x(), squares[k].y());
+                    break;
+                }
+            }
+            tally.covered += tile.count();
+            if (!anyIsland || !islandsNear(t))
+                continue;
+            for (int j = 0; j < tileSide; ++j)
+                for (int i = 0; i < tileSide; ++i) {
+                    if (tile.covered(i, j))
+                        continue;
+                    const QPoint p = pixelOf(tile.eastOf(i), tile.northOf(j));
+                    int kind = kindAt(p);
+                    QPoint from = p;
+                    if (!kind && harvestAt(p))
+                        for (int dy = -1; dy <= 1 && !kind; ++dy)
+                            for (int dx = -1; dx <= 1 && !kind; ++dx)
+                                if ((kind = kindAt(p + QPoint(dx, dy))))
+                                    from = p + QPoint(dx, dy);
+                    if (kind && onCountedTile(from))
+                        ++tally.kinds[kind];
+                }
+        }
+        return tally;
+    };
+    const std::size_t runs = order.size() >= 16 ? kAreaCountRuns : 1;
+    std::vector<std::future<TTally>> beside;
+    for (std::size_t r = 1; r < runs; ++r)
+        beside.push_back(RunBeside([&, r] { return countTiles(order.size() * r / runs, order.size() * (r + 1) / runs); }));
+    TTally total = countTiles(0, order.size() / runs);
+    for (auto& f : beside) {
+        const TTally t = f.get();
+        total.covered += t.covered;
+        for (int k = 1; k < 4; ++k)
+            total.kinds[k] += t.kinds[k];
+    }
+    const std::int64_t covered = total.covered;
+    const std::int64_t* kinds = total.kinds;
+    out.harvested = double(covered) * fineCell;
+    for (int k = 1; k < 4; ++k)
+        *kindM2[k] = double(kinds[k]) * fineCell;
+    if (anyIsland)
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if (const int kind = IslandKind(row[x]); kind && !onCountedTile(QPoint(x, y)))
+                    *kindM2[kind] += pictureCell;
+        }
+    return out;
+}
+
+double HarvestedAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter)
+{
+    return CountAreaOnTiles(m, o, pixelsPerMeter).harvested;
 }
 
 // ---- the tab ----------------------------------------------------------------------------
@@ -799,6 +1100,7 @@ void TChildForm::ShowAreaPicture()
 
 void TChildForm::DrawArealMellan()
 {
+    areaHarvestedM2 = -1;
     WireMapTabs();
     areaPicture = NewAreaPicture(AreaGeometry());
     DrawAreaStrips(areaPicture, machine, AreaGeometry(), AreaOptions());
@@ -807,6 +1109,7 @@ void TChildForm::DrawArealMellan()
 
 void TChildForm::DrawArealImage()
 {
+    areaHarvestedM2 = -1;
     WireMapTabs();
     const TAreaOptions o = AreaOptions();
     trackBar1Pos = o.radius;
@@ -826,17 +1129,19 @@ void TChildForm::ShowAreaLayers()
 void TChildForm::CalcArealFromImage()
 {
     WireMapTabs();
-    const TAreaCounts counts = CountAreaPixels(areaPicture);
+    // Counted finer than the picture shows, on the tiles the harvest
+    // reaches; the picture gives the island colours.
     const TAreaGeometry g = AreaGeometry();
-    std::optional<double> harvestedM2;
-    if (g.xPixelsPerMeter > 0 && g.xPixelsPerMeter < kAreaCoarseScale && areaPicture.width() > 0 &&
-        areaPicture.height() > 0 && g.xMax > g.xMin && g.yMax > g.yMin) {
-        // Positions far apart: the picture's pixels are too coarse to count;
-        // the harvested part is counted on tiles.
-        harvestedM2 = HarvestedAreaOnTiles(machine, AreaOptions(), kAreaTileScale);
+    const TAreaOptions o = AreaOptions();
+    TAreaSquareMetres counted;
+    if (areaHarvestedM2 >= 0 && !HasAreaIslands(areaPicture)) {
+        // Drawn as last counted: the same harvest.
+        counted.harvested = areaHarvestedM2;
+    } else {
+        counted = CountAreaOnTiles(machine, o, AreaCountScale(o), &areaPicture, &g);
+        areaHarvestedM2 = counted.harvested;
     }
-    const TAreaResult r = AreaFromCounts(counts, areaPicture.size(), g, cbImpediment && cbImpediment->isChecked(),
-                                         ChildSwedish, harvestedM2);
+    const TAreaResult r = AreaFromSquareMetres(counted, cbImpediment && cbImpediment->isChecked(), ChildSwedish);
     if (lblBerAreal)
         lblBerAreal->setText(r.berAreal);
     if (lblArealNyckeltal)
@@ -887,6 +1192,7 @@ void TChildForm::MarkEnclosedAreas()
 
 void TChildForm::RedrawArea()
 {
+    areaHarvestedM2 = -1;
     // DrawArealMellan, then DrawArealImage, in one.
     WireMapTabs();
     const TAreaOptions o = AreaOptions();

@@ -220,21 +220,36 @@ QString HectareText(double ha);
 // The four legend squares of the area colours.
 QImage AreaLegendPicture();
 
-// harvestedM2: the harvested square metres when counted elsewhere (on tiles).
+// Square metres of each kind of the area picture.
+struct TAreaSquareMetres {
+    double harvested = 0, treated = 0, impediment = 0, nature = 0;
+};
+
+// True when the picture holds a treated, impediment or nature-care pixel.
+bool HasAreaIslands(const QImage& picture);
+
+// The picture's counts scaled to its extent.
 TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeometry& g, bool treatment,
-                           bool swedish, std::optional<double> harvestedM2 = std::nullopt);
+                           bool swedish);
+TAreaResult AreaFromSquareMetres(const TAreaSquareMetres& a, bool treatment, bool swedish);
 
-// The picture's pixels per metre below which the harvested area is counted
-// on tiles instead (an extent of more than about 8 km: a position far off
-// would otherwise make every disc a block of kilometres), and the tiles'
-// pixels per metre and side.
-inline constexpr double kAreaCoarseScale = 0.1;
-inline constexpr double kAreaTileScale = 1.0;
-inline constexpr int kAreaTileSide = 256; // pixels
+// Side of a counting tile, pixels.
+inline constexpr int kAreaTileSide = 512;
 
-// Harvested square metres drawn as on the area picture, but on square tiles
-// of the plane at `pixelsPerMeter`, only the tiles near a position drawn:
-// a position far off adds its own disc.
+// The counting raster's pixels per metre: fine enough for the disc.
+double AreaCountScale(const TAreaOptions& o);
+
+// The discs, strips and squares of the area picture counted at
+// `pixelsPerMeter` on square tiles of the plane, only on the tiles they
+// reach, whatever the extent: the harvested square metres of their union.
+// With the picture and its geometry, the island colours (treated,
+// impediment, nature care) count too: on those tiles the points the harvest
+// does not cover take the picture's colour under them, elsewhere the
+// picture's pixels count as they are.
+TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter,
+                                   const QImage* picture = nullptr, const TAreaGeometry* g = nullptr,
+                                   int tileSide = kAreaTileSide);
+// The harvested square metres of CountAreaOnTiles.
 double HarvestedAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter);
 
 // ---- harvest-order map -----------------------------------------------------------

@@ -88,7 +88,7 @@ public:
     QHash<int, int> prodIndexDict; // a file's ProductKey -> index in machine.prodDef
     bool exportOk = false;
     QHash<std::int64_t, bool> stemKeyDict; // stem keys already read into this window
-    QVector<QVector<QPoint>> borderPolygon;
+    QVector<TBorderShape> borderPolygon; // per shape of the last border file: its rings
 
     // This window's language (true = Swedish), read from the settings (or the
     // language button's choice of this run) when the window is created;
@@ -272,6 +272,9 @@ public:
     std::vector<TCheckBox*> rotBoxes; // product boxes of the rot page
     // The area picture (RGB32) and what its last count showed.
     QImage areaPicture;
+    // The harvested square metres counted since the picture was last drawn
+    // (negative: not counted).
+    double areaHarvestedM2 = -1;
     TAreaGeometry AreaGeometry() const;
     TAreaOptions AreaOptions() const;
     void ShowAreaPicture();

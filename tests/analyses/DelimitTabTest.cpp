@@ -294,9 +294,12 @@ TEST_F(DelimitTab, BorderKeepsTheStemsInsideAndSilversThoseOutside)
     EXPECT_EQ(form->rdgrpPolygons->items(), (QStringList{QStringLiteral("No 1"), QStringLiteral("No 2")}));
     EXPECT_TRUE(form->rdgrpPolygons->isVisibleTo(form.get()));
     ASSERT_EQ(form->borderPolygon.size(), 2);
-    EXPECT_EQ(form->borderPolygon[0].size(), 5);
-    EXPECT_EQ(form->borderPolygon[1].size(), 10);
-    EXPECT_EQ(form->borderPolygon[0][1], QPoint(int(a.maxX + 20.0), int(std::lround(midEast))));
+    ASSERT_EQ(form->borderPolygon[0].size(), 1);
+    EXPECT_EQ(form->borderPolygon[0][0].size(), 5);
+    ASSERT_EQ(form->borderPolygon[1].size(), 2); // one list per ring
+    EXPECT_EQ(form->borderPolygon[1][0].size(), 5);
+    EXPECT_EQ(form->borderPolygon[1][1].size(), 5);
+    EXPECT_EQ(form->borderPolygon[0][0][1], QPoint(int(a.maxX + 20.0), int(std::lround(midEast))));
     int lines = 0;
     for (const auto& l : form->chartAvgr->allLines())
         lines += l->name.startsWith(QStringLiteral("serBorder"));
@@ -319,6 +322,201 @@ TEST_F(DelimitTab, BorderKeepsTheStemsInsideAndSilversThoseOutside)
     // The two-ring border holds no stem.
     form->rdgrpPolygons->setItemIndex(1);
     EXPECT_EQ(form->delimitSelection.selectedCount(), 0);
+}
+
+namespace {
+
+// A ring of n vertices round (cx, cy), clockwise or not.
+std::vector<QPointF> Ring(double cx, double cy, double rx, double ry, int n, bool clockwise)
+{
+    std::vector<QPointF> r;
+    for (int k = 0; k <= n; ++k) {
+        const double t = (clockwise ? -1 : 1) * (k % n) * 2 * M_PI / n + M_PI / 4;
+        r.push_back(QPointF(cx + rx * std::cos(t), cy + ry * std::sin(t)));
+    }
+    return r;
+}
+
+// An area of the plane as a GIS reads a shapefile: outer rings with their
+// holes; an island in a hole is an outer ring of its own.
+struct TGisPart {
+    QPolygonF outer;
+    std::vector<QPolygonF> holes;
+};
+
+bool GisInside(const std::vector<TGisPart>& parts, QPointF p)
+{
+    for (const TGisPart& part : parts) {
+        if (!part.outer.containsPoint(p, Qt::OddEvenFill))
+            continue;
+        if (std::none_of(part.holes.begin(), part.holes.end(),
+                         [&](const QPolygonF& h) { return h.containsPoint(p, Qt::OddEvenFill); }))
+            return true;
+    }
+    return false;
+}
+
+// Within a metre of an edge a point may go either way.
+bool NearAnEdge(const std::vector<std::vector<QPointF>>& rings, QPointF p)
+{
+    for (const auto& ring : rings)
+        for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+            const QPointF a = ring[k], b = ring[k + 1], ab = b - a;
+            const double t = std::clamp(QPointF::dotProduct(p - a, ab) / std::max(1e-9, QPointF::dotProduct(ab, ab)),
+                                        0.0, 1.0);
+            const QPointF d = p - (a + t * ab);
+            if (std::hypot(d.x(), d.y()) < 1.0)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// Borders of one to four rings (holes, islands, two outer rings; rings wound
+// either way) select exactly the stems that lie inside them as a GIS reads
+// the rings; the chart draws each ring closed, as it is tested.
+TEST_F(DelimitTab, RingsOfABorderSelectWhatLiesInsideThem)
+{
+    auto form = OpenHalves();
+    const TMachine& a = form->aggrMachine;
+    // Rings laid out in shares of the stems (0.5: the median position), so
+    // that stems fall in every hole, island and gap.
+    std::vector<double> east, north;
+    for (int e : a.stemNumArr) {
+        const TStemCoord& c = DelimitDrawnPosition(*StemOfEntry(a, e));
+        if (HasGridPosition(c)) {
+            east.push_back(c.SW99Y);
+            north.push_back(c.SW99X);
+        }
+    }
+    std::sort(east.begin(), east.end());
+    std::sort(north.begin(), north.end());
+    auto share = [](const std::vector<double>& v, double f) {
+        const double span = v.back() - v.front() + 20;
+        if (f <= 0)
+            return v.front() + f * span;
+        if (f >= 1)
+            return v.back() + (f - 1) * span;
+        const double k = f * double(v.size() - 1);
+        const std::size_t i = std::size_t(k);
+        return v[i] + (k - double(i)) * (v[std::min(i + 1, v.size() - 1)] - v[i]);
+    };
+    auto ring = [&](double fe, double fn, double re, double rn, int n, bool cw) {
+        std::vector<QPointF> r = Ring(fe, fn, re, rn, n, cw);
+        for (QPointF& p : r)
+            p = QPointF(std::round(share(east, p.x())), std::round(share(north, p.y())));
+        return r;
+    };
+    // A small ring round the stem nearest to shares (fe, fn): a hole that
+    // holds a stem.
+    auto shareOf = [](const std::vector<double>& v, double x) {
+        return double(std::lower_bound(v.begin(), v.end(), x) - v.begin()) / double(v.size() - 1);
+    };
+    auto holeAt = [&](double fe, double fn) {
+        QPointF best;
+        double bestDist = 1e9;
+        for (int e : a.stemNumArr) {
+            const TStemCoord& c = DelimitDrawnPosition(*StemOfEntry(a, e));
+            const double d = std::hypot(shareOf(east, c.SW99Y) - fe, shareOf(north, c.SW99X) - fn);
+            if (HasGridPosition(c) && d < bestDist) {
+                bestDist = d;
+                best = QPointF(double(Round(c.SW99Y)), double(Round(c.SW99X)));
+            }
+        }
+        return Ring(best.x(), best.y(), 4, 4, 6, false);
+    };
+    auto poly = [](const std::vector<QPointF>& r) { return QPolygonF(QList<QPointF>(r.begin(), r.end())); };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<QPointF>> rings;
+        std::vector<std::vector<int>> parts; // ring indexes: outer, then its holes
+    };
+    const auto outer = ring(0.5, 0.5, 0.62, 0.62, 4, true);
+    const Case cases[] = {
+        {"one ring", {ring(0.4, 0.5, 0.35, 0.45, 7, true)}, {{0}}},
+        {"outer and hole wound alike", {outer, ring(0.45, 0.5, 0.25, 0.3, 6, true)}, {{0, 1}}},
+        {"outer, hole, island", {outer, ring(0.5, 0.5, 0.35, 0.35, 8, false), ring(0.55, 0.45, 0.12, 0.15, 5, true)},
+         {{0, 1}, {2}}},
+        {"outer, two holes, island in one",
+         {ring(0.5, 0.5, 0.62, 0.62, 4, false), ring(0.28, 0.5, 0.2, 0.35, 6, false),
+          ring(0.72, 0.55, 0.18, 0.3, 5, true), ring(0.28, 0.5, 0.08, 0.15, 4, true)},
+         {{0, 1, 2}, {3}}},
+        {"two outer rings with a hole each",
+         {ring(0.2, 0.5, 0.28, 0.62, 4, true), holeAt(0.2, 0.5), ring(0.8, 0.5, 0.28, 0.62, 4, false),
+          ring(0.8, 0.5, 0.16, 0.4, 5, false)},
+         {{0, 1}, {2, 3}}},
+    };
+    std::vector<std::vector<std::vector<QPointF>>> shapes;
+    for (const Case& c : cases)
+        shapes.push_back(c.rings);
+    const QString shp = WriteShapefile(dir.filePath(QStringLiteral("rings")), SHPT_POLYGON, shapes);
+    ASSERT_EQ(form->ReadBorderFile(shp), QString());
+    ASSERT_EQ(form->borderPolygon.size(), int(std::size(cases)));
+
+    // Every ring drawn closed, vertex for vertex as stored.
+    std::vector<const TMapLineSeries*> lines;
+    for (const auto& l : form->chartAvgr->allLines())
+        if (l->name.startsWith(QStringLiteral("serBorder")))
+            lines.push_back(l.get());
+    std::size_t k = 0;
+    for (const TBorderShape& shape : form->borderPolygon)
+        for (const TBorderRing& r : shape) {
+            ASSERT_LT(k, lines.size());
+            const TMapLineSeries& l = *lines[k++];
+            ASSERT_EQ(l.x.size(), std::size_t(r.size()));
+            for (qsizetype v = 0; v < r.size(); ++v)
+                EXPECT_EQ(QPointF(l.x[std::size_t(v)], l.y[std::size_t(v)]), QPointF(r[v].y(), r[v].x()));
+            EXPECT_EQ(l.x.front(), l.x.back());
+            EXPECT_EQ(l.y.front(), l.y.back());
+        }
+    EXPECT_EQ(k, lines.size());
+
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        std::vector<TGisPart> gis;
+        for (const auto& part : cases[c].parts) {
+            TGisPart g{poly(cases[c].rings[std::size_t(part[0])]), {}};
+            for (std::size_t i = 1; i < part.size(); ++i)
+                g.holes.push_back(poly(cases[c].rings[std::size_t(part[i])]));
+            gis.push_back(g);
+        }
+        form->rdgrpPolygons->setItemIndex(-1);
+        form->rdgrpPolygons->setItemIndex(int(c));
+        int inside = 0, outside = 0, inHoleOrBetween = 0;
+        for (int i = 0; i < Points(*form).count(); ++i) {
+            const TStemCoord& pos = DelimitDrawnPosition(*StemOfEntry(a, a.stemNumArr[std::size_t(i)]));
+            if (!HasGridPosition(pos))
+                continue;
+            const QPointF p(double(Round(pos.SW99Y)), double(Round(pos.SW99X)));
+            if (NearAnEdge(cases[c].rings, p))
+                continue;
+            const bool in = GisInside(gis, p);
+            inside += in;
+            outside += !in;
+            // Inside some outer ring, yet not inside the area: in a hole.
+            if (!in && std::any_of(gis.begin(), gis.end(),
+                                   [&](const TGisPart& g) { return g.outer.containsPoint(p, Qt::OddEvenFill); }))
+                ++inHoleOrBetween;
+            EXPECT_EQ(form->delimitSelection.isSelected(i), in) << cases[c].name << ": point " << i;
+        }
+        EXPECT_GT(inside, 0) << cases[c].name;
+        EXPECT_GT(outside, 0) << cases[c].name;
+        if (cases[c].rings.size() > 1) {
+            EXPECT_GT(inHoleOrBetween, 0) << cases[c].name;
+        }
+    }
+    // Between the two outer rings of the last border nothing is selected.
+    int between = 0;
+    for (int i = 0; i < Points(*form).count(); ++i) {
+        const TStemCoord& pos = DelimitDrawnPosition(*StemOfEntry(a, a.stemNumArr[std::size_t(i)]));
+        const QPointF p(double(Round(pos.SW99Y)), double(Round(pos.SW99X)));
+        if (HasGridPosition(pos) && pos.SW99Y > share(east, 0.42) && pos.SW99Y < share(east, 0.58) &&
+            !NearAnEdge(cases[std::size(cases) - 1].rings, p)) {
+            ++between;
+            EXPECT_FALSE(form->delimitSelection.isSelected(i)) << i;
+        }
+    }
+    EXPECT_GT(between, 0);
 }
 
 TEST_F(DelimitTab, BorderFilesThatCannotBeUsed)
@@ -354,7 +552,8 @@ TEST_F(DelimitTab, BorderFilesThatCannotBeUsed)
     EXPECT_EQ(form->ReadBorderFile(rt90), QStringLiteral("Objektsgränsernas kooordinater i RT 90 matchar inte "
                                                          "objektets koordinater som är i SWEREF 99 TM."));
     ASSERT_EQ(form->borderPolygon.size(), 1);
-    EXPECT_TRUE(form->borderPolygon[0].isEmpty());
+    ASSERT_EQ(form->borderPolygon[0].size(), 1);
+    EXPECT_TRUE(form->borderPolygon[0][0].isEmpty());
 
     // Degrees: drawn and stored projected, so the border selects.
     double latMin = 90, latMax = 0, lonMin = 180, lonMax = 0;
@@ -371,7 +570,8 @@ TEST_F(DelimitTab, BorderFilesThatCannotBeUsed)
                                        {{Box(lonMin - 0.01, latMin - 0.01, lonMax + 0.01, latMax + 0.01)}});
     EXPECT_EQ(form->ReadBorderFile(deg), QString());
     ASSERT_EQ(form->borderPolygon.size(), 1);
-    EXPECT_EQ(form->borderPolygon[0].size(), 5);
+    ASSERT_EQ(form->borderPolygon[0].size(), 1);
+    EXPECT_EQ(form->borderPolygon[0][0].size(), 5);
     form->chartAvgrRubberBand(QRectF(QPointF(a.minY - 100.0, a.minX - 100.0), QPointF(a.maxY + 100.0, a.maxX + 100.0)));
     form->rdgrpPolygons->setItemIndex(0);
     EXPECT_EQ(form->delimitSelection.selectedCount(), Count(a, true, true));

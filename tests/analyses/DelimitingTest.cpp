@@ -161,7 +161,8 @@ TEST(DelimitSelectionTest, PointInPolygonUsesNonZeroWinding)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PointInPolygon(c.x, c.y, *c.poly), c.inside) << c.x << "," << c.y;
-    EXPECT_FALSE(PointInPolygon(0, 0, {}));
+    EXPECT_FALSE(PointInPolygon(0, 0, TBorderRing{}));
+    EXPECT_FALSE(PointInPolygon(0, 0, TBorderShape{}));
     // Grid metres do not overflow.
     const QVector<QPoint> far{{6500000, 500000}, {6500000, 501000}, {6501000, 501000}, {6501000, 500000}};
     EXPECT_TRUE(PointInPolygon(6500500, 500500, far));
@@ -178,11 +179,11 @@ TEST(DelimitSelectionTest, BorderSelectsByDrawnPositionAndReselectsRemovedStems)
     const QVector<QPoint> border{{0, 0}, {0, 100}, {100, 100}, {100, 0}}; // (northing, easting)
     TDelimitSelection sel = InitialDelimitSelection(a, kDict, false);
     DeselectRectangle(sel, a, QRectF(0, 0, 1000, 1000));
-    SelectPolygon(sel, a, kDict, false, border);
+    SelectPolygon(sel, a, kDict, false, {border});
     EXPECT_EQ(Flags(sel), (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(sel.pointColor(2), kDelimitRed);
     // With stems without coordinates included they are tested too, at (0, 0).
-    SelectPolygon(sel, a, kDict, true, {{-10, -10}, {-10, 100}, {100, 100}, {100, -10}});
+    SelectPolygon(sel, a, kDict, true, {TBorderRing{{-10, -10}, {-10, 100}, {100, 100}, {100, -10}}});
     EXPECT_TRUE(sel.isSelected(3));
 }
 
@@ -393,44 +394,69 @@ TEST(DelimitSelectionTest, GridRectanglesTakeWhatAScanTakes)
     EXPECT_EQ(DeselectRectangle(sel, a, rects[1]), 0);
 }
 
-// The border's edge bands give the answers of the plain winding test, for
+// The border's edge bands give the answers of the ring-by-ring test, for
 // every point of a grid over and around star, square, spiral-like and
-// many-vertex borders.
-TEST(DelimitSelectionTest, PolygonIndexAnswersAsTheWindingTest)
+// many-vertex borders, alone and as rings of one shape (holes, islands,
+// rings touching the same bands).
+TEST(DelimitSelectionTest, PolygonIndexAnswersAsTheRingTest)
 {
     QVector<QPoint> ring;
     for (int k = 0; k < 400; ++k) {
         const double t = k * 2 * M_PI / 400, rad = 300 + 120 * std::sin(7 * t);
         ring.push_back(QPoint(int(6500500 + rad * std::cos(t)), int(500500 + rad * std::sin(t))));
     }
-    const QVector<QPoint> polys[] = {
-        {{50, 100}, {79, 10}, {2, 65}, {98, 65}, {21, 10}},
-        {{0, 0}, {0, 10}, {10, 10}, {10, 0}},
-        {{0, 0}, {100, 0}, {100, 100}, {20, 100}, {20, 20}, {80, 20}, {80, 80}, {40, 80}, {40, 40}, {60, 40}},
-        ring,
-        {{5, 5}},
+    QVector<QPoint> hole; // inside the wavy ring, wound the other way
+    for (int k = 0; k < 40; ++k) {
+        const double t = -k * 2 * M_PI / 40;
+        hole.push_back(QPoint(int(6500500 + 100 * std::cos(t)), int(500500 + 100 * std::sin(t))));
+    }
+    const QVector<QPoint> island{{6500470, 500470}, {6500470, 500530}, {6500530, 500530}, {6500530, 500470}};
+    const QVector<QPoint> beside{{6501000, 500400}, {6501000, 500600}, {6501100, 500600}, {6501100, 500400}};
+    const QVector<QPoint> star{{50, 100}, {79, 10}, {2, 65}, {98, 65}, {21, 10}};
+    const QVector<QPoint> square{{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    const TBorderShape shapes[] = {
+        {star},
+        {square},
+        {{{0, 0}, {100, 0}, {100, 100}, {20, 100}, {20, 20}, {80, 20}, {80, 80}, {40, 80}, {40, 40}, {60, 40}}},
+        {ring},
+        {ring, hole},
+        {ring, hole, island},
+        {ring, hole, island, beside},
+        {star, square},
+        {{{5, 5}}},
+        {{}, square, {}},
         {},
     };
-    for (const QVector<QPoint>& p : polys) {
+    for (const TBorderShape& shape : shapes) {
         int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        if (!p.isEmpty()) {
-            x0 = x1 = p[0].x();
-            y0 = y1 = p[0].y();
+        bool first = true;
+        for (const TBorderRing& p : shape)
             for (const QPoint& q : p) {
+                if (first)
+                    x0 = x1 = q.x(), y0 = y1 = q.y(), first = false;
                 x0 = std::min(x0, q.x()), x1 = std::max(x1, q.x());
                 y0 = std::min(y0, q.y()), y1 = std::max(y1, q.y());
             }
-        }
-        const TPolygonIndex index(p);
-        const int stepX = std::max(1, (x1 - x0) / 60), stepY = std::max(1, (y1 - y0) / 60);
+        const TPolygonIndex index(shape);
+        const int stepX = std::max(1, (x1 - x0) / 80), stepY = std::max(1, (y1 - y0) / 80);
         int inside = 0;
         for (int x = x0 - 3 * stepX; x <= x1 + 3 * stepX; x += stepX)
             for (int y = y0 - 3 * stepY; y <= y1 + 3 * stepY; y += stepY) {
-                const bool want = PointInPolygon(x, y, p);
+                bool want = false;
+                for (const TBorderRing& p : shape)
+                    want ^= PointInPolygon(x, y, p);
+                EXPECT_EQ(PointInPolygon(x, y, shape), want);
                 inside += want;
-                ASSERT_EQ(index.contains(x, y), want) << x << "," << y << " of " << p.size() << " vertices";
+                ASSERT_EQ(index.contains(x, y), want) << x << "," << y << " of " << shape.size() << " rings";
             }
-        if (p.size() > 2)
+        if (!shape.isEmpty() && shape.back().size() > 2) {
             EXPECT_GT(inside, 0);
+        }
     }
+    // A point in the hole is outside, in the island inside again.
+    const TBorderShape holed{ring, hole, island};
+    EXPECT_TRUE(PointInPolygon(6500500 + 250, 500500, holed));
+    EXPECT_FALSE(PointInPolygon(6500500 + 60, 500500, holed));
+    EXPECT_TRUE(PointInPolygon(6500500, 500500, holed));
+    EXPECT_EQ(TPolygonIndex(holed).contains(6500500 + 60, 500500), false);
 }

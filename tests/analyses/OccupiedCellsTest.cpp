@@ -509,21 +509,19 @@ TEST(CellTable, KeepsOneEntryPerCellInEitherOrder)
     EXPECT_EQ(*t.find(3, 1), 1);
 }
 
-TEST_F(OccupiedCells, AreaOnTilesIsThatOfOnePictureAndAFarStemAddsOneDisc)
+TEST_F(OccupiedCells, AreaOnTilesDoesNotDependOnTheTilesAndAFarStemAddsOneDisc)
 {
     ForEachMachine([&](const TMachine& m, const QHash<int, int>&, const std::string& name) {
         TAreaOptions o;
-        // One picture over the extent at the tiles' scale, as the reference.
-        TAreaGeometry g = GeometryFor(m);
-        g.xPixelsPerMeter = g.yPixelsPerMeter = kAreaTileScale;
-        QImage picture = NewAreaPicture(g);
-        DrawAreaStrips(picture, m, g, o);
-        DrawAreaDiscs(picture, m, g, o);
-        const double whole = double(CountAreaPixels(picture).harvested) / (kAreaTileScale * kAreaTileScale);
-        const double tiles = HarvestedAreaOnTiles(m, o, kAreaTileScale);
-        EXPECT_NEAR(tiles, whole, 0.005 * whole + 2) << name;
+        const double scale = AreaCountScale(o);
+        // The tiles share one raster of pixel centres: any tiling counts alike.
+        const double tiles = CountAreaOnTiles(m, o, scale).harvested;
+        EXPECT_GT(tiles, 0) << name;
+        for (int side : {37, 128, 2048})
+            EXPECT_DOUBLE_EQ(CountAreaOnTiles(m, o, scale, nullptr, nullptr, side).harvested, tiles) << name << side;
 
-        // A stem 600 km east of the object: one disc of 5 m and its square more.
+        // A stem 600 km east of the object: one disc of 5 m and its square
+        // more (and the strips of stems east of the extent the stem widens).
         TMachine far = m;
         TStem s = PlacedStem(1, m.maxY + 600000.0, m.minX + 10.0);
         far.stem.push_back(s);
@@ -531,8 +529,8 @@ TEST_F(OccupiedCells, AreaOnTilesIsThatOfOnePictureAndAFarStemAddsOneDisc)
         far.maxY = int(s.stemCoord.SW99Y);
         QElapsedTimer timer;
         timer.start();
-        const double added = HarvestedAreaOnTiles(far, o, kAreaTileScale) - tiles;
-        EXPECT_GT(added, 0.9 * 3.14159 * 25) << name;
+        const double added = HarvestedAreaOnTiles(far, o, scale) - tiles;
+        EXPECT_GT(added, 0.97 * 3.14159 * 25) << name;
         EXPECT_LT(added, 1.5 * 3.14159 * 25) << name;
         EXPECT_LT(timer.elapsed(), 2000) << name;
     });
