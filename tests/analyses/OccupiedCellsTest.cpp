@@ -9,6 +9,7 @@
 #include "common/CellTable.h"
 #include "common/Numbers.h"
 #include "core/ChildTestSupport.h"
+#include "core/StandExtent.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -509,7 +510,7 @@ TEST(CellTable, KeepsOneEntryPerCellInEitherOrder)
     EXPECT_EQ(*t.find(3, 1), 1);
 }
 
-TEST_F(OccupiedCells, AreaOnTilesDoesNotDependOnTheTilesAndAFarStemAddsOneDisc)
+TEST_F(OccupiedCells, AreaOnTilesDoesNotDependOnTheTilesAndAFarStemAddsOneDiscOrNone)
 {
     ForEachMachine([&](const TMachine& m, const QHash<int, int>&, const std::string& name) {
         TAreaOptions o;
@@ -520,18 +521,27 @@ TEST_F(OccupiedCells, AreaOnTilesDoesNotDependOnTheTilesAndAFarStemAddsOneDisc)
         for (int side : {37, 128, 2048})
             EXPECT_DOUBLE_EQ(CountAreaOnTiles(m, o, scale, nullptr, nullptr, side).harvested, tiles) << name << side;
 
-        // A stem 600 km east of the object: one disc of 5 m and its square
-        // more (and the strips of stems east of the extent the stem widens).
+        // A stem 600 km east of the object, on the recorded extent: one disc
+        // of 5 m and its square more (and the strips of stems east of the
+        // extent the stem widens).
         TMachine far = m;
         TStem s = PlacedStem(1, m.maxY + 600000.0, m.minX + 10.0);
         far.stem.push_back(s);
         far.stemNumArr.push_back(int(far.stem.size()) - 1);
         far.maxY = int(s.stemCoord.SW99Y);
+        far.stand = {};
         QElapsedTimer timer;
         timer.start();
         const double added = HarvestedAreaOnTiles(far, o, scale) - tiles;
         EXPECT_GT(added, 0.97 * 3.14159 * 25) << name;
         EXPECT_LT(added, 1.5 * 3.14159 * 25) << name;
         EXPECT_LT(timer.elapsed(), 2000) << name;
+        // Once the stand is found, the stem is far from it and counts nothing
+        // (against the same stand, whose extent places the strip grid).
+        FindStand(far);
+        TMachine without = far;
+        without.stem.pop_back();
+        without.stemNumArr.pop_back();
+        EXPECT_DOUBLE_EQ(HarvestedAreaOnTiles(far, o, scale), HarvestedAreaOnTiles(without, o, scale)) << name;
     });
 }
