@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QImage>
+#include <QSet>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -111,6 +112,14 @@ public:
     std::function<void(const QString& step)> stepObserver;
 
     QString SelLang(const QString& swe, const QString& eng) const { return ChildSwedish ? swe : eng; }
+
+    // A figure a tab could not form from the file's values (a sum beyond the
+    // largest real): the log says so once per figure and window.
+    // `figure` names it, as "the volume of species Tall" / "volymen för
+    // trädslaget Tall"; the tab shows 0 in its place.
+    void NoteUnformedFigure(const QString& sweFigure, const QString& engFigure);
+    // The value when finite; otherwise 0, and the figure is noted.
+    double FormedFigure(double value, const QString& sweFigure, const QString& engFigure);
 
     // ---- creation, refresh, closing -------------------------------------------
     void FormCreate();
@@ -990,6 +999,7 @@ private:
     void createPrognosisSettingsPage();
     void step(const char* name);
     bool activationHooked_ = false;
+    QSet<QString> unformedFigures_;
 public:
     // The document whose definitions are in machine already (aggregates: the
     // first file's, read by the creation).
