@@ -148,7 +148,7 @@ private:
 
 // The most species groups a window holds: each is a column of the species
 // tables and an item of every species list.
-inline constexpr int kMaxSpeciesGroups = 1000;
+inline constexpr int kMaxSpeciesGroups = 250;
 
 // Puts a species group read whole into machine.spGrDef: it joins the last
 // held group of the same user id and bark function category (which then
