@@ -7,7 +7,13 @@
 - corpus_merge/seed_other_half.hpr: the other half, and the same with its
   first stem moved far away (seed_other_half_<place>.hpr);
 - corpus/seed_module_<v>_<place>.hpr: the module seeds with their first
-  stem moved far away.
+  stem moved far away;
+- corpus/seed_infinite_sum_<v>.hpr and corpus_merge/seed_infinite_sum.hpr:
+  the test file whose two log volumes of 1e308 sum to infinity, as 3.0 and
+  4.0;
+- corpus/seed_many_groups_<v>.hpr: the same with species groups added under
+  keys of their own, half of them with user ids of their own and half with
+  the user id of the first (so that they join it).
 
 The far places: 79.99 S 46.5 E, 30 N 15 E, 50 N 15 E, 63.8 N 25 E.
 Run from this folder: python3 make_seeds.py
@@ -17,6 +23,8 @@ import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, '..', '..', 'tests', 'data', 'HPR_V0300_SampleB_020125_20210211.hpr')
+INFINITE = os.path.join(HERE, '..', '..', 'tests', 'data', 'infinite_volume_3_0.hpr')
+EXTRA_GROUPS = 40
 PLACES = {'s80e46': ('-79.99', '46.5'), 'n30e15': ('30', '15'), 'n50e15': ('50', '15'), 'n64e25': ('63.8', '25')}
 
 
@@ -45,6 +53,18 @@ def part(text, first, last):
     return head + stems + text[ends[-1]:]
 
 
+def with_groups(text, n):
+    """The file with n species groups added after its last one."""
+    end = text.rindex('</SpeciesGroupDefinition>') + len('</SpeciesGroupDefinition>')
+    user = re.search(r'<SpeciesGroupUserID[^>]*>([^<]*)<', text).group(1)
+    groups = ''.join(
+        '<SpeciesGroupDefinition><SpeciesGroupKey>%d</SpeciesGroupKey>'
+        '<SpeciesGroupUserID agency="Other">%s</SpeciesGroupUserID><SpeciesGroupName>G%d</SpeciesGroupName>'
+        '<DBHHeight>130</DBHHeight><BarkFunction barkFunctionCategory="Swedish Zacco"/></SpeciesGroupDefinition>'
+        % (100 + i, user if i % 2 else 'u%d' % i, i) for i in range(n))
+    return text[:end] + groups + text[end:]
+
+
 def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, 'w', encoding='utf-8', newline='') as f:
@@ -66,5 +86,17 @@ def main():
             write(os.path.join(HERE, 'corpus', 'seed_module_%s_%s.hpr' % (v, place)), moved_first_stem(seed, lat, lon))
 
 
+def infinite_seeds():
+    with open(INFINITE, encoding='utf-8', newline='') as f:
+        infinite = f.read()
+    write(os.path.join(HERE, 'corpus_merge', 'seed_infinite_sum.hpr'), infinite)
+    for v in ('3.0', '4.0'):
+        text = infinite.replace('version="3.0"', 'version="%s"' % v)
+        tag = v.replace('.', '_')
+        write(os.path.join(HERE, 'corpus', 'seed_infinite_sum_%s.hpr' % tag), text)
+        write(os.path.join(HERE, 'corpus', 'seed_many_groups_%s.hpr' % tag), with_groups(text, EXTRA_GROUPS))
+
+
 if __name__ == '__main__':
     main()
+    infinite_seeds()

@@ -78,6 +78,13 @@ void FitColumns(TStringGrid* grid, const TGridCells& cells, int minWidth)
 void FixAxis(QValueAxis* a, double min, double max, double step)
 {
     a->setTickType(QValueAxis::TicksFixed);
+    // Bounds or a step no finite number gives fall back to 0 to 1.
+    if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(max - min) || !std::isfinite(step) ||
+        !(step > 0)) {
+        min = 0;
+        max = 1;
+        step = 0.2;
+    }
     a->setRange(min, max > min ? max : min + 1);
     a->setTickAnchor(min);
     a->setTickInterval(step);
@@ -117,8 +124,8 @@ void SetBars(QAbstractSeries* series, const QList<QPointF>& tops, const QList<QP
         low << QPointF(x - halfWidth, base) << QPointF(x - halfWidth, base) << QPointF(x + halfWidth, base)
             << QPointF(x + halfWidth, base);
     }
-    area->upperSeries()->replace(up);
-    area->lowerSeries()->replace(low);
+    area->upperSeries()->replace(FinitePoints(up));
+    area->lowerSeries()->replace(FinitePoints(low));
 }
 
 void ClearSeries(QAbstractSeries* s)
@@ -790,7 +797,7 @@ void TChildForm::FillPrognosisChart(int ci, const QString& volumeTitle)
         }
     }
     if (auto* line = qobject_cast<QLineSeries*>(all.last()))
-        line->replace(Stairs(r.removedLine[ci]));
+        line->replace(FinitePoints(Stairs(r.removedLine[ci])));
     double ymax = 0;
     for (const QPointF& p : r.removedLine[ci])
         ymax = std::max(ymax, p.y());
@@ -805,7 +812,7 @@ void TChildForm::FillPrognosisChart(int ci, const QString& volumeTitle)
     if (ci < 4) {
         QValueAxis* left = chart->leftAxis();
         left->setTickType(QValueAxis::TicksFixed);
-        left->setRange(0, ymax > 0 ? ymax * 1.05 : 1.0);
+        SetAxisRange(left, 0, ymax > 0 ? ymax * 1.05 : 1.0);
         left->applyNiceNumbers();
         left->setLabelFormat(QStringLiteral("%g"));
     }
@@ -1006,25 +1013,25 @@ void TChildForm::DrawThinningGuideChart(double x)
     ClearChart(chartGyEfter);
     auto* point = qobject_cast<QScatterSeries*>(chartGyEfter->namedSeries(QStringLiteral("serGyEfter")));
     point->setColor(g.inside ? Rgb(0, 255, 0) : Rgb(255, 0, 0));
-    point->replace(QList<QPointF>{g.point});
-    qobject_cast<QLineSeries*>(chartGyEfter->namedSeries(QStringLiteral("serGyFunk")))->replace(g.formula);
+    point->replace(FinitePoints({g.point}));
+    qobject_cast<QLineSeries*>(chartGyEfter->namedSeries(QStringLiteral("serGyFunk")))->replace(FinitePoints(g.formula));
     auto* lower = qobject_cast<QAreaSeries*>(chartGyEfter->namedSeries(QStringLiteral("serUndreGrans")));
-    lower->upperSeries()->replace(g.lower);
+    lower->upperSeries()->replace(FinitePoints(g.lower));
     auto* upper = qobject_cast<QAreaSeries*>(chartGyEfter->namedSeries(QStringLiteral("serOvreGrans")));
     QList<QPointF> leftEdge;
     leftEdge.reserve(g.upper.size());
     for (const QPointF& p : g.upper)
         leftEdge << QPointF(0, p.y());
-    upper->upperSeries()->replace(g.upper);
-    upper->lowerSeries()->replace(leftEdge);
+    upper->upperSeries()->replace(FinitePoints(g.upper));
+    upper->lowerSeries()->replace(FinitePoints(leftEdge));
     double ymax = std::max(40.0, x);
     for (const QPointF& p : g.upper)
         ymax = std::max(ymax, p.y());
     const double xmax = g.point.x() + 10;
-    chartGyEfter->bottomAxis()->setRange(0, xmax);
+    SetAxisRange(chartGyEfter->bottomAxis(), 0, xmax);
     chartGyEfter->bottomAxis()->setLabelsVisible(g.showBottomLabels);
     chartGyEfter->bottomAxis()->setTitleVisible(g.showBottomLabels);
-    chartGyEfter->leftAxis()->setRange(0, std::ceil(ymax));
+    SetAxisRange(chartGyEfter->leftAxis(), 0, std::ceil(ymax));
     Results(*this).thinningGuide = std::move(g);
 }
 

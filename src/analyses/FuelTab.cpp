@@ -55,20 +55,20 @@ void ShowBars(TChart* chart, const QString& name, const std::vector<std::pair<do
     outline.reserve(qsizetype(bars.size()) * 4);
     for (const auto& [x, h] : bars)
         outline << QPointF(x - 0.9, 0) << QPointF(x - 0.9, h) << QPointF(x + 0.9, h) << QPointF(x + 0.9, 0);
-    area->upperSeries()->replace(outline);
+    area->upperSeries()->replace(FinitePoints(outline));
     auto* mark = qobject_cast<QLineSeries*>(chart->namedSeries(name + QStringLiteral("Mark")));
     if (!mark) {
         mark = new QLineSeries;
         chart->addNamedSeries(mark, name + QStringLiteral("Mark"), QString());
     }
-    mark->replace(QList<QPointF>{QPointF(markX, 0), QPointF(markX, top)});
+    mark->replace(FinitePoints({QPointF(markX, 0), QPointF(markX, top)}));
     for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(area), static_cast<QAbstractSeries*>(mark)}) {
         if (s->attachedAxes().isEmpty()) {
             s->attachAxis(chart->bottomAxis());
             s->attachAxis(chart->leftAxis());
         }
     }
-    chart->leftAxis()->setRange(0, top > 0 ? top * 1.05 : 1);
+    SetAxisRange(chart->leftAxis(), 0, top > 0 ? top * 1.05 : 1);
 }
 
 TGrotOptions GrotOptions(const TChildForm& f)

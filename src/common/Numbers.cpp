@@ -38,6 +38,10 @@ double RoundTo(double value, int decimals) noexcept
     const double p = decimals >= 0 && decimals <= 22 ? kPowers[decimals] : std::pow(10.0, decimals);
     // The scaling rounds 2.675 (2.67499...) to 267.5: a tie, to even.
     const double x = value * p;
+    // Beyond 2^53 a double has no fraction left to round; its scaled form
+    // may not even be finite.
+    if (!std::isfinite(x) || std::fabs(x) >= 9007199254740992.0)
+        return value;
     double rx = std::nearbyint(x);
     if (std::fabs(x - rx) == 0.5) // exact tie after scaling
         rx = 2.0 * std::nearbyint(x / 2.0);

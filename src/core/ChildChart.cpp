@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace stemlyx {
 
@@ -394,12 +395,27 @@ struct TNiceRange {
     double a, b, step;
 };
 
+// Finite bounds with hi > lo and a finite span.
+std::pair<double, double> FiniteBounds(double lo, double hi)
+{
+    if (!std::isfinite(lo))
+        lo = 0;
+    if (!std::isfinite(hi) || !(hi > lo))
+        hi = lo + 1;
+    if (!std::isfinite(hi - lo) || !(hi > lo))
+        return {0, 1};
+    return {lo, hi};
+}
+
 TNiceRange NiceRange(double lo, double hi, int ticks)
 {
-    if (!(hi > lo))
-        hi = lo + 1;
+    std::tie(lo, hi) = FiniteBounds(lo, hi);
     const double step = NiceStep(hi - lo, ticks);
-    return {std::floor(lo / step) * step, std::ceil(hi / step) * step, step};
+    const double a = std::floor(lo / step) * step, b = std::ceil(hi / step) * step;
+    // Near the largest double the rounded bounds can overflow.
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(step) || !(step > 0))
+        return {lo, hi, (hi - lo) / std::max(1, ticks)};
+    return {a, b, step};
 }
 
 bool SamePoints(const QList<QPointF>& a, const QList<QPointF>& b)
@@ -429,6 +445,8 @@ void TChart::setNiceRange(QValueAxis* axis, double lo, double hi, int ticks)
 
 void TChart::setNiceTicks(QValueAxis* axis, int ticks)
 {
+    if (!std::isfinite(axis->max() - axis->min()))
+        SetAxisRange(axis, axis->min(), axis->max());
     const double span = axis->max() - axis->min();
     SetTicks(axis, axis->min(), span > 0 ? NiceStep(span, ticks) : 1);
 }
@@ -489,10 +507,33 @@ void TChart::drawForeground(QPainter* painter, const QRectF& rect)
     painter->restore();
 }
 
+QList<QPointF> FinitePoints(const QList<QPointF>& points)
+{
+    auto finite = [](const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
+    if (std::all_of(points.begin(), points.end(), finite))
+        return points;
+    QList<QPointF> out;
+    out.reserve(points.size());
+    for (const QPointF& p : points)
+        if (finite(p))
+            out.append(p);
+    return out;
+}
+
 void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points)
 {
-    if (series && !SamePoints(series->points(), points))
-        series->replace(points);
+    if (!series)
+        return;
+    const QList<QPointF> finite = FinitePoints(points);
+    if (!SamePoints(series->points(), finite))
+        series->replace(finite);
+}
+
+void SetAxisRange(QValueAxis* axis, double lo, double hi)
+{
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(hi - lo))
+        std::tie(lo, hi) = FiniteBounds(lo, hi);
+    axis->setRange(lo, hi);
 }
 
 void SetPointsAndRanges(const QList<TAxisRange>& ranges, const QList<QXYSeries*>& series,

@@ -90,7 +90,8 @@ public:
 
     // Sets an axis to [lo, hi] rounded outwards to a step of 1, 2 or 5 times
     // a power of ten giving about `ticks` intervals; labels without decimals
-    // when the step is whole.
+    // when the step is whole. Bounds that are not finite are taken as for
+    // SetAxisRange.
     static void setNiceRange(QValueAxis* axis, double lo, double hi, int ticks = 8);
     // Keeps the axis range and puts the ticks on such a step from its minimum.
     static void setNiceTicks(QValueAxis* axis, int ticks = 8);
@@ -124,9 +125,18 @@ private:
     std::function<void()> pendingFill_;
 };
 
-// Replaces every point of a series in one call; a series that already
-// holds exactly these points is left alone (a refill lays out every point).
+// The points whose coordinates are both finite: a sum of file values can
+// overflow, and Qt Charts cannot lay out NaN or an infinity.
+QList<QPointF> FinitePoints(const QList<QPointF>& points);
+
+// Replaces every point of a series in one call (its finite points only); a
+// series that already holds exactly these points is left alone (a refill
+// lays out every point).
 void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points);
+
+// Sets an axis to [lo, hi]; a bound that is not finite gives [0, 1] (or
+// lo + 1 for hi alone).
+void SetAxisRange(QValueAxis* axis, double lo, double hi);
 
 // An axis range for SetPointsAndRanges, as TChart::setNiceRange takes it.
 struct TAxisRange {

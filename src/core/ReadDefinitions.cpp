@@ -10,7 +10,7 @@ using namespace hpr::v21;
 
 namespace reading {
 // ReadProductDefinitions.cpp
-void ReadProductDefinitions(TChildForm& f, const IXMLMachineHarvestedProductionType& mach);
+void ReadProductDefinitions(TChildForm& f, TDefinitionIndex& index, const IXMLMachineHarvestedProductionType& mach);
 } // namespace reading
 
 namespace {
@@ -22,7 +22,7 @@ IXMLMachineHarvestedProductionType FirstMachine()
 
 // A definition is read whole before anything is written, so that one that
 // fails leaves neither an entry nor a key behind.
-void ReadSpeciesGroups(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
+void ReadSpeciesGroups(TChildForm& f, reading::TDefinitionIndex& index, const IXMLMachineHarvestedProductionType& mach)
 {
     const IXMLSpeciesGroupDefinitionMachineTypeList list = mach.Get_SpeciesGroupDefinition();
     const int count = list.Count();
@@ -40,7 +40,7 @@ void ReadSpeciesGroups(TChildForm& f, const IXMLMachineHarvestedProductionType& 
         read.spGrInfo = sg.Get_SpeciesGroupInfo();
         read.dbhHeight = StrToInt(sg.Get_DBHHeight().Text());
 
-        reading::MergeSpeciesGroup(f, key, std::move(read));
+        reading::MergeSpeciesGroup(f, index, key, std::move(read));
     }
 }
 
@@ -65,8 +65,9 @@ void TChildForm::ReadDefinitions()
         }
         // A length class is never lowered below 0.
         reading::LowerLengthClasses(FirstMachine(), false);
-        ReadSpeciesGroups(*this, FirstMachine());
-        reading::ReadProductDefinitions(*this, FirstMachine());
+        reading::TDefinitionIndex index(machine);
+        ReadSpeciesGroups(*this, index, FirstMachine());
+        reading::ReadProductDefinitions(*this, index, FirstMachine());
         machine.oaiInfo = reading::ReadObjectInformation(FirstMachine());
         ReadTracking(*this, FirstMachine());
 

@@ -11,7 +11,7 @@ using namespace hpr::v21;
 
 namespace reading {
 
-void ReadProductDefinitions(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
+void ReadProductDefinitions(TChildForm& f, TDefinitionIndex& index, const IXMLMachineHarvestedProductionType& mach)
 {
     const IXMLProductDefinitionMachineMachineHarvestedProductionTypeList products = mach.Get_ProductDefinition();
     const int count = products.Count();
@@ -22,7 +22,8 @@ void ReadProductDefinitions(TChildForm& f, const IXMLMachineHarvestedProductionT
             continue;
         const IXMLClassifiedProductDefinitionMachineHarvestedProductionType c = pd.Get_ClassifiedProductDefinition();
         const QString userId = c.Get_ProductUserID().Text();
-        const int h = userId.isEmpty() ? UnclassifiedProductEntry(f) : ReadClassifiedProduct(f, c, userId, false);
+        const int h = userId.isEmpty() ? UnclassifiedProductEntry(f, index)
+                                       : ReadClassifiedProduct(f, index, c, userId, false);
         MapProductKey(f, key, h);
     }
 }

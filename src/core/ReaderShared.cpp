@@ -185,18 +185,138 @@ void AddProductChoice(TChildForm& f, const QString& name, int index)
         f.ComboProdGr->addItem(name);
 }
 
-int MergeSpeciesGroup(TChildForm& f, int key, TSpGrDef read)
+size_t qHash(const TDefinitionIndex::TShape& s, size_t seed) noexcept
+{
+    seed = qHash(s.userId, seed);
+    seed = qHashRange(s.diam.begin(), s.diam.end(), seed);
+    return qHashRange(s.length.begin(), s.length.end(), seed);
+}
+
+TDefinitionIndex::TDefinitionIndex(const TMachine& m)
+{
+    for (int i = 0; i < static_cast<int>(m.spGrDef.size()); ++i)
+        AddSpeciesGroup(m.spGrDef[static_cast<size_t>(i)], i);
+    for (int i = 0; i < static_cast<int>(m.prodDef.size()); ++i) {
+        const TProdDef& p = m.prodDef[static_cast<size_t>(i)];
+        AddClassifiedProduct(p, i);
+        AddName(p.prodName, i);
+    }
+}
+
+int TDefinitionIndex::SpeciesGroup(const TSpGrDef& read) const
+{
+    return species_.value({read.spGrUserID, read.barkFunc}, -1);
+}
+
+void TDefinitionIndex::AddSpeciesGroup(const TSpGrDef& def, int position)
+{
+    // Positions only grow, so the last one added is the last held.
+    species_.insert({def.spGrUserID, def.barkFunc}, position);
+}
+
+bool TDefinitionIndex::WithoutMatrix(const TProdDef& def)
+{
+    // An entry whose distribution has no cells agrees with any matrices.
+    for (const std::vector<int>& row : def.distribution)
+        if (!row.empty())
+            return false;
+    return true;
+}
+
+size_t TDefinitionIndex::MatrixHash(const TProdDef& def)
+{
+    // Over the cells the comparison reads: distribution, bucking, limitation.
+    size_t h = 0;
+    for (size_t r = 0; r < def.distribution.size(); ++r) {
+        h = qHashRange(def.distribution[r].begin(), def.distribution[r].end(), h);
+        if (r < def.buckingCriteria.size())
+            for (QChar c : def.buckingCriteria[r])
+                h = qHashMulti(h, c.unicode());
+        if (r < def.limitation.size())
+            h = qHashRange(def.limitation[r].begin(), def.limitation[r].end(), h);
+    }
+    return h;
+}
+
+int TDefinitionIndex::ClassifiedProduct(const std::vector<TProdDef>& held, const TProdDef& read,
+                                        bool withMatrices) const
+{
+    const auto it = products_.constFind(TShape{read.prodUserID, read.diamDef.diamCl, read.lengthDef.lengthCl});
+    if (it == products_.constEnd())
+        return -1;
+    if (!withMatrices)
+        return it->first;
+    // The first of those without matrices or with the same ones.
+    int h = it->firstWithoutMatrix;
+    const auto same = it->byMatrices.constFind(MatrixHash(read));
+    if (same != it->byMatrices.constEnd())
+        for (int b : *same) {
+            if (h >= 0 && b > h)
+                break;
+            if (SameMatrices(read, held[static_cast<size_t>(b)])) {
+                h = b;
+                break;
+            }
+        }
+    return h;
+}
+
+void TDefinitionIndex::AddClassifiedProduct(const TProdDef& def, int position)
+{
+    if (def.prodUserID.isEmpty())
+        return;
+    TShapeEntries& e = products_[TShape{def.prodUserID, def.diamDef.diamCl, def.lengthDef.lengthCl}];
+    if (e.first < 0)
+        e.first = position;
+    if (WithoutMatrix(def)) {
+        if (e.firstWithoutMatrix < 0)
+            e.firstWithoutMatrix = position;
+    } else {
+        e.byMatrices[MatrixHash(def)].push_back(position);
+    }
+}
+
+int TDefinitionIndex::LastNamed(const QString& name) const
+{
+    const auto it = names_.constFind(name);
+    return it == names_.constEnd() || it->empty() ? -1 : it->back();
+}
+
+void TDefinitionIndex::AddName(const QString& name, int position)
+{
+    std::vector<int>& at = names_[name];
+    at.insert(std::upper_bound(at.begin(), at.end(), position), position);
+}
+
+void TDefinitionIndex::Rename(const QString& before, const QString& after, int position)
+{
+    if (before == after)
+        return;
+    const auto it = names_.find(before);
+    if (it != names_.end()) {
+        const auto at = std::lower_bound(it->begin(), it->end(), position);
+        if (at != it->end() && *at == position)
+            it->erase(at);
+    }
+    AddName(after, position);
+}
+
+int MergeSpeciesGroup(TChildForm& f, TDefinitionIndex& index, int key, TSpGrDef read)
 {
     std::vector<TSpGrDef>& defs = f.machine.spGrDef;
-    int h = -1;
-    for (int c = 0; c < static_cast<int>(defs.size()); ++c)
-        if (defs[static_cast<size_t>(c)].spGrUserID == read.spGrUserID &&
-            defs[static_cast<size_t>(c)].barkFunc == read.barkFunc)
-            h = c;
+    int h = index.SpeciesGroup(read);
     if (h < 0) {
+        if (defs.size() >= static_cast<size_t>(kMaxSpeciesGroups))
+            throw ERunError(ERunError::Kind::Other,
+                            f.SelLang(QStringLiteral("Filen har fler än %1 trädslagsgrupper; så många kan inte visas."),
+                                      QStringLiteral("The file has more than %1 species groups; that many cannot be "
+                                                     "shown."))
+                                .arg(kMaxSpeciesGroups)
+                                .toStdString());
         read.spGrKeyArr = {key};
         defs.push_back(std::move(read));
         h = static_cast<int>(defs.size()) - 1;
+        index.AddSpeciesGroup(defs.back(), h);
         AddSpeciesChoice(f, defs.back().spGrName);
     } else {
         TSpGrDef& e = defs[static_cast<size_t>(h)];
@@ -342,20 +462,6 @@ bool SameMatrices(const TProdDef& read, const TProdDef& entry)
     return true;
 }
 
-int FindClassifiedProduct(const std::vector<TProdDef>& held, const TProdDef& read, bool withMatrices)
-{
-    for (size_t b = 0; b < held.size(); ++b) {
-        const TProdDef& e = held[b];
-        if (e.prodUserID != read.prodUserID || e.diamDef.diamCl != read.diamDef.diamCl ||
-            e.lengthDef.lengthCl != read.lengthDef.lengthCl)
-            continue;
-        if (withMatrices && !SameMatrices(read, e))
-            continue;
-        return static_cast<int>(b);
-    }
-    return -1;
-}
-
 void TakeProductTexts(TProdDef& entry, const TProdDef& read)
 {
     entry.prodName = read.prodName;
@@ -380,14 +486,11 @@ std::optional<std::uint8_t> ProductSpeciesIndex(const TChildForm& f, const std::
     return std::nullopt;
 }
 
-int UnclassifiedProductEntry(TChildForm& f)
+int UnclassifiedProductEntry(TChildForm& f, TDefinitionIndex& index)
 {
     std::vector<TProdDef>& defs = f.machine.prodDef;
     const QString name = f.SelLang(QStringLiteral("Oklass"), QStringLiteral("Unclassified"));
-    int h = -1;
-    for (size_t i = 0; i < defs.size(); ++i)
-        if (defs[i].prodName == name)
-            h = static_cast<int>(i);
+    int h = index.LastNamed(name);
     if (h >= 0)
         return h;
 
@@ -401,6 +504,7 @@ int UnclassifiedProductEntry(TChildForm& f)
         u.lengthDef.lengthCl.push_back(100 * c);
     defs.push_back(std::move(u));
     h = static_cast<int>(defs.size()) - 1;
+    index.AddName(name, h);
     AddProductChoice(f, name, h);
     return h;
 }

@@ -101,12 +101,63 @@ void AddSpeciesChoice(TChildForm& f, const QString& name);
 // list keeps one).
 void AddProductChoice(TChildForm& f, const QString& name, int index);
 
+// Where a definition read joins those the window holds, found by hash so
+// that reading stays linear in the number of definitions: species groups by
+// user id and bark function category (the last so held), classified
+// products by user id and class limits (the first whose matrices agree),
+// the unclassified product by name (the last product so named). Made from
+// the window's lists when a file's definitions are read, kept up as they grow.
+class TDefinitionIndex {
+public:
+    explicit TDefinitionIndex(const TMachine& m);
+
+    // The held group a group read joins; -1 when none.
+    int SpeciesGroup(const TSpGrDef& read) const;
+    void AddSpeciesGroup(const TSpGrDef& def, int position);
+
+    // The first held product a classified one read joins; -1 when none.
+    int ClassifiedProduct(const std::vector<TProdDef>& held, const TProdDef& read, bool withMatrices) const;
+    void AddClassifiedProduct(const TProdDef& def, int position);
+
+    // The last held product of that name; -1 when none.
+    int LastNamed(const QString& name) const;
+    // A new product at position, named so.
+    void AddName(const QString& name, int position);
+    // The product at position takes the name `after` for `before`.
+    void Rename(const QString& before, const QString& after, int position);
+
+private:
+    struct TShape {
+        QString userId;
+        std::vector<int> diam, length;
+        bool operator==(const TShape& o) const { return userId == o.userId && diam == o.diam && length == o.length; }
+    };
+    friend size_t qHash(const TShape& s, size_t seed) noexcept;
+    // The products of one user id and classes, in position order.
+    struct TShapeEntries {
+        int first = -1;
+        int firstWithoutMatrix = -1;  // passes any matrices
+        QHash<size_t, std::vector<int>> byMatrices;
+    };
+    static size_t MatrixHash(const TProdDef& def);
+    static bool WithoutMatrix(const TProdDef& def);
+
+    QHash<std::pair<QString, QString>, int> species_;
+    QHash<TShape, TShapeEntries> products_;
+    QHash<QString, std::vector<int>> names_; // ascending positions
+};
+
+// The most species groups a window holds: each is a column of the species
+// tables and an item of every species list.
+inline constexpr int kMaxSpeciesGroups = 250;
+
 // Puts a species group read whole into machine.spGrDef: it joins the last
 // held group of the same user id and bark function category (which then
 // takes every field of the one read), or becomes a new one, whose name the
 // species lists get. The key goes into spGrIndexDict and the group's key
-// list. Returns the group's position.
-int MergeSpeciesGroup(TChildForm& f, int key, TSpGrDef read);
+// list. Returns the group's position. A new group beyond kMaxSpeciesGroups
+// is refused with a message naming the limit.
+int MergeSpeciesGroup(TChildForm& f, TDefinitionIndex& index, int key, TSpGrDef read);
 
 // 'F', 'V', 'M' or the null character for a "BuckingCriteria" text.
 QChar BuckingCriterion(const QString& text);
@@ -148,10 +199,6 @@ void BuildProductMatrices(const TMatrixItems& items, int R, int L, TProdDef& int
 // Whether the distribution, bucking and limitation cells of read equal those
 // of entry over the entry's distribution; prices are not compared.
 bool SameMatrices(const TProdDef& read, const TProdDef& entry);
-// The first held product that a classified definition read joins: same user
-// id, the same class limits, and, when the definition carries matrices, the
-// same matrices. -1 when none.
-int FindClassifiedProduct(const std::vector<TProdDef>& held, const TProdDef& read, bool withMatrices);
 // The texts a joined product takes from the definition read last.
 void TakeProductTexts(TProdDef& entry, const TProdDef& read);
 // The species index (position + 1) of a product's species-group key; when
@@ -160,7 +207,7 @@ std::optional<std::uint8_t> ProductSpeciesIndex(const TChildForm& f, const std::
 // The one product of unclassified logs, in the window's language, with its
 // fixed classes; its position (created, and added to the product lists, at
 // the first call).
-int UnclassifiedProductEntry(TChildForm& f);
+int UnclassifiedProductEntry(TChildForm& f, TDefinitionIndex& index);
 // Records a product key for position h.
 void MapProductKey(TChildForm& f, int key, int h);
 // The window's product definitions (machine.prodDef).
@@ -189,7 +236,8 @@ QString ProductDestination(const TClassified& c)
 // same user id, classes and matrices (which takes its texts and species), or
 // becomes a new one. unsignedPrice: as for TMatrixItems. Its position.
 template <class TClassified>
-int ReadClassifiedProduct(TChildForm& f, const TClassified& c, const QString& userId, bool unsignedPrice)
+int ReadClassifiedProduct(TChildForm& f, TDefinitionIndex& index, const TClassified& c, const QString& userId,
+                          bool unsignedPrice)
 {
     std::vector<TProdDef>& defs = HeldProducts(f);
 
@@ -211,7 +259,7 @@ int ReadClassifiedProduct(TChildForm& f, const TClassified& c, const QString& us
         BuildProductMatrices(items, static_cast<int>(read.diamDef.diamCl.size()),
                              static_cast<int>(read.lengthDef.lengthCl.size()), read);
 
-    const int h = FindClassifiedProduct(defs, read, withMatrices);
+    const int h = index.ClassifiedProduct(defs, read, withMatrices);
 
     read.prodName = c.Get_ProductName();
     read.modDate = c.Get_ModificationDate().Text();
@@ -227,6 +275,7 @@ int ReadClassifiedProduct(TChildForm& f, const TClassified& c, const QString& us
 
     if (h >= 0) {
         TProdDef& e = defs[static_cast<size_t>(h)];
+        index.Rename(e.prodName, read.prodName, h);
         TakeProductTexts(e, read);
         if (species)
             e.spGrIndex = *species;
@@ -250,8 +299,11 @@ int ReadClassifiedProduct(TChildForm& f, const TClassified& c, const QString& us
         read.limitCat = c.Get_LimitationDefinition().Get_LimitationCategory();
         read.limitRes = c.Get_LimitationDefinition().Get_LimitationResult();
     }
+    const int position = static_cast<int>(defs.size());
+    index.AddClassifiedProduct(read, position);
+    index.AddName(read.prodName, position);
     defs.push_back(std::move(read));
-    return static_cast<int>(defs.size()) - 1;
+    return position;
 }
 
 // Cutting windows: every length class of a classified product whose window

@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace stemlyx {
 
@@ -91,6 +92,25 @@ void TChildForm::step(const char* name)
 {
     if (stepObserver)
         stepObserver(QLatin1String(name));
+}
+
+void TChildForm::NoteUnformedFigure(const QString& sweFigure, const QString& engFigure)
+{
+    if (unformedFigures_.contains(engFigure))
+        return;
+    unformedFigures_.insert(engFigure);
+    if (Memo6)
+        Memo6->addLine(SelLang(QStringLiteral("Filens värden ger inget ändligt tal för %1; 0 visas.").arg(sweFigure),
+                               QStringLiteral("The file's values give no finite number for %1; 0 is shown.")
+                                   .arg(engFigure)));
+}
+
+double TChildForm::FormedFigure(double value, const QString& sweFigure, const QString& engFigure)
+{
+    if (std::isfinite(value))
+        return value;
+    NoteUnformedFigure(sweFigure, engFigure);
+    return 0;
 }
 
 void TChildForm::ReadLanguageSetting()

@@ -115,6 +115,14 @@ public:
 
     QString SelLang(const QString& swe, const QString& eng) const { return ChildSwedish ? swe : eng; }
 
+    // A figure a tab could not form from the file's values (a sum beyond the
+    // largest real): the log says so once per figure and window.
+    // `figure` names it, as "the volume of species Tall" / "volymen för
+    // trädslaget Tall"; the tab shows 0 in its place.
+    void NoteUnformedFigure(const QString& sweFigure, const QString& engFigure);
+    // The value when finite; otherwise 0, and the figure is noted.
+    double FormedFigure(double value, const QString& sweFigure, const QString& engFigure);
+
     // ---- creation, refresh, closing -------------------------------------------
     void FormCreate();
     void RefreshAll();
@@ -999,6 +1007,7 @@ private:
     void createPrognosisSettingsPage();
     void step(const char* name);
     bool activationHooked_ = false;
+    QSet<QString> unformedFigures_;
 public:
     // The document whose definitions are in machine already (aggregates: the
     // first file's, read by the creation).

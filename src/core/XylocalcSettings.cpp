@@ -6,6 +6,7 @@
 #include "hprmodel/XmlCollection.h"
 #include "widgets/Controls.h"
 
+#include <QHash>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -244,15 +245,35 @@ void TChildForm::ReadXylocalcSettings()
         const xml::NodeList entries = item.ChildNodes();
         const int first = item ? entries.IndexOf("XylocalcSpeciesGroup") : -1;
         if (first >= 0) {
+            // A group is named by its info text, or by its version without
+            // one (an empty name then names every group without info).
+            QHash<QString, std::vector<size_t>> byName;
+            std::vector<size_t> withoutInfo;
+            for (int i = 0; i < species.Count(); ++i) {
+                const IXMLNode sg = species.Get_Item(i);
+                const QString info = sg.ChildNode("SpeciesGroupInfo").Text();
+                if (!info.isEmpty()) {
+                    byName[info].push_back(static_cast<size_t>(i));
+                    continue;
+                }
+                withoutInfo.push_back(static_cast<size_t>(i));
+                const QString version = sg.ChildNode("SpeciesGroupVersion").Text();
+                if (!version.isEmpty())
+                    byName[version].push_back(static_cast<size_t>(i));
+            }
             for (int e = first; e < entries.Count(); ++e) {
                 const IXMLNode entry = entries.Get(e);
                 const QString id = ValueOf(Child(entry, 0));
-                for (int i = 0; i < species.Count(); ++i) {
-                    const IXMLNode sg = species.Get_Item(i);
-                    const QString info = sg.ChildNode("SpeciesGroupInfo").Text();
-                    if (info == id || (info.isEmpty() && sg.ChildNode("SpeciesGroupVersion").Text() == id))
-                        machine.inhamtArr[static_cast<size_t>(i)] = StrToFloat(Child(entry, 1).Text());
+                const std::vector<size_t>* groups = &withoutInfo;
+                if (!id.isEmpty()) {
+                    const auto named = byName.constFind(id);
+                    groups = named == byName.constEnd() ? nullptr : &*named;
                 }
+                if (!groups || groups->empty())
+                    continue;
+                const double share = StrToFloat(Child(entry, 1).Text());
+                for (size_t i : *groups)
+                    machine.inhamtArr[i] = share;
             }
         }
     }

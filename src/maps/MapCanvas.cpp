@@ -732,6 +732,9 @@ void TMapCanvas::paintLayers(QPainter& p, qreal pixelRatio) const
         for (int i = 0; i < s->count(); ++i) {
             const double rad = std::max(0.5, s->radiusAt(i) * scale);
             const QPointF c(px(s->x[std::size_t(i)]), py(s->y[std::size_t(i)]));
+            // A size or place no finite number gives is not drawn.
+            if (!std::isfinite(rad) || !std::isfinite(c.x()) || !std::isfinite(c.y()))
+                continue;
             if (c.x() + rad < r.left() || c.x() - rad > r.right() || c.y() + rad < r.top() || c.y() - rad > r.bottom())
                 continue;
             const TMapColor col = s->colorAt(i);

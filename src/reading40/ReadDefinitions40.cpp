@@ -30,7 +30,7 @@ IXMLMachineHarvestedProductionType FirstMachine40()
     return HprDocV4.Get_Machine().Get_Item(0);
 }
 
-void ReadSpeciesGroups(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
+void ReadSpeciesGroups(TChildForm& f, reading::TDefinitionIndex& index, const IXMLMachineHarvestedProductionType& mach)
 {
     TDefinitionKeys& keys = TDefinitionKeys::Of(f);
     const IXMLSpeciesGroupDefinitionWithDetailsAndBarkFunctionAndKeyTypeList list = mach.Get_SpeciesGroupDefinition();
@@ -57,11 +57,11 @@ void ReadSpeciesGroups(TChildForm& f, const IXMLMachineHarvestedProductionType& 
             read.barkFunc = b.Get_BarkFunctionCategory();
             read.barkFuncName = b.Get_BarkFunctionName();
         }
-        reading::MergeSpeciesGroup(f, key, std::move(read));
+        reading::MergeSpeciesGroup(f, index, key, std::move(read));
     }
 }
 
-void ReadProducts(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
+void ReadProducts(TChildForm& f, reading::TDefinitionIndex& index, const IXMLMachineHarvestedProductionType& mach)
 {
     TDefinitionKeys& keys = TDefinitionKeys::Of(f);
     const IXMLProductDefinitionMachineHarvestedProductionTypeList products = mach.Get_ProductDefinition();
@@ -76,8 +76,8 @@ void ReadProducts(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)
         const xml::IXMLNode classified = pd.FindChild("ClassifiedProductDefinition");
         const QString userId = TextOf(Child(classified, "ProductUserID"));
         const IXMLClassifiedProductDefinitionMachineHarvestedProductionType c(classified);
-        const int h = userId.isEmpty() ? reading::UnclassifiedProductEntry(f)
-                                       : reading::ReadClassifiedProduct(f, c, userId, true);
+        const int h = userId.isEmpty() ? reading::UnclassifiedProductEntry(f, index)
+                                       : reading::ReadClassifiedProduct(f, index, c, userId, true);
         reading::MapProductKey(f, key, h);
     }
 }
@@ -101,8 +101,9 @@ void ReadDefinitions_v4(TChildForm& f)
     f.machine.machineKey = mach.Get_MachineKey();
     f.machine.MachAppl = mach.Get_MachineApplicationVersion();
     reading::LowerLengthClasses(mach, true);
-    ReadSpeciesGroups(f, mach);
-    ReadProducts(f, mach);
+    reading::TDefinitionIndex index(f.machine);
+    ReadSpeciesGroups(f, index, mach);
+    ReadProducts(f, index, mach);
     f.machine.oaiInfo = reading::ReadObjectInformation(mach);
     ReadTracking(f, mach);
 

@@ -6,6 +6,7 @@
 #include "widgets/StringGrid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString Dec(double v, int decimals) { return FloatToStr(RoundTo(v, decimals)); }
+// A figure no finite number gives is shown as 0 (its sum says why in the log).
+QString Dec(double v, int decimals) { return FloatToStr(std::isfinite(v) ? RoundTo(v, decimals) : 0.0); }
 
 } // namespace
 
@@ -116,7 +118,12 @@ void TChildForm::FillStemPriceTable()
         const int col = c + 1;
         if (c > 0)
             g->setCell(col, 0, QString::number(20 * c));
-        const Entry& x = e[c];
+        Entry& x = e[c];
+        const QString sweOf = c == 0 ? U("stampriset totalt") : U("stampriset i DBH-klass ") + QString::number(20 * c);
+        const QString engOf = c == 0 ? U("the stem price in total") : U("the stem price of DBH class ") +
+                                                                          QString::number(20 * c);
+        x.vol = FormedFigure(x.vol, U("volymen ") + inUnit + U(" för ") + sweOf, U("the volume ") + inUnit + U(" of ") + engOf);
+        x.value = FormedFigure(x.value, U("värdet för ") + sweOf, U("the value of ") + engOf);
         g->setCell(col, 1, Dec(x.vol, 1));
         g->setCell(col, 2, Dec(x.value, 0));
         if (x.vol > 0)

@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace stemlyx {
 
@@ -27,7 +30,8 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString Dec(double v, int decimals) { return FloatToStr(RoundTo(v, decimals)); }
+// A figure no finite number gives is shown as 0 (its sum says why in the log).
+QString Dec(double v, int decimals) { return FloatToStr(std::isfinite(v) ? RoundTo(v, decimals) : 0.0); }
 
 const char* const kPieNames[3] = {"serTrslCirkel", "serTrslCirkel2", "serTrslCirkel3"};
 const char* const kProcCatNames[3] = {"serProcCat", "serProcCat2", "serProcCat3"};
@@ -232,9 +236,25 @@ void TChildForm::FillSpeciesSummary()
             ++machine.trslArr[k];
     }
 
+    // A sum beyond the largest real is shown as 0 and named in the log once.
+    auto formSums = [&](Sums& s, int k) {
+        const QString sweOf = k == 0 ? U("alla trädslag") : U("trädslaget ") + machine.spGrDef[k - 1].spGrName;
+        const QString engOf = k == 0 ? U("all species") : U("species ") + machine.spGrDef[k - 1].spGrName;
+        auto form = [&](double& v, const QString& swe, const QString& eng) {
+            v = FormedFigure(v, swe + U(" för ") + sweOf, eng + U(" of ") + engOf);
+        };
+        form(s.vol, U("volymen ") + withUnit, U("the volume ") + withUnit);
+        form(s.volSth, U("volymen av enskilt upparbetade ") + withUnit, U("the single-tree volume ") + withUnit);
+        form(s.volMth, U("volymen av flerträdshanterade ") + withUnit, U("the multi-tree volume ") + withUnit);
+        form(s.unclassified, U("den oklassade volymen ") + withUnit, U("the unclassified volume ") + withUnit);
+        form(s.value, U("värdet"), U("the value"));
+    };
+
     std::array<QPieSeries*, 3> pies{};
+    std::array<std::vector<std::pair<int, double>>, 3> slices; // species index, volume
     for (int k = 0; k <= nSp; ++k) {
-        const Sums& s = sums[k];
+        Sums& s = sums[k];
+        formSums(s, k);
         const int c = k + 1;
         if (k > 0)
             g->setCell(c, 0, machine.spGrDef[k - 1].spGrName);
@@ -261,11 +281,22 @@ void TChildForm::FillSpeciesSummary()
         } else {
             const double v[3] = {s.vol, s.volSth, s.volMth};
             for (int i = 0; i < 3; ++i)
-                if (v[i] > 0) {
-                    QPieSlice* slice = pies[i]->append(machine.spGrDef[k - 1].spGrName, v[i]);
-                    slice->setLabelVisible(i == 0);
-                }
+                if (v[i] > 0)
+                    slices[i].push_back({k, v[i]});
         }
+    }
+    for (int i = 0; i < 3; ++i) {
+        // Shares stay as they are when every slice is divided alike, so
+        // slices whose sum is beyond the largest real are taken divided by
+        // their number.
+        double sum = 0;
+        for (const auto& [k, v] : slices[i])
+            sum += v;
+        const double scale = std::isfinite(sum) ? 1.0 : 1.0 / static_cast<double>(slices[i].size());
+        for (const auto& [k, v] : slices[i])
+            // A pie refuses a value it cannot sum, and gives no slice.
+            if (QPieSlice* slice = pies[i]->append(machine.spGrDef[k - 1].spGrName, v * scale))
+                slice->setLabelVisible(i == 0);
     }
     for (int i = 0; i < 3; ++i) {
         const double total = pies[i]->sum();
@@ -298,8 +329,8 @@ void TChildForm::FillSpeciesSummary()
     // Fixed ticks while the ranges change; setNiceTicks sets the step.
     for (QValueAxis* a : {left, chartProcCat->bottomAxis()})
         a->setTickType(QValueAxis::TicksFixed);
-    left->setRange(0, sums[0].vol);
-    chartProcCat->bottomAxis()->setRange(0, sums[0].stems);
+    SetAxisRange(left, 0, sums[0].vol);
+    SetAxisRange(chartProcCat->bottomAxis(), 0, sums[0].stems);
     TChart::setNiceTicks(chartProcCat->bottomAxis());
     TChart::setNiceTicks(left, 6);
     chartProcCat->chart()->legend()->setVisible(true);

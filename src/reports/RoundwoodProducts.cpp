@@ -14,6 +14,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace stemlyx {
 
@@ -23,7 +24,8 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString Dec(double v, int decimals) { return FloatToStr(RoundTo(v, decimals)); }
+// A figure no finite number gives is shown as 0 (its sum says why in the log).
+QString Dec(double v, int decimals) { return FloatToStr(std::isfinite(v) ? RoundTo(v, decimals) : 0.0); }
 
 // Class (d, l) of a log on a product's limits, 0 in either when below the first.
 std::pair<int, int> ClassOf(const TLog& log, const TProdDef& p)
@@ -144,6 +146,16 @@ void TChildForm::FillCountMatrixGrid(TStringGrid* grid, TRadioButton* rel, const
 
 void TChildForm::FillVolumeMatrixGrid(TStringGrid* grid, TRadioButton* rel, const T2dDoubleArray& m)
 {
+    // A class sum beyond the largest real is shown as 0 and named in the log.
+    const bool finite = std::all_of(m.begin(), m.end(), [](const std::vector<double>& row) {
+        return std::all_of(row.begin(), row.end(), [](double v) { return std::isfinite(v); });
+    });
+    if (!finite) {
+        const bool group = grid == sgSumProdGrVolym;
+        const QString item = group ? ComboProdGr->text() : ComboProd->text();
+        NoteUnformedFigure(U("volymmatrisen för ") + (group ? U("produktgruppen ") : U("produkten ")) + item,
+                           U("the volume matrix of ") + (group ? U("product group ") : U("product ")) + item);
+    }
     WriteMatrix(*this, grid, rel, m, 1, 3);
 }
 
@@ -208,7 +220,16 @@ void TChildForm::FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox
     }
     for (int i = 0; i < nItems; ++i) {
         const int c = i + 1;
-        const Sum& x = sums[i];
+        Sum& x = sums[i];
+        // A sum beyond the largest real is shown as 0 and named in the log.
+        const QString sweOf = (i == 0 ? U("alla ") + (byProduct ? U("produkter") : U("produktgrupper"))
+                                      : (byProduct ? U("produkten ") : U("produktgruppen ")) + texts[i]) +
+                              U(" av ") + species->itemText(s);
+        const QString engOf = (i == 0 ? U("all ") + (byProduct ? U("products") : U("product groups"))
+                                      : (byProduct ? U("product ") : U("product group ")) + texts[i]) +
+                              U(" of ") + species->itemText(s);
+        x.vol = FormedFigure(x.vol, U("volymen ") + unit + U(" för ") + sweOf, U("the volume ") + unit + U(" of ") + engOf);
+        x.value = FormedFigure(x.value, U("värdet för ") + sweOf, U("the value of ") + engOf);
         grid->setCell(c, 0, i == 0 ? SelLang(U("Totalt"), U("Total")) : texts[i]);
         if (sums[0].vol > 0)
             grid->setCell(c, 1, Dec(x.vol * 100 / sums[0].vol, 1));

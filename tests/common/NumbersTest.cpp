@@ -300,6 +300,11 @@ TEST(NumbersRound, RoundToDecimalPlaces)
         {-0.125, 2, -0.12},
         {123.456, 0, 123},
         {0.0449, 2, 0.04},
+        // No fraction left to round: the value itself, also where scaling
+        // it would overflow.
+        {1e308, 3, 1e308},
+        {-1.5e300, 10, -1.5e300},
+        {9007199254740993.0, 1, 9007199254740993.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

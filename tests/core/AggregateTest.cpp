@@ -2,6 +2,7 @@
 // merged definitions, repeated stems, the module check), the local completion
 // of an aggregate and its log lines, and the real files as one aggregate.
 #include "ChildTestSupport.h"
+#include "core/ReaderShared.h"
 
 #include "widgets/Controls.h"
 
@@ -154,6 +155,34 @@ TEST_F(Aggregate, ReaderFailureRollsBackEverythingTheFileBrought)
     EXPECT_EQ(CurrentFileText, "first.hpr");
     EXPECT_EQ(LoadedFilesMask, 0);
     EXPECT_EQ(StemTotal, 2);
+}
+
+TEST_F(Aggregate, FileThatBringsMoreSpeciesGroupsThanAWindowShowsIsRolledBack)
+{
+    SetLanguage(false);
+    const QString first = File("first.hpr", SpeciesGroup(1, "Tall") + ObjectDefinition(false) + Stems(1, 2, 1, 58, 15));
+    // Together with the first file's group one more than the window shows.
+    std::string groups;
+    for (int i = 0; i < reading::kMaxSpeciesGroups; ++i)
+        groups += SpeciesGroup(100 + i, "G" + std::to_string(i));
+    const QString many = File("many.hpr", groups + ObjectDefinition(false) + ProcessedStem(50, 100, 58.0002, 15.0));
+    auto form = OpenAll({first});
+    const int comboBefore = form->ComboTrsl1->count();
+    OpenFileList << many;
+    Load(many);
+    try {
+        Feed(*form, 1);
+        ADD_FAILURE() << "the file was taken";
+    } catch (const ERunError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(
+            QStringLiteral("more than %1 species groups").arg(reading::kMaxSpeciesGroups)))
+            << e.what();
+    }
+    EXPECT_EQ(form->machine.spGrDef.size(), 1u);
+    EXPECT_FALSE(form->spGrIndexDict.contains(100));
+    EXPECT_EQ(form->ComboTrsl1->count(), comboBefore);
+    EXPECT_EQ(form->aggrMachine.stem.size(), 2u);
+    EXPECT_EQ(CurrentFileText, "first.hpr");
 }
 
 // ---- accepted files ------------------------------------------------------------------------

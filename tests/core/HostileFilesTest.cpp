@@ -1,6 +1,7 @@
 // Files no harvester writes, read in both schema families: the window stays
 // up and answers within a second, with the file read or a clear message.
 #include "core/ChildTestSupport.h"
+#include "core/ReaderShared.h"
 
 #include "widgets/Controls.h"
 
@@ -177,6 +178,62 @@ TEST_P(HostileFiles, HugeLengthsAndHeightsNeverWrap)
         EXPECT_TRUE(std::isfinite(t.forestFuel.tradhojd));
         EXPECT_GE(t.forestFuel.tradhojd, 0.0);
         EXPECT_GE(t.heightLastCut, 0);
+    }
+}
+
+TEST_P(HostileFiles, SpeciesGroupsBeyondTheLimitAreRefusedAndNamedAgainTheyJoin)
+{
+    SetLanguage(false);
+    // A group of its own key under the user id of group `user`.
+    auto group = [](int key, int user, const std::string& name) {
+        return "<SpeciesGroupDefinition>" + Tag("SpeciesGroupKey", std::to_string(key)) +
+               "<SpeciesGroupUserID agency=\"Other\">U" + std::to_string(user) + "</SpeciesGroupUserID>" +
+               Tag("SpeciesGroupName", name) + Tag("SpeciesGroupInfo", "1") + Tag("DBHHeight", "130") +
+               "<BarkFunction barkFunctionCategory=\"Swedish Zacco\"/></SpeciesGroupDefinition>";
+    };
+    const int limit = reading::kMaxSpeciesGroups;
+    struct Case {
+        const char* name;
+        int distinct, again; // groups of their own user id; then as many again under new keys
+        bool refused;
+    };
+    const Case cases[] = {
+        {"as many as the window shows", limit, 0, false},
+        {"one more", limit + 1, 0, true},
+        {"each named twice more under new keys", limit, 2 * limit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body;
+        for (int i = 0; i < c.distinct; ++i)
+            body += group(1 + i, i, "G" + std::to_string(i));
+        for (int j = 0; j < c.again; ++j)
+            body += group(100000 + j, j % c.distinct, "Again" + std::to_string(j));
+        auto form = OpenTimed(body + ProcessedStem(1, 1, 58.5, 15.5));
+        const TMachine& m = form->machine;
+        if (c.refused) {
+            EXPECT_TRUE(form->creationError.contains(
+                QStringLiteral("The file has more than %1 species groups").arg(limit)))
+                << form->creationError.toStdString();
+            EXPECT_LE(m.spGrDef.size(), static_cast<size_t>(limit));
+            EXPECT_TRUE(m.stem.empty());
+            continue;
+        }
+        ASSERT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
+        ASSERT_EQ(m.spGrDef.size(), static_cast<size_t>(limit));
+        EXPECT_EQ(form->ComboTrsl1->count(), limit + 1);
+        EXPECT_EQ(m.stem.size(), 1u);
+        for (int j = 0; j < c.again; ++j)
+            ASSERT_EQ(form->spGrIndexDict.value(100000 + j, -1), j % c.distinct) << j;
+        // Each group takes the texts of the definition read last and keeps
+        // every key in the order read.
+        const TSpGrDef& first = m.spGrDef[0];
+        if (c.again > 0) {
+            EXPECT_EQ(first.spGrName, QStringLiteral("Again%1").arg(limit));
+            EXPECT_EQ(first.spGrKeyArr, (std::vector<int>{1, 100000, 100000 + limit}));
+        } else {
+            EXPECT_EQ(first.spGrName, QStringLiteral("G0"));
+        }
     }
 }
 

@@ -189,6 +189,40 @@ TEST_F(Definitions40, ClassifiedProductsJoinTheFirstMatchingHeldProduct)
     EXPECT_EQ(f->machine.prodDef[0].prodKeyArr, (std::vector<int>{7, 9, 11}));
 }
 
+TEST_F(Definitions40, AHeldProductWithoutMatricesPassesInItsPlaceAmongThoseWithMatrices)
+{
+    // Held: one user id and classes, with matrices A, without any, with B.
+    auto f = Read40(Hpr40(Species40("1", "U1", "Tall") + Product40(Product("7", Matrix({50, 50, 50, 50}))) +
+                          Product40(Product("8", Matrix({100, 0, 0, 100})))));
+    ASSERT_EQ(f->machine.prodDef.size(), 2u);
+    TProdDef bare = f->machine.prodDef[1];
+    bare.distribution.clear();
+    bare.buckingCriteria.clear();
+    bare.limitation.clear();
+    bare.prodKeyArr.clear();
+    f->machine.prodDef.insert(f->machine.prodDef.begin() + 1, bare);
+    f->machine.prodDef[2].prodKeyArr = {8};
+    f->prodIndexDict.insert(8, 2);
+
+    struct Case {
+        const char* name;
+        std::string key, items;
+        int joins;
+    };
+    const Case cases[] = {
+        {"matrices A: the first", "9", Matrix({50, 50, 50, 50}), 0},
+        {"matrices B: the one without matrices stands before them", "10", Matrix({100, 0, 0, 100}), 1},
+        {"other matrices: the one without matrices", "11", Matrix({0, 100, 100, 0}), 1},
+        {"no matrix items: the first", "12", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadMore(*f, Product40(Product(c.key, c.items)));
+        EXPECT_EQ(f->prodIndexDict.value(std::stoi(c.key), -1), c.joins);
+        EXPECT_EQ(f->machine.prodDef.size(), 3u);
+    }
+}
+
 TEST_F(Definitions40, DistributionRowsAreScaledToPerCent)
 {
     struct Case {
