@@ -84,6 +84,18 @@ inline QString ReadAggregateFile(TAggregateWindow& w, int i)
     return QString();
 }
 
+// Reads every file; stops at the first left out and returns "NAME: why"
+// ("" when all were read).
+inline QString ReadEveryAggregateFile(TAggregateWindow& w)
+{
+    for (int i = 0; i < w.files.size(); ++i) {
+        const QString why = ReadAggregateFile(w, i);
+        if (!why.isEmpty())
+            return FileNamePart(w.files[i]) + QStringLiteral(": ") + why;
+    }
+    return QString();
+}
+
 // Ends the reading: the local completion, unless every file came from the
 // calculation module, and later opens read single files again.
 inline void FinishAggregateReading(TAggregateWindow& w)

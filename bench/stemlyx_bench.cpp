@@ -364,11 +364,8 @@ int MergeAggregate(const TOptions& opt, TRecordingMessages& messages)
         return 1;
     };
     TAggregateWindow w = BeginAggregate(opt.files);
-    for (int i = 0; i < w.files.size(); ++i) {
-        const QString why = ReadAggregateFile(w, i);
-        if (!why.isEmpty())
-            return fail(FileNamePart(w.files[i]) + QStringLiteral(": ") + why);
-    }
+    if (const QString why = ReadEveryAggregateFile(w); !why.isEmpty())
+        return fail(why);
     auto rss = [](const char* at) {
         QFile f(QStringLiteral("/proc/self/status"));
         if (qEnvironmentVariableIsSet("STEMLYX_BENCH_STEPS") && f.open(QIODevice::ReadOnly))
@@ -479,11 +476,8 @@ int ChooseBorder(const TOptions& opt, TRecordingMessages& messages)
     // As "Delimit hpr": the files read into one window, no completion, the
     // delimiting tab alone.
     TAggregateWindow w = BeginAggregate(opt.files);
-    for (int i = 0; i < w.files.size(); ++i) {
-        const QString why = ReadAggregateFile(w, i);
-        if (!why.isEmpty())
-            return fail(FileNamePart(w.files[i]) + QStringLiteral(": ") + why);
-    }
+    if (const QString why = ReadEveryAggregateFile(w); !why.isEmpty())
+        return fail(why);
     AggregateReading = false;
     ReleaseHprDocuments();
     if (!w.form)
