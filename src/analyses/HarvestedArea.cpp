@@ -877,8 +877,8 @@ bool HasAreaIslands(const QImage& source)
 
 double AreaCountScale(const TAreaOptions& o)
 {
-    // Some ten pixels across the disc's radius, at least 4 a metre.
-    return std::clamp(10.0 / std::max(1, o.radius), 4.0, 10.0);
+    // Some ten pixels across the disc's radius, at least 2 a metre.
+    return std::clamp(10.0 / std::max(1, o.radius), 2.0, 10.0);
 }
 
 TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter,
