@@ -99,10 +99,23 @@ void TChildForm::NoteUnformedFigure(const QString& sweFigure, const QString& eng
     if (unformedFigures_.contains(engFigure))
         return;
     unformedFigures_.insert(engFigure);
-    if (Memo6)
-        Memo6->addLine(SelLang(QStringLiteral("Filens värden ger inget ändligt tal för %1; 0 visas.").arg(sweFigure),
-                               QStringLiteral("The file's values give no finite number for %1; 0 is shown.")
-                                   .arg(engFigure)));
+    unformedLines_ << SelLang(QStringLiteral("Filens värden ger inget ändligt tal för %1; 0 visas.").arg(sweFigure),
+                              QStringLiteral("The file's values give no finite number for %1; 0 is shown.").arg(engFigure));
+    if (figureNotesOpen_ == 0)
+        logUnformedFigures();
+}
+
+void TChildForm::logUnformedFigures()
+{
+    if (Memo6 && !unformedLines_.isEmpty())
+        Memo6->addLines(unformedLines_);
+    unformedLines_.clear();
+}
+
+TChildForm::TFigureNotes::~TFigureNotes()
+{
+    if (--form_.figureNotesOpen_ == 0)
+        form_.logUnformedFigures();
 }
 
 double TChildForm::FormedFigure(double value, const QString& sweFigure, const QString& engFigure)

@@ -122,6 +122,18 @@ public:
     void NoteUnformedFigure(const QString& sweFigure, const QString& engFigure);
     // The value when finite; otherwise 0, and the figure is noted.
     double FormedFigure(double value, const QString& sweFigure, const QString& engFigure);
+    // While one lives, the notes wait and reach the log in one call at its
+    // end (a filler's loop over species or products).
+    class TFigureNotes {
+    public:
+        explicit TFigureNotes(TChildForm& form) : form_(form) { ++form_.figureNotesOpen_; }
+        ~TFigureNotes();
+        TFigureNotes(const TFigureNotes&) = delete;
+        TFigureNotes& operator=(const TFigureNotes&) = delete;
+
+    private:
+        TChildForm& form_;
+    };
 
     // ---- creation, refresh, closing -------------------------------------------
     void FormCreate();
@@ -1008,6 +1020,9 @@ private:
     void step(const char* name);
     bool activationHooked_ = false;
     QSet<QString> unformedFigures_;
+    QStringList unformedLines_; // noted, not yet in the log
+    int figureNotesOpen_ = 0;
+    void logUnformedFigures();
 public:
     // The document whose definitions are in machine already (aggregates: the
     // first file's, read by the creation).
