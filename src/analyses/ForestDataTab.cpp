@@ -124,8 +124,8 @@ void SetBars(QAbstractSeries* series, const QList<QPointF>& tops, const QList<QP
         low << QPointF(x - halfWidth, base) << QPointF(x - halfWidth, base) << QPointF(x + halfWidth, base)
             << QPointF(x + halfWidth, base);
     }
-    area->upperSeries()->replace(FinitePoints(up));
-    area->lowerSeries()->replace(FinitePoints(low));
+    SetSeriesPoints(area->upperSeries(), up);
+    SetSeriesPoints(area->lowerSeries(), low);
 }
 
 void ClearSeries(QAbstractSeries* s)
@@ -797,7 +797,7 @@ void TChildForm::FillPrognosisChart(int ci, const QString& volumeTitle)
         }
     }
     if (auto* line = qobject_cast<QLineSeries*>(all.last()))
-        line->replace(FinitePoints(Stairs(r.removedLine[ci])));
+        SetSeriesPoints(line, Stairs(r.removedLine[ci]));
     double ymax = 0;
     for (const QPointF& p : r.removedLine[ci])
         ymax = std::max(ymax, p.y());
@@ -1013,17 +1013,17 @@ void TChildForm::DrawThinningGuideChart(double x)
     ClearChart(chartGyEfter);
     auto* point = qobject_cast<QScatterSeries*>(chartGyEfter->namedSeries(QStringLiteral("serGyEfter")));
     point->setColor(g.inside ? Rgb(0, 255, 0) : Rgb(255, 0, 0));
-    point->replace(FinitePoints({g.point}));
-    qobject_cast<QLineSeries*>(chartGyEfter->namedSeries(QStringLiteral("serGyFunk")))->replace(FinitePoints(g.formula));
+    SetSeriesPoints(point, {g.point});
+    SetSeriesPoints(qobject_cast<QLineSeries*>(chartGyEfter->namedSeries(QStringLiteral("serGyFunk"))), g.formula);
     auto* lower = qobject_cast<QAreaSeries*>(chartGyEfter->namedSeries(QStringLiteral("serUndreGrans")));
-    lower->upperSeries()->replace(FinitePoints(g.lower));
+    SetSeriesPoints(lower->upperSeries(), g.lower);
     auto* upper = qobject_cast<QAreaSeries*>(chartGyEfter->namedSeries(QStringLiteral("serOvreGrans")));
     QList<QPointF> leftEdge;
     leftEdge.reserve(g.upper.size());
     for (const QPointF& p : g.upper)
         leftEdge << QPointF(0, p.y());
-    upper->upperSeries()->replace(FinitePoints(g.upper));
-    upper->lowerSeries()->replace(FinitePoints(leftEdge));
+    SetSeriesPoints(upper->upperSeries(), g.upper);
+    SetSeriesPoints(upper->lowerSeries(), leftEdge);
     double ymax = std::max(40.0, x);
     for (const QPointF& p : g.upper)
         ymax = std::max(ymax, p.y());

@@ -55,13 +55,13 @@ void ShowBars(TChart* chart, const QString& name, const std::vector<std::pair<do
     outline.reserve(qsizetype(bars.size()) * 4);
     for (const auto& [x, h] : bars)
         outline << QPointF(x - 0.9, 0) << QPointF(x - 0.9, h) << QPointF(x + 0.9, h) << QPointF(x + 0.9, 0);
-    area->upperSeries()->replace(FinitePoints(outline));
+    SetSeriesPoints(area->upperSeries(), outline);
     auto* mark = qobject_cast<QLineSeries*>(chart->namedSeries(name + QStringLiteral("Mark")));
     if (!mark) {
         mark = new QLineSeries;
         chart->addNamedSeries(mark, name + QStringLiteral("Mark"), QString());
     }
-    mark->replace(FinitePoints({QPointF(markX, 0), QPointF(markX, top)}));
+    SetSeriesPoints(mark, {QPointF(markX, 0), QPointF(markX, top)});
     for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(area), static_cast<QAbstractSeries*>(mark)}) {
         if (s->attachedAxes().isEmpty()) {
             s->attachAxis(chart->bottomAxis());

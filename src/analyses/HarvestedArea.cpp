@@ -824,14 +824,6 @@ private:
 // Runs of tiles counted at the same time.
 constexpr std::size_t kAreaCountRuns = 4;
 
-// Far-off positions beyond this (metres) are left out of the count.
-constexpr double kAreaFarLimit = 1e9;
-
-bool Countable(double e, double n)
-{
-    return std::isfinite(e) && std::isfinite(n) && std::fabs(e) < kAreaFarLimit && std::fabs(n) < kAreaFarLimit;
-}
-
 // The island colours of the area picture: 0 none, 1 treated, 2 impediment,
 // 3 nature care.
 int IslandKind(QRgb c)
@@ -885,7 +877,7 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
                                    const QImage* picture, const TAreaGeometry* g, int tileSide)
 {
     TAreaSquareMetres out;
-    if (m.maxX <= 0 || !(pixelsPerMeter > 0) || tileSide < 1)
+    if (MapBounds(m).maxX <= 0 || !(pixelsPerMeter > 0) || tileSide < 1)
         return out;
     const double scale = pixelsPerMeter, side = tileSide / scale; // metres a tile
     const double radius = std::max(0, o.radius), half = std::max(0, o.width) / 2.0;
@@ -922,7 +914,7 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     std::unordered_set<std::pair<double, double>, TPointHash> seenDiscs, seenSquares;
     if (radius > 0) {
         ForEachAreaDisc(m, o, [&](const TStemCoord& c) {
-            if (!Countable(c.SW99Y, c.SW99X) || discs.size() >= kIndex || !seenDiscs.insert({c.SW99Y, c.SW99X}).second)
+            if (discs.size() >= kIndex || !seenDiscs.insert({c.SW99Y, c.SW99X}).second)
                 return;
             discs.push_back({c.SW99Y, c.SW99X});
             list(c.SW99Y - radius, c.SW99X - radius, c.SW99Y + radius, c.SW99X + radius,
@@ -938,7 +930,7 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
                  std::max(a.y(), b.y()) + half, kStrip | std::uint32_t(strips.size() - 1));
         });
     ForEachAreaSquare(m, o, [&](double e, double n) {
-        if (!Countable(e, n) || squares.size() >= kIndex || !seenSquares.insert({e, n}).second)
+        if (squares.size() >= kIndex || !seenSquares.insert({e, n}).second)
             return;
         squares.push_back({e, n});
         list(e - 0.5, n - 0.5, e + 0.5, n + 0.5, kSquare | std::uint32_t(squares.size() - 1));

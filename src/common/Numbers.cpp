@@ -48,6 +48,11 @@ double RoundTo(double value, int decimals) noexcept
     return rx / p;
 }
 
+QString RoundedText(double value, int decimals)
+{
+    return FloatToStr(std::isfinite(value) ? RoundTo(value, decimals) : 0.0);
+}
+
 std::string FloatToStrA(double value)
 {
     if (std::isnan(value))

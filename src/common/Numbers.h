@@ -38,6 +38,9 @@ std::int64_t Round(double value) noexcept;
 std::int64_t RoundChecked(double value);
 // Rounds to `decimals` places, halves to even on the decimal value.
 double RoundTo(double value, int decimals) noexcept;
+// FloatToStr of RoundTo(value, decimals); a value that is not finite (a sum
+// of file values beyond the largest real) is written as 0.
+QString RoundedText(double value, int decimals);
 
 // General form: up to 15 significant digits, no trailing zeros and no
 // trailing point; plain notation for 1e-4 <= |v| < 1e15, else "1.5E-7",

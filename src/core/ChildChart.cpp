@@ -507,6 +507,8 @@ void TChart::drawForeground(QPainter* painter, const QRectF& rect)
     painter->restore();
 }
 
+namespace {
+
 QList<QPointF> FinitePoints(const QList<QPointF>& points)
 {
     auto finite = [](const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
@@ -519,6 +521,8 @@ QList<QPointF> FinitePoints(const QList<QPointF>& points)
             out.append(p);
     return out;
 }
+
+} // namespace
 
 void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points)
 {

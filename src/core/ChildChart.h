@@ -125,11 +125,9 @@ private:
     std::function<void()> pendingFill_;
 };
 
-// The points whose coordinates are both finite: a sum of file values can
-// overflow, and Qt Charts cannot lay out NaN or an infinity.
-QList<QPointF> FinitePoints(const QList<QPointF>& points);
-
-// Replaces every point of a series in one call (its finite points only); a
+// Replaces every point of a series in one call (its finite points only: a
+// sum of file values can overflow, and Qt Charts cannot lay out NaN or an
+// infinity); a
 // series that already holds exactly these points is left alone (a refill
 // lays out every point).
 void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points);

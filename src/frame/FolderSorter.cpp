@@ -40,7 +40,7 @@ THprIdentity ReadHprIdentity(const QString& path)
                 objectDone = true;
             } else if (inMachine && depth == 2) {
                 inMachine = false;
-                firstMachineDone = machines >= 1;
+                firstMachineDone = true;
                 // A stem anywhere settles it; a file without one is read on
                 // to its end, since a later machine may hold stems.
                 if (id.stems > 0) {

@@ -17,7 +17,6 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A figure no finite number gives is shown as 0 (its sum says why in the log).
-QString Dec(double v, int decimals) { return FloatToStr(std::isfinite(v) ? RoundTo(v, decimals) : 0.0); }
 
 } // namespace
 
@@ -55,6 +54,7 @@ void TChildForm::FillProductList()
 
 void TChildForm::FillStemPriceTable()
 {
+    const TFigureNotes notes(*this);
     struct Entry {
         double vol = 0, value = 0;
         int stems = 0, joined = 0;
@@ -124,13 +124,13 @@ void TChildForm::FillStemPriceTable()
                                                                           QString::number(20 * c);
         x.vol = FormedFigure(x.vol, U("volymen ") + inUnit + U(" för ") + sweOf, U("the volume ") + inUnit + U(" of ") + engOf);
         x.value = FormedFigure(x.value, U("värdet för ") + sweOf, U("the value of ") + engOf);
-        g->setCell(col, 1, Dec(x.vol, 1));
-        g->setCell(col, 2, Dec(x.value, 0));
+        g->setCell(col, 1, RoundedText(x.vol, 1));
+        g->setCell(col, 2, RoundedText(x.value, 0));
         if (x.vol > 0)
-            g->setCell(col, 3, Dec(x.value / x.vol, 0));
+            g->setCell(col, 3, RoundedText(x.value / x.vol, 0));
         g->setCell(col, 5, QString::number(x.stems));
         if (x.stems > 0)
-            g->setCell(col, 6, Dec(x.vol / x.stems, 3));
+            g->setCell(col, 6, RoundedText(x.vol / x.stems, 3));
         if (x.joined > 0)
             g->setCell(col, 8, QString::number(x.joined));
     }

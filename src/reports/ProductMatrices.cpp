@@ -178,7 +178,7 @@ void TChildForm::SetDistributionCourse(const QList<QPointF>& points)
     }
     TChart::setNiceRange(chartFordelningsgrad->bottomAxis(), 0, xMax > 0 ? xMax : 1);
     TChart::setNiceRange(chartFordelningsgrad->leftAxis(), 0, yMax, 5);
-    DegreeSeries(chartFordelningsgrad)->replace(FinitePoints(points));
+    SetSeriesPoints(DegreeSeries(chartFordelningsgrad), points);
 }
 
 std::optional<double> TChildForm::FillDistributionDegreeGrids(int p, const T2dIntArray& C, const T2dDoubleArray& Vol)

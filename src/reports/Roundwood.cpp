@@ -31,7 +31,6 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A figure no finite number gives is shown as 0 (its sum says why in the log).
-QString Dec(double v, int decimals) { return FloatToStr(std::isfinite(v) ? RoundTo(v, decimals) : 0.0); }
 
 const char* const kPieNames[3] = {"serTrslCirkel", "serTrslCirkel2", "serTrslCirkel3"};
 const char* const kProcCatNames[3] = {"serProcCat", "serProcCat2", "serProcCat3"};
@@ -154,6 +153,7 @@ void TChildForm::RefreshRoundwoodProduct()
 
 void TChildForm::FillSpeciesSummary()
 {
+    const TFigureNotes notes(*this);
     const int nSp = static_cast<int>(machine.spGrDef.size());
     const int unitIndex = ComboRundvirkeEnhet->itemIndex();
     const bool overBark = unitIndex == 1;
@@ -259,19 +259,19 @@ void TChildForm::FillSpeciesSummary()
         if (k > 0)
             g->setCell(c, 0, machine.spGrDef[k - 1].spGrName);
         g->setCell(c, 1, QString::number(s.stems));
-        g->setCell(c, 2, Dec(s.vol, 1));
-        g->setCell(c, 3, Dec(s.unclassified, 1));
+        g->setCell(c, 2, RoundedText(s.vol, 1));
+        g->setCell(c, 3, RoundedText(s.unclassified, 1));
         if (s.stems > 0)
-            g->setCell(c, 4, Dec(s.vol / s.stems, 3));
-        g->setCell(c, 5, Dec(s.value, 0));
+            g->setCell(c, 4, RoundedText(s.vol / s.stems, 3));
+        g->setCell(c, 5, RoundedText(s.value, 0));
         g->setCell(c, 7, QString::number(s.sth));
-        g->setCell(c, 8, Dec(s.volSth, 1));
+        g->setCell(c, 8, RoundedText(s.volSth, 1));
         if (s.sth > 0)
-            g->setCell(c, 9, Dec(s.volSth / s.sth, 3));
+            g->setCell(c, 9, RoundedText(s.volSth / s.sth, 3));
         g->setCell(c, 11, QString::number(s.mth));
-        g->setCell(c, 12, Dec(s.volMth, 1));
+        g->setCell(c, 12, RoundedText(s.volMth, 1));
         if (s.mth > 0)
-            g->setCell(c, 13, Dec(s.volMth / s.mth, 3));
+            g->setCell(c, 13, RoundedText(s.volMth / s.mth, 3));
 
         if (k == 0) {
             for (int i = 0; i < 3; ++i) {

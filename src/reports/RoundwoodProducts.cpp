@@ -25,7 +25,6 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A figure no finite number gives is shown as 0 (its sum says why in the log).
-QString Dec(double v, int decimals) { return FloatToStr(std::isfinite(v) ? RoundTo(v, decimals) : 0.0); }
 
 // Class (d, l) of a log on a product's limits, 0 in either when below the first.
 std::pair<int, int> ClassOf(const TLog& log, const TProdDef& p)
@@ -108,7 +107,7 @@ void WriteMatrix(TChildForm& f, TStringGrid* g, TRadioButton* rel, const std::ve
     g->setColCount(n + 3);
     g->setRowCount(m + 2 + extraRows);
     g->setColWidths(0, 100);
-    auto text = [decimals](double v) { return decimals == 0 ? QString::number(Round(v)) : Dec(v, decimals); };
+    auto text = [decimals](double v) { return decimals == 0 ? QString::number(Round(v)) : RoundedText(v, decimals); };
     for (int c = 0; c <= n + 1; ++c)
         for (int r = 0; r <= m + 1; ++r)
             g->setCell(c, r, (c == 0 || r == 0) ? QString::number(Round(double(M[c][r]))) : text(double(M[c][r])));
@@ -116,13 +115,13 @@ void WriteMatrix(TChildForm& f, TStringGrid* g, TRadioButton* rel, const std::ve
         for (int c = 1; c <= n; ++c)
             if (M[c][m + 1] > 0)
                 for (int r = 1; r <= m; ++r)
-                    g->setCell(c, r, Dec(double(M[c][r]) * 100 / double(M[c][m + 1]), 1));
+                    g->setCell(c, r, RoundedText(double(M[c][r]) * 100 / double(M[c][m + 1]), 1));
     const double G = double(M[n + 1][m + 1]);
     if (G > 0) {
         for (int r = 1; r <= m + 1; ++r)
-            g->setCell(n + 2, r, Dec(double(M[n + 1][r]) * 100 / G, 1));
+            g->setCell(n + 2, r, RoundedText(double(M[n + 1][r]) * 100 / G, 1));
         for (int c = 1; c <= n + 1; ++c)
-            g->setCell(c, m + 2, Dec(double(M[c][m + 1]) * 100 / G, 1));
+            g->setCell(c, m + 2, RoundedText(double(M[c][m + 1]) * 100 / G, 1));
     }
     g->setCell(0, 0, f.SelLang(U("Längd/diam"), U("Length/dia")));
     g->setCell(n + 1, 0, f.SelLang(U("Totalt"), U("Total")));
@@ -161,6 +160,7 @@ void TChildForm::FillVolumeMatrixGrid(TStringGrid* grid, TRadioButton* rel, cons
 
 void TChildForm::FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox* items)
 {
+    const TFigureNotes notes(*this);
     for (int c = 0; c < grid->colCount(); ++c)
         grid->clearCol(c);
     grid->setColCount(2);
@@ -232,11 +232,11 @@ void TChildForm::FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox
         x.value = FormedFigure(x.value, U("värdet för ") + sweOf, U("the value of ") + engOf);
         grid->setCell(c, 0, i == 0 ? SelLang(U("Totalt"), U("Total")) : texts[i]);
         if (sums[0].vol > 0)
-            grid->setCell(c, 1, Dec(x.vol * 100 / sums[0].vol, 1));
-        grid->setCell(c, 2, Dec(x.vol, 1));
+            grid->setCell(c, 1, RoundedText(x.vol * 100 / sums[0].vol, 1));
+        grid->setCell(c, 2, RoundedText(x.vol, 1));
         grid->setCell(c, 3, QString::number(x.n));
         if (x.n > 0) {
-            grid->setCell(c, 4, Dec(x.vol / x.n, 3));
+            grid->setCell(c, 4, RoundedText(x.vol / x.n, 3));
             grid->setCell(c, 5, QString::number(Round(x.dia / x.n)));
             grid->setCell(c, 6, QString::number(Round(x.len / x.n)));
         }
@@ -454,7 +454,7 @@ void TChildForm::FillPerProductTables()
     for (int c = 1; c <= 31; ++c)
         for (int r = 1; r <= 41; ++r)
             if (fixed[c][r] > 0) // three decimals, as the volume matrices
-                fx->setCell(c, r, Dec(fixed[c][r], 3));
+                fx->setCell(c, r, RoundedText(fixed[c][r], 3));
 
     FillCountMatrixGrid(sgSumProdAntal, rbRel2, counts, counted, manual);
     // The scatter starts right of the count matrix (at least its designed
