@@ -61,6 +61,21 @@ QString DeviceReason(const QIODevice& d, int error)
     return error != 0 ? SystemReason(error) : QStringLiteral("write failed");
 }
 
+// Whether the file's name is longer than its folder allows.
+bool NameTooLong(const QFileInfo& file)
+{
+#ifdef Q_OS_WIN
+    return file.fileName().size() > 255;
+#else
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    errno = 0;
+    long limit = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = 255;
+    return QFile::encodeName(file.fileName()).size() > limit;
+#endif
+}
+
 } // namespace
 
 QString WriteFailedMessage(const QString& path, const QString& reason)
@@ -102,9 +117,15 @@ bool TCheckedFile::open()
     const QFileInfo target(target_);
     if (target.isDir())
         return fail(QStringLiteral("Is a directory"));
+    // A name the system refuses is refused before anything is written.
+    if (NameTooLong(target))
+        return fail(SystemReason(ENAMETOOLONG));
+    // The temporary file has a short name of its own in the target's folder,
+    // so that any name the system accepts for the target can be written.
+    const QString folder = target.absolutePath();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral("%1.%2~tmp")
-                                 .arg(target_)
+        const QString name = QStringLiteral("%1/.stemlyx-%2.tmp")
+                                 .arg(folder)
                                  .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
         auto f = std::make_unique<QFile>(name);
         // Unbuffered: every write reaches the system, which reports its

@@ -1,6 +1,6 @@
 #pragma once
-// Writing a whole file safely: the content goes into a temporary file beside
-// the target; every write, the final flush, the sync to disk and the close
+// Writing a whole file safely: the content goes into a temporary file of a
+// short name of its own beside the target; every write, the final flush, the sync to disk and the close
 // are checked, and only then is the temporary file renamed over the target.
 // On any failure the temporary file is removed and an earlier file of the
 // target's name is left as it was.

@@ -64,6 +64,7 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
         throw;
     }
     AcceptAggregateFile(fileNo);
+    reading::NoteWindows1252Bytes(*this, HprDocV2.OwnerDocument().get());
 
     const auto objectDef = machineNode.FindChild("ObjectDefinition");
     const auto extension = objectDef ? objectDef.FindChild("Extension") : xml::IXMLNode();

@@ -1,6 +1,7 @@
 #include "core/HprVersion.h"
 
 #include "common/Errors.h"
+#include "common/Utf8Repair.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -47,7 +48,10 @@ float GetHprVersion(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw ERunError(ERunError::Kind::Parse,
                         ("Cannot open file \"" + fileName + "\". " + file.errorString()).toStdString());
-    QXmlStreamReader xml(&file);
+    // Read as the documents read it: bytes that are not UTF-8 as Windows-1252.
+    TUtf8RepairDevice text(file);
+    text.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QXmlStreamReader xml(&text);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement) {
             const QXmlStreamAttributes attrs = xml.attributes();

@@ -5,6 +5,7 @@
 #include "core/ChildChart.h"
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
+#include "core/ReaderShared.h"
 #include "core/SimpleXylocalc.h"
 #include "core/StrGrdFunctions.h"
 
@@ -166,6 +167,9 @@ void TChildForm::FormCreate()
     else
         ReadDefinitions();
     definitionsDocument = v4 ? HprDocV4.OwnerDocument() : HprDocV2.OwnerDocument();
+    // An aggregate notes each file as it reads its stems.
+    if (!AggregateReading)
+        reading::NoteWindows1252Bytes(*this, definitionsDocument.lock().get());
     firstFileXylocalc = machine.Xylocalc;
     // 10-11
     machine.filePath = FolderPart(CurrentFileText);

@@ -1,6 +1,7 @@
 #include "export/TextExport.h"
 
 #include "common/Numbers.h"
+#include "common/Utf8Repair.h"
 #include "core/TypeDefs.h"
 
 #include <array>
@@ -394,32 +395,12 @@ QStringList DiaVectorLines(const TMachine& m)
     return lines;
 }
 
-namespace {
-// Windows-1252 0x80..0x9F; 0 where the code page has no character.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-} // namespace
-
 QByteArray ToWindows1252(const QString& text)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
-            continue;
-        }
-        char b = '?';
-        for (int i = 0; i < 32; ++i)
-            if (kCp1252High[i] != 0 && kCp1252High[i] == u) {
-                b = char(0x80 + i);
-                break;
-            }
-        out.append(b);
-    }
+    for (const QChar ch : text)
+        out.append(static_cast<char>(Windows1252Byte(ch.unicode()).value_or('?')));
     return out;
 }
 
@@ -427,13 +408,8 @@ QString FromWindows1252(const QByteArray& bytes)
 {
     QString out;
     out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b >= 0x80 && b < 0xA0)
-            out.append(QChar(kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : char16_t(0xFFFD)));
-        else
-            out.append(QChar(char16_t(b)));
-    }
+    for (const char c : bytes)
+        out.append(QChar(Windows1252Char(static_cast<unsigned char>(c))));
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "frame/PriConversion.h"
 #include "frame/StemlyxMain.h"
 #include "frame/XylocalcRunner.h"
+#include "common/Utf8Repair.h"
 #include "widgets/Platform.h"
 
 #include <QDir>
@@ -27,7 +28,10 @@ THprIdentity ReadHprIdentity(const QString& path)
         id.problem = file.errorString();
         return id;
     }
-    QXmlStreamReader xml(&file);
+    // Read as the documents read it: bytes that are not UTF-8 as Windows-1252.
+    TUtf8RepairDevice text(file);
+    text.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QXmlStreamReader xml(&text);
     int depth = 0;
     // machines: Machine elements begun so far; the identity is the first's.
     int machines = 0;

@@ -1,6 +1,7 @@
 #include "hprmodel/XmlDocument.h"
 
 #include "common/CheckedFile.h"
+#include "common/Utf8Repair.h"
 
 #include <QFile>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 namespace stemlyx::xml {
@@ -249,6 +251,11 @@ DocPtr Document::Create()
 DocPtr Document::LoadFromString(std::string_view xml)
 {
     DocPtr d = Create();
+    const std::optional<TRepairedText> repaired = RepairUtf8(xml);
+    if (repaired) {
+        xml = repaired->text;
+        d->windows1252Bytes_ = repaired->bytes;
+    }
     pugi::xml_parse_result r = d->doc_.load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_auto);
     if (!r)
         throw parseError(r, xml.data(), xml.size());
@@ -270,10 +277,22 @@ DocPtr Document::LoadFromFile(const QString& path)
     qint64 got = size > 0 ? f.read(text.get(), size) : 0;
     if (got != size)
         throw ERunError(ERunError::Kind::Parse, "The file cannot be read: " + path.toStdString() + "\nLine: 0\n");
+    std::size_t length = static_cast<std::size_t>(size);
+    // Bytes that are not UTF-8 in a file that says it is: read as
+    // Windows-1252, the text parsed from then on.
+    if (std::optional<TRepairedText> repaired = RepairUtf8(std::string_view(text.get(), length))) {
+        TextBuffer fixed(static_cast<char*>(std::malloc(repaired->text.size())), &std::free);
+        if (!fixed)
+            throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + path.toStdString() + "\nLine: 0\n");
+        std::memcpy(fixed.get(), repaired->text.data(), repaired->text.size());
+        text = std::move(fixed);
+        length = repaired->text.size();
+        d->windows1252Bytes_ = repaired->bytes;
+    }
     // The document's names and values stay in the text, parsed in place:
     // without the blanks the parser skips, the text held is smaller.
-    const size_t used = SqueezeBlanks(text.get(), static_cast<size_t>(size));
-    if (used < static_cast<size_t>(size))
+    const size_t used = SqueezeBlanks(text.get(), length);
+    if (used < length)
         if (char* smaller = static_cast<char*>(std::realloc(text.get(), used > 0 ? used : 1))) {
             (void)text.release();
             text.reset(smaller);
@@ -291,6 +310,8 @@ DocPtr Document::LoadFromFile(const QString& path)
         text.reset();
         f.seek(0);
         QByteArray raw = f.readAll();
+        if (std::optional<TRepairedText> repaired = RepairUtf8(std::string_view(raw.constData(), raw.size())))
+            raw = QByteArray(repaired->text.data(), static_cast<qsizetype>(repaired->text.size()));
         d = Create();
         void* copy = pugi::get_memory_allocation_function()(static_cast<size_t>(raw.size() > 0 ? raw.size() : 1));
         if (!copy)

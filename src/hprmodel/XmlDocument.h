@@ -78,6 +78,10 @@ public:
     // Sets the encoding of the XML declaration, adding one when absent.
     void SetEncoding(const QString& encoding);
 
+    // Bytes of the text that were not UTF-8 in a text that says it is (or
+    // says nothing): each read as Windows-1252. 0 for text read as it is.
+    std::size_t Windows1252Bytes() const { return windows1252Bytes_; }
+
     // The file the document was loaded from; empty for other documents.
     const QString& FilePath() const { return filePath_; }
 
@@ -126,6 +130,7 @@ private:
     std::unordered_map<pugi::xml_node_struct*, std::vector<ListCache>> caches_;
     SchemaRules rules_;
     QString filePath_;
+    std::size_t windows1252Bytes_ = 0;
     // Holder of removed nodes, after the root; never saved or listed.
     pugi::xml_node graveyard_;
 };

@@ -3,6 +3,7 @@
 
 #include "common/CheckedFile.h"
 #include "common/Errors.h"
+#include "common/Utf8Repair.h"
 #include "hprmodel/XmlNode.h"
 #include "hprmodel/v35/HarvestedProduction_V3p5.h"
 
@@ -493,7 +494,7 @@ private:
     // it inherited: every prefix it uses from its source's ancestors is
     // declared on the target root (or, when the root binds that prefix to
     // another namespace, on the copy). Unprefixed names take the target's
-    // default namespace, the StanForD namespace of the merged file.
+    // default namespace, the template's.
     // Without a copy: true (at the first such prefix) when the copy would
     // need a declaration of its own.
     bool declareNamespaces(xml_node source, xml_node copy)
@@ -569,6 +570,8 @@ struct TStemStream {
                 throw TNotStreamed{};
             loaded.modified = f.fileTime(QFileDevice::FileModificationTime);
             TStemScanner scanner;
+            // Bytes that are not UTF-8 are read by the document's loader.
+            TUtf8Repair bytes;
             std::string piece(kPieceBytes, '\0');
             for (;;) {
                 const qint64 got = f.read(piece.data(), static_cast<qint64>(piece.size()));
@@ -576,6 +579,9 @@ struct TStemStream {
                     throw TNotStreamed{};
                 loaded.size += static_cast<std::size_t>(got);
                 const bool last = got == 0 || f.atEnd();
+                bytes.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), last);
+                if (bytes.Repaired() > 0)
+                    throw TNotStreamed{};
                 if (!scanner.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), last))
                     throw TNotStreamed{};
                 if (last)
@@ -905,7 +911,11 @@ xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const
                     LocaleDateTime(now))
             .c_str());
 
-    SetStanForDNamespaces(doc, QString::fromLatin1(kSchemaFile), QString::fromLatin1(kStanForDNamespace));
+    // The template's namespace stays, so that readers that go by it find
+    // the merged file's elements; a template without one gets StanForD's.
+    const std::string uri = xml::ns::UriOf(root);
+    SetStanForDNamespaces(doc, QString::fromLatin1(kSchemaFile),
+                          uri.empty() ? QString::fromLatin1(kStanForDNamespace) : QString::fromStdString(uri));
     return doc;
 }
 

@@ -21,6 +21,7 @@
 
 namespace stemlyx::merge {
 
+// The namespace of a merged file whose template declares none.
 inline constexpr const char* kStanForDNamespace = "urn:silvanor:stanford2010";
 inline constexpr const char* kSchemaFile = "HarvestedProduction_V3p5.xsd";
 inline constexpr const char* kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";

@@ -84,6 +84,7 @@ void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
         throw;
     }
     f.AcceptAggregateFile(fileNo);
+    reading::NoteWindows1252Bytes(f, HprDocV4.OwnerDocument().get());
 
     // Told against the window's first file, so that a first file without the
     // module's data is named when a later one has it.

@@ -320,3 +320,29 @@ TEST_F(TextExportButton, ExportFolderThatCannotBeMadeIsReportedAndNothingWritten
     EXPECT_TRUE(messages.texts()[0].startsWith(U("Kunde inte skapa exportkatalogen")));
     EXPECT_FALSE(QFile::exists(dir.filePath(U("taken_Stemlyx.txt"))));
 }
+
+TEST_F(TextExportButton, FileNamesUpToTheSystemsLimit)
+{
+    SetLanguage(true);
+    auto form = OpenReal();
+    const QString suffix = QStringLiteral("_Stemlyx.txt");
+    for (const int bytes : {240, 250, 255, 256}) {
+        SCOPED_TRACE(bytes);
+        messages.clear();
+        const QString base = QString(bytes - suffix.size(), u'a');
+        form->lblEdShpName->setText(base);
+        form->btnExportera->click();
+        const QStringList left = QDir(dir.filePath(base)).entryList(QDir::Files | QDir::Hidden);
+        if (bytes <= 255) {
+            EXPECT_TRUE(form->exportOk) << messages.texts().join(U("; ")).toStdString();
+            EXPECT_EQ(left, QStringList{base + suffix});
+            EXPECT_EQ(Read(base + u'/' + base + suffix).count('\n'), qsizetype(form->machine.stem.size()) + 1);
+        } else {
+            EXPECT_FALSE(form->exportOk);
+            ASSERT_EQ(messages.texts().size(), 1);
+            EXPECT_TRUE(messages.texts()[0].startsWith(U("Kunde inte generera textfil. Prova att korta filnamnet.")));
+            EXPECT_TRUE(messages.texts()[0].contains(U("File name too long"))) << messages.texts()[0].toStdString();
+            EXPECT_TRUE(left.isEmpty()) << left.join(U(", ")).toStdString();
+        }
+    }
+}

@@ -100,6 +100,13 @@ TEST_F(FolderSorter, IdentityIsReadWithTheXmlParser)
         {"cut short in a second machine", TwoMachines(kV30, false, true).left(TwoMachines(kV30, false, false).indexOf("</Machine>") + 400),
          false, 0, false, 0, "", ""},
         {"text after the root", WithoutStems(kV30) + "<Machine/>", false, 0, false, 0, "", ""},
+        // Windows-1252 bytes in a file that says it is UTF-8 read as the
+        // documents read them.
+        {"Windows-1252 contract", RealFileBytes(kV33).replace("N-xxxx", "Bj\xF6rk"), true, 1, true, 57,
+         "Bj\xC3\xB6rk", "2020-02-10"},
+        {"Windows-1252 comment before the root",
+         RealFileBytes(kV30).replace("<HarvestedProduction ", "<!-- \xF6 --><HarvestedProduction "), true, 1, true, 23,
+         "", "2021-01-21"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -146,4 +146,56 @@ inline QString XmllintErrors(const QString& path)
     return out;
 }
 
+// The namespace URI of an element, from the declaration in scope for its
+// prefix (or the default namespace); empty when none.
+inline std::string NamespaceOf(pugi::xml_node e)
+{
+    const std::string name = e.name();
+    const std::size_t colon = name.find(':');
+    const std::string attr = colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
+    for (pugi::xml_node n = e; n && n.type() == pugi::node_element; n = n.parent())
+        if (const pugi::xml_attribute a = n.attribute(attr.c_str()))
+            return a.value();
+    return std::string();
+}
+
+// The StemKey of every Stem of every Machine as a reader that goes by the
+// namespace finds them: each element on the way in `uri`.
+inline std::vector<std::uint64_t> StemKeysIn(const QString& path, const std::string& uri)
+{
+    pugi::xml_document d;
+    d.load_file(path.toStdString().c_str());
+    auto is = [&](pugi::xml_node e, std::string_view local) {
+        const std::string_view name = e.name();
+        const std::size_t colon = name.find(':');
+        return e.type() == pugi::node_element &&
+               (colon == std::string_view::npos ? name : name.substr(colon + 1)) == local && NamespaceOf(e) == uri;
+    };
+    std::vector<std::uint64_t> keys;
+    const pugi::xml_node root = d.document_element();
+    if (!is(root, "HarvestedProduction"))
+        return keys;
+    for (pugi::xml_node m : root.children())
+        if (is(m, "Machine"))
+            for (pugi::xml_node s : m.children())
+                if (is(s, "Stem"))
+                    for (pugi::xml_node k : s.children())
+                        if (is(k, "StemKey"))
+                            keys.push_back(std::stoull(k.text().get()));
+    return keys;
+}
+
+// What xmllint gives for an XPath expression on a file; empty when it is
+// not installed.
+inline QString XmllintXPath(const QString& path, const QString& xpath)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (tool.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(tool, {QStringLiteral("--nonet"), QStringLiteral("--xpath"), xpath, path});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 } // namespace stemlyx::test

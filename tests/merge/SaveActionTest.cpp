@@ -259,3 +259,35 @@ TEST_F(SaveAction, TheWindowsOwnFilesAreMergedAndOtherObjectsNamed)
     EXPECT_TRUE(texts[1].contains("B.hpr")) << texts[1].toStdString();
     EXPECT_TRUE(texts[1].startsWith("Files of another harvest object")) << texts[1].toStdString();
 }
+
+TEST_F(SaveAction, TheSavedSelectionKeepsTheSourcesNamespace)
+{
+    const std::string uri = "urn:example:harvest";
+    auto inExample = [&](const std::string& text) {
+        std::string t = text;
+        const std::string from = "urn:silvanor:stanford2010";
+        t.replace(t.find(from), from.size(), uri);
+        return t;
+    };
+    const QString a = Write("A.hpr", inExample(HprText(Machine("OBJ", ProcessedStem(1, 1, 58.2, 15.0) +
+                                                                         ProcessedStem(2, 1, 58.2001, 15.0) +
+                                                                         FelledStem(3, 1, 58.2002, 15.0)))));
+    const QString b = Write("B.hpr", inExample(HprText(Machine("OBJ", ProcessedStem(4, 1, 58.2003, 15.0) +
+                                                                         ProcessedStem(5, 1, 58.2004, 15.0)))));
+    auto form = OpenAll({a, b});
+    ASSERT_EQ(form->aggrMachine.stem.size(), 4u);
+    Select(*form, {2, 5});
+    messages.saveFileAnswers.push_back(Out());
+    form->btnSaveExtractedHpr->click();
+
+    pugi::xml_document d;
+    d.load_file(Out().toStdString().c_str());
+    const pugi::xml_node root = d.document_element();
+    EXPECT_EQ(std::string(root.attribute("xmlns").value()), uri);
+    EXPECT_EQ(std::string(root.attribute("xmlns:sfd").value()), uri);
+    EXPECT_EQ(std::string(root.attribute("xsi:schemaLocation").value()), uri + " HarvestedProduction_V3p5.xsd");
+    EXPECT_EQ(StemKeysIn(Out(), uri), (std::vector<std::uint64_t>{1, 3, 4}));
+    EXPECT_EQ(XmllintXPath(Out(), QStringLiteral("count(//*[local-name()='Stem' and namespace-uri()='%1'])")
+                                      .arg(QString::fromStdString(uri))),
+              QStringLiteral("3"));
+}

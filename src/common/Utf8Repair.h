@@ -1,0 +1,79 @@
+#pragma once
+// Text that says it is UTF-8 (or says nothing) but holds bytes that are
+// not: older control systems write names and comments in Windows-1252. Each
+// such byte is read as the Windows-1252 character it stands for, so that
+// every reader of the program reads the same text. Text that is valid is
+// passed on as it is.
+#include <QIODevice>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stemlyx {
+
+// The character of a Windows-1252 byte; U+FFFD for the five bytes the code
+// page leaves undefined.
+char16_t Windows1252Char(unsigned char byte);
+// The Windows-1252 byte of a character; none outside the code page.
+std::optional<unsigned char> Windows1252Byte(char16_t ch);
+
+// Length of the longest start of the text that is well-formed UTF-8.
+std::size_t ValidUtf8Length(std::string_view text);
+
+// Whether the start of an XML text declares UTF-8 or no encoding (a UTF-8
+// byte-order mark allowed): the texts the rule applies to.
+bool DeclaresUtf8(std::string_view start);
+
+// The text as UTF-8 with every byte that is not part of a well-formed
+// sequence read as Windows-1252, and how many such bytes there were.
+struct TRepairedText {
+    std::string text;
+    std::size_t bytes = 0;
+};
+// None when the text is valid or declares another encoding: it is read as
+// it is.
+std::optional<TRepairedText> RepairUtf8(std::string_view text);
+
+// The same for a text read a piece at a time. A sequence cut by the end of
+// a piece is completed with the next one.
+class TUtf8Repair {
+public:
+    // The piece as it is to be read; valid until the next call. `last`: no
+    // piece follows.
+    std::string_view Feed(std::string_view piece, bool last);
+    // Bytes read as Windows-1252 so far.
+    std::size_t Repaired() const { return repaired_; }
+
+private:
+    bool decided_ = false;
+    bool applies_ = true;
+    std::string carry_; // the start of a sequence cut at the end of a piece
+    std::string buffer_;
+    std::size_t repaired_ = 0;
+};
+
+// A file read through the repair: what a stream reader reads from it is the
+// text as the documents read it. Open it read-only after the file.
+class TUtf8RepairDevice : public QIODevice {
+public:
+    explicit TUtf8RepairDevice(QIODevice& source) : source_(source) {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+    std::size_t Repaired() const { return repair_.Repaired(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& source_;
+    TUtf8Repair repair_;
+    std::string piece_;
+    std::string pending_; // repaired text not yet read
+    std::size_t at_ = 0;  // read so far of pending_
+    bool ended_ = false;
+};
+
+} // namespace stemlyx

@@ -1,0 +1,126 @@
+// Bytes that are not UTF-8 in a text that says it is, read as Windows-1252;
+// valid text passed on as it is, whole or a piece at a time.
+#include "common/Utf8Repair.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QXmlStreamReader>
+
+#include <string>
+
+using namespace stemlyx;
+
+namespace {
+
+struct TCase {
+    const char* name;
+    std::string text;
+    bool repaired;
+    std::string expected; // when repaired
+    std::size_t bytes;
+};
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::vector<TCase> Cases()
+{
+    return {
+        {"ascii", kDecl + "<a>Tall</a>", false, "", 0},
+        {"valid two-byte letter", kDecl + "<a>Bj\xC3\xB6rk</a>", false, "", 0},
+        {"valid four-byte character", kDecl + "<a>\xF0\x9F\x8C\xB2</a>", false, "", 0},
+        {"one Windows-1252 letter", kDecl + "<a>Bj\xF6rk</a>", true, kDecl + "<a>Bj\xC3\xB6rk</a>", 1},
+        {"euro sign", kDecl + "<a>\x80</a>", true, kDecl + "<a>\xE2\x82\xAC</a>", 1},
+        {"undefined byte of the code page", kDecl + "<a>\x81</a>", true, kDecl + "<a>\xEF\xBF\xBD</a>", 1},
+        {"overlong form", kDecl + "<a>\xC0\xAF</a>", true, kDecl + "<a>\xC3\x80\xC2\xAF</a>", 2},
+        {"surrogate", kDecl + "<a>\xED\xA0\x80</a>", true, kDecl + "<a>\xC3\xAD\xC2\xA0\xE2\x82\xAC</a>", 3},
+        {"above the last code point", "\xF4\x90\x80\x80", true, "\xC3\xB4\xEF\xBF\xBD\xE2\x82\xAC\xE2\x82\xAC", 4},
+        {"sequence cut by the end", "ab\xE2\x82", true, "ab\xC3\xA2\xE2\x80\x9A", 2},
+        {"lead byte before ascii", "\xE4ll", true, "\xC3\xA4ll", 1},
+        {"no declaration", "<a>Bj\xF6rk</a>", true, "<a>Bj\xC3\xB6rk</a>", 1},
+        {"declaration without encoding", "<?xml version=\"1.0\"?><a>\xF6</a>", true,
+         "<?xml version=\"1.0\"?><a>\xC3\xB6</a>", 1},
+        {"single quotes, other case", "<?xml version='1.0' encoding = 'utf-8'?><a>\xF6</a>", true,
+         "<?xml version='1.0' encoding = 'utf-8'?><a>\xC3\xB6</a>", 1},
+        {"byte-order mark", "\xEF\xBB\xBF" + kDecl + "<a>\xF6</a>", true, "\xEF\xBB\xBF" + kDecl + "<a>\xC3\xB6</a>", 1},
+        {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Bj\xF6rk</a>", false, "", 0},
+        {"declared Windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>Bj\xF6rk</a>", false, "", 0},
+        {"UTF-16 with its mark", std::string("\xFF\xFE<\0a\0>\0\xF6\0", 10), false, "", 0},
+    };
+}
+
+} // namespace
+
+TEST(Utf8Repair, WholeTextsAndPiecesReadTheSame)
+{
+    for (const TCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const std::optional<TRepairedText> r = RepairUtf8(c.text);
+        ASSERT_EQ(r.has_value(), c.repaired);
+        const std::string expected = c.repaired ? c.expected : c.text;
+        if (r) {
+            EXPECT_EQ(r->text, c.expected);
+            EXPECT_EQ(r->bytes, c.bytes);
+            EXPECT_EQ(ValidUtf8Length(r->text), r->text.size());
+        }
+        // Cut once at every place, and byte by byte.
+        for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+            TUtf8Repair repair;
+            std::string out(repair.Feed(std::string_view(c.text).substr(0, cut), false));
+            out += repair.Feed(std::string_view(c.text).substr(cut), true);
+            EXPECT_EQ(out, expected) << "cut at " << cut;
+            EXPECT_EQ(repair.Repaired(), c.bytes) << "cut at " << cut;
+        }
+        TUtf8Repair single;
+        std::string out;
+        for (std::size_t i = 0; i < c.text.size(); ++i)
+            out += single.Feed(std::string_view(c.text).substr(i, 1), i + 1 == c.text.size());
+        EXPECT_EQ(out, expected);
+    }
+}
+
+TEST(Utf8Repair, ValidLengthStopsAtTheFirstBadByte)
+{
+    // Past the eight-byte steps and at each place within them.
+    for (std::size_t at = 0; at < 40; ++at) {
+        std::string text(48, 'x');
+        text.replace(0, 2, "\xC3\xA5");
+        if (at >= 2)
+            text[at] = '\xF6';
+        EXPECT_EQ(ValidUtf8Length(text), at >= 2 ? at : text.size()) << at;
+    }
+}
+
+TEST(Utf8Repair, CodePageBothWays)
+{
+    for (int b = 0; b < 256; ++b) {
+        const char16_t ch = Windows1252Char(static_cast<unsigned char>(b));
+        if (ch == 0xFFFD) {
+            EXPECT_TRUE(b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) << b;
+            continue;
+        }
+        EXPECT_EQ(Windows1252Byte(ch), static_cast<unsigned char>(b)) << b;
+    }
+    EXPECT_EQ(Windows1252Char(0xF6), u'ö');
+    EXPECT_EQ(Windows1252Char(0x80), u'\u20AC');
+    EXPECT_FALSE(Windows1252Byte(u'\u0100').has_value());
+}
+
+TEST(Utf8Repair, StreamReaderReadsThroughTheDevice)
+{
+    // Longer than one piece of the device, the byte far into it.
+    std::string text = kDecl + "<a>" + std::string(200000, 'x') + "<b>Bj\xF6rk</b></a>";
+    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    QBuffer source(&bytes);
+    source.open(QIODevice::ReadOnly);
+    TUtf8RepairDevice device(source);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QXmlStreamReader xml(&device);
+    QString name;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("b"))
+            name = xml.readElementText();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(name, QString::fromUtf8("Björk"));
+    EXPECT_EQ(device.Repaired(), 1u);
+}
