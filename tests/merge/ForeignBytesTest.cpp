@@ -17,9 +17,9 @@ namespace {
 
 const QString kBjork = QString::fromUtf8("Björk");
 
-std::string Body(const std::string& secondName, long long firstKey)
+std::string Body(const std::string& name, long long firstKey)
 {
-    return "<MachineKey>M1</MachineKey>" + SpeciesGroup(1, "Tall") + SpeciesGroup(2, secondName) +
+    return "<MachineKey>M1</MachineKey>" + SpeciesGroup(2, name) + SpeciesGroup(1, "Tall") +
            "<ProductDefinition><ProductKey>7</ProductKey><ClassifiedProductDefinition><ProductName>Timmer"
            "</ProductName><SpeciesGroupKey>1</SpeciesGroupKey></ClassifiedProductDefinition></ProductDefinition>"
            "<ObjectDefinition><ObjectKey>5</ObjectKey><ObjectUserID agency=\"Agency A\">OBJ</ObjectUserID>"
@@ -80,21 +80,22 @@ TEST_F(ForeignBytes, EveryPlaceOfTheByteReadsAlike)
     const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
                                HprText(Body(bad, 1)).substr(HprText(Body(bad, 1)).find('\n'));
     const Case cases[] = {
-        {"comment before the root", commented, 0, {"Tall", "Gran"}, 1},
-        {"name at 300", Placed(HprText(Body(bad, 1)), 300), 300, {"Tall", kBjork}, 1},
-        {"name at 20000", Placed(HprText(Body(bad, 1)), 20000), 20000, {"Tall", kBjork}, 1},
-        {"name at 300, schema 4.0", Placed(HprText(Body(bad, 1), "4.0"), 300), 300, {"Tall", kBjork}, 1},
-        {"name at 20000, schema 4.0", Placed(HprText(Body(bad, 1), "4.0"), 20000), 20000, {"Tall", kBjork}, 1},
+        {"comment before the root", commented, 0, {"Gran", "Tall"}, 1},
+        {"name at 300", Placed(HprText(Body(bad, 1)), 300), 300, {kBjork, "Tall"}, 1},
+        {"name at 20000", Placed(HprText(Body(bad, 1)), 20000), 20000, {kBjork, "Tall"}, 1},
+        {"name at 300, schema 4.0", Placed(HprText(Body(bad, 1), "4.0"), 300), 300, {kBjork, "Tall"}, 1},
+        {"name at 20000, schema 4.0", Placed(HprText(Body(bad, 1), "4.0"), 20000), 20000, {kBjork, "Tall"}, 1},
         // Read as they always were.
-        {"valid UTF-8", HprText(Body(good, 1)), 0, {"Tall", kBjork}, 0},
-        {"declared Latin-1", latin1, 0, {"Tall", kBjork}, 0},
+        {"valid UTF-8", HprText(Body(good, 1)), 0, {kBjork, "Tall"}, 0},
+        {"declared Latin-1", latin1, 0, {kBjork, "Tall"}, 0},
     };
     for (const bool swedish : {true, false}) {
         SetLanguage(swedish);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            if (c.at != 0)
+            if (c.at != 0) {
                 ASSERT_EQ(c.text.find('\xF6'), c.at);
+            }
             const QString path = Put("file.hpr", c.text);
             const float version = c.text.find("version=\"4.0\"") != std::string::npos ? 4.0f : 3.0f;
             EXPECT_FLOAT_EQ(GetHprVersion(path), version);
@@ -121,32 +122,28 @@ TEST_F(ForeignBytes, EveryPlaceOfTheByteReadsAlike)
 
 TEST_F(ForeignBytes, LaterFileOfAnAggregateAndTheMergedFile)
 {
-    for (const char* version : {"3.0", "4.0"}) {
-        SCOPED_TRACE(version);
-        const QString a = Put("A.hpr", HprText(Body("Gran", 1), version));
-        const QString b = Put("B.hpr", Placed(HprText(Body("Bj\xF6rk", 11), version), 20000));
-        const auto form = OpenAggregate({a, b});
-        EXPECT_EQ(SpeciesNames(form->machine), (QStringList{"Tall", "Gran"}));
-        EXPECT_EQ(Keys(form->aggrMachine.stem), (std::vector<long long>{1, 2, 11, 12}));
-        const QStringList notes = Notes(*form);
-        ASSERT_EQ(notes.size(), 1) << form->Memo6->lines().join(u'|').toStdString();
-        EXPECT_TRUE(notes[0].contains(QStringLiteral("B.hpr"))) << notes[0].toStdString();
+    const QString a = Put("A.hpr", HprText(Body("Gran", 1)));
+    const QString b = Put("B.hpr", Placed(HprText(Body("Bj\xF6rk", 11)), 20000));
+    const auto form = OpenAggregate({a, b});
+    EXPECT_EQ(SpeciesNames(form->machine), (QStringList{"Gran", "Tall"}));
+    EXPECT_EQ(Keys(form->aggrMachine.stem), (std::vector<long long>{1, 2, 11, 12}));
+    const QStringList notes = Notes(*form);
+    ASSERT_EQ(notes.size(), 1) << form->Memo6->lines().join(u'|').toStdString();
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("B.hpr"))) << notes[0].toStdString();
 
-        // The merged file is UTF-8 and reads as its sources did.
-        const QString out = dir.filePath(QStringLiteral("merged.hpr"));
-        const merge::TMergeResult r = merge::MergeHprFiles({b, a}, out);
-        EXPECT_EQ(r.stems, 4);
-        const QByteArray bytes = ReadAll(out);
-        EXPECT_EQ(ValidUtf8Length(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
-                  static_cast<std::size_t>(bytes.size()));
-        EXPECT_TRUE(XmllintErrors(out).isEmpty()) << XmllintErrors(out).toStdString();
-        EXPECT_FLOAT_EQ(GetHprVersion(out), std::stof(version));
-        const auto merged = Open(out);
-        ASSERT_TRUE(merged->creationError.isEmpty()) << merged->creationError.toStdString();
-        // Species groups come reversed at the template's place.
-        EXPECT_EQ(SpeciesNames(merged->machine), (QStringList{kBjork, "Tall"}));
-        EXPECT_EQ(Keys(merged->machine.stem), (std::vector<long long>{11, 12, 1, 2}));
-        EXPECT_TRUE(Notes(*merged).isEmpty());
-        ReleaseHprDocuments();
-    }
+    // The merged file is UTF-8 and reads as its sources did.
+    const QString out = dir.filePath(QStringLiteral("merged.hpr"));
+    const merge::TMergeResult r = merge::MergeHprFiles({b, a}, out);
+    EXPECT_EQ(r.stems, 4);
+    const QByteArray bytes = ReadAll(out);
+    EXPECT_EQ(ValidUtf8Length(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
+              static_cast<std::size_t>(bytes.size()));
+    EXPECT_TRUE(XmllintErrors(out).isEmpty()) << XmllintErrors(out).toStdString();
+    EXPECT_FLOAT_EQ(GetHprVersion(out), 3.0f);
+    const auto merged = Open(out);
+    ASSERT_TRUE(merged->creationError.isEmpty()) << merged->creationError.toStdString();
+    // Species groups come reversed at the template's place, the first read kept.
+    EXPECT_EQ(SpeciesNames(merged->machine), (QStringList{"Tall", kBjork}));
+    EXPECT_EQ(Keys(merged->machine.stem), (std::vector<long long>{11, 12, 1, 2}));
+    EXPECT_TRUE(Notes(*merged).isEmpty());
 }

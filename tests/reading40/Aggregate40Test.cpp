@@ -157,6 +157,24 @@ TEST_F(Aggregate40, AggregateOf40FilesOnly)
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
+TEST_F(Aggregate40, LaterFileWithWindows1252BytesReadsAsTheOthersAndIsNotedOnce)
+{
+    const QString one = Write("one.hpr", Near40({"1", "2"}, 58.0, Object40()));
+    std::string text = Near40({"3", "4"}, 58.001, Species40("2", "U2", "Bj\xF6rk"));
+    // The byte well past the start of the file.
+    text.insert(text.find("?>") + 2, "<!--" + std::string(20000, ' ') + "-->");
+    const QString two = Write("two.hpr", text);
+    OpenAll({one, two});
+    EXPECT_EQ(form->aggrMachine.stem.size(), 4u);
+    QStringList names;
+    for (const TSpGrDef& d : form->machine.spGrDef)
+        names << d.spGrName;
+    EXPECT_TRUE(names.contains(QString::fromUtf8("Björk"))) << names.join(u',').toStdString();
+    const QStringList notes = form->Memo6->lines().filter(QStringLiteral("Windows-1252"));
+    ASSERT_EQ(notes.size(), 1) << form->Memo6->lines().join(u'|').toStdString();
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("two.hpr"))) << notes[0].toStdString();
+}
+
 TEST_F(Aggregate40, StemsReadBeforeAreSkippedButCounted)
 {
     const QString older = DataFile("HPR_V0300_SampleB_020125_20210211.hpr");
