@@ -147,3 +147,29 @@ TEST_F(ForeignBytes, LaterFileOfAnAggregateAndTheMergedFile)
     EXPECT_EQ(Keys(merged->machine.stem), (std::vector<long long>{11, 12, 1, 2}));
     EXPECT_TRUE(Notes(*merged).isEmpty());
 }
+
+TEST_F(ForeignBytes, ALaterSourceOfAMergeGivesItsNamesInUtf8)
+{
+    const QString a = Put("A.hpr", HprText(Body("Gran", 1)));
+    std::string later = Placed(HprText(Body("Bj\xF6rk", 11)), 20000);
+    const std::string key = "<SpeciesGroupKey>2</SpeciesGroupKey>";
+    later.replace(later.find(key), key.size(), "<SpeciesGroupKey>3</SpeciesGroupKey>");
+    const QString b = Put("B.hpr", later);
+    const QString out = dir.filePath(QStringLiteral("merged.hpr"));
+    EXPECT_EQ(merge::MergeHprFiles({a, b}, out).stems, 4);
+    const QByteArray bytes = ReadAll(out);
+    EXPECT_EQ(ValidUtf8Length(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
+              static_cast<std::size_t>(bytes.size()));
+    EXPECT_TRUE(XmllintErrors(out).isEmpty()) << XmllintErrors(out).toStdString();
+    // Groups come reversed: the later file's first, then the template's.
+    pugi::xml_document d;
+    ASSERT_TRUE(d.load_file(out.toStdString().c_str()));
+    QStringList names;
+    for (pugi::xml_node g : d.document_element().child("Machine").children("SpeciesGroupDefinition"))
+        names << QString::fromUtf8(g.child("SpeciesGroupName").text().get());
+    EXPECT_EQ(names, (QStringList{kBjork, "Tall", "Gran"}));
+    const auto merged = Open(out);
+    ASSERT_TRUE(merged->creationError.isEmpty()) << merged->creationError.toStdString();
+    EXPECT_EQ(Keys(merged->machine.stem), (std::vector<long long>{1, 2, 11, 12}));
+    EXPECT_TRUE(Notes(*merged).isEmpty());
+}
