@@ -265,7 +265,7 @@ TEST_F(SaveAction, TheSavedSelectionKeepsTheSourcesNamespace)
     const std::string uri = "urn:example:harvest";
     auto inExample = [&](const std::string& text) {
         std::string t = text;
-        const std::string from = "urn:silvanor:stanford2010";
+        const std::string from = merge::kStanForDNamespace;
         t.replace(t.find(from), from.size(), uri);
         return t;
     };
