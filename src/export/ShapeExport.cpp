@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <shapefil.h>
 
@@ -45,7 +46,10 @@ public:
     ShapeSet(const QString& folder, const QString& setName, int type, bool swedish)
         : folder_(folder), setName_(setName), swedish_(swedish)
     {
-        tmp_ = folder + S("/~tmp_") + setName;
+        // A short name of its own, so that any name the system accepts
+        // for the set can be written.
+        tmp_ = folder + S("/~tmp_") +
+               QString::number(QRandomGenerator::global()->generate() & 0xffffff, 16).rightJustified(6, u'0');
         const QByteArray name = QFile::encodeName(tmp_);
         shp_ = SHPCreateLL(name.constData(), type, ShapeIoHooks());
         dbf_ = DBFCreateLL(name.constData(), "LDID/87", ShapeIoHooks());

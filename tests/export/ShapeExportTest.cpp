@@ -263,6 +263,33 @@ TEST_F(ShapeSets, FailedWriteKeepsTheEarlierSet)
 }
 #endif
 
+TEST_F(ShapeSets, SetNamesUpToTheSystemsLimit)
+{
+    TMachine m = Machine();
+    m.stem = {Stem(1, 6500010, 500020), Stem(2, 6500050, 500060)};
+    const TShapeExportOptions o;
+    const QString suffix = U("_point.shp");
+    for (const int bytes : {240, 250, 255, 256}) {
+        SCOPED_TRACE(bytes);
+        QTemporaryDir folder;
+        const QString base = QString(bytes - suffix.size(), u'b');
+        const TShapeSetResult r = ExportPointShape(m, kSpecies, o, folder.path(), base);
+        QStringList expected;
+        if (bytes <= 255) {
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(r.records, 2);
+            for (const char* ext : {".dbf", ".shp", ".shx"})
+                expected << base + U("_point") + U(ext);
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.error.startsWith(U("Kunde inte generera shapefil. Prova att korta filnamnet.\n")))
+                << r.error.toStdString();
+            EXPECT_TRUE(r.error.contains(U("File name too long"))) << r.error.toStdString();
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    }
+}
+
 TEST_F(ShapeSets, SquareVerticesClockwiseFromTheCellCorner)
 {
     TMachine m = Machine();
