@@ -49,7 +49,7 @@ public:
 private:
     bool decided_ = false;
     bool applies_ = true;
-    std::string carry_; // the start of a sequence cut at the end of a piece
+    std::string carry_; // the text's start until it shows its declaration, then a sequence cut at a piece's end
     std::string buffer_;
     std::size_t repaired_ = 0;
 };
