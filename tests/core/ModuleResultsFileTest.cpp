@@ -172,4 +172,49 @@ TEST_P(ModuleResultsFile, BadNumberNamesFileStemAndElement)
     }
 }
 
+TEST_P(ModuleResultsFile, RefusalNamesTheAbsentElement)
+{
+    // The element left out of the second stem is the one named, not the one
+    // read before it.
+    struct Case {
+        const char* element;
+        QString from;
+        const char* path; // the end of the element's path
+    };
+    const std::vector<Case> cases{
+        {"ReferenceDiameter", QStringLiteral("<ReferenceDiameter referenceDiameterHeight=\"130\">200</ReferenceDiameter>"),
+         "Stem[2]/SingleTreeProcessedStem/ReferenceDiameter"},
+        {"DBH", QStringLiteral("<DBH>192</DBH>"), "Stem[2]/SingleTreeProcessedStem/DBH"},
+        {"referenceDiameterHeight", QStringLiteral(" referenceDiameterHeight=\"130\">200<"),
+         "Stem[2]/SingleTreeProcessedStem/ReferenceDiameter/@referenceDiameterHeight"},
+    };
+    for (const bool swedish : {false, true}) {
+        SetLanguage(swedish);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.element) + (swedish ? " sv" : " en"));
+            messages.clear();
+            QString text = QString::fromUtf8(FixtureBytes(GetParam()));
+            const qsizetype second = text.indexOf(QStringLiteral("<StemKey>1002</StemKey>"));
+            ASSERT_GE(second, 0);
+            const qsizetype at = text.indexOf(c.from, second);
+            ASSERT_GE(at, 0);
+            text.replace(at, c.from.size(), c.from.startsWith(u' ') ? QStringLiteral(">200<") : QString());
+            auto form = OpenText(text.toUtf8());
+            const QString error = form->creationError;
+            const QString missing = swedish ? QStringLiteral("Element som saknas: ") : QStringLiteral("Missing element: ");
+            EXPECT_TRUE(error.contains(missing + QStringLiteral("HarvestedProduction/Machine/") + QLatin1String(c.path)))
+                << error.toStdString();
+            EXPECT_FALSE(error.contains(QStringLiteral("SpeciesGroupKey"))) << error.toStdString();
+            // File, position and key as for a value that does not convert.
+            EXPECT_TRUE(error.contains((swedish ? QStringLiteral("Fil: ") : QStringLiteral("File: ")) +
+                                       dir.filePath(FixtureName(GetParam()))))
+                << error.toStdString();
+            EXPECT_TRUE(error.contains(swedish ? QStringLiteral("Stam: nr 2 i filen, StemKey 1002")
+                                               : QStringLiteral("Stem: no. 2 in the file, StemKey 1002")))
+                << error.toStdString();
+            EXPECT_EQ(form->machine.stem.size(), 1u);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFamilies, ModuleResultsFile, ::testing::Values("3.0", "4.0"));
