@@ -53,6 +53,19 @@ protected:
         form.ReadUniqueStems(i, errorStr);
     }
     QString File(const QString& name, const std::string& body) { return Write(name, HprText(body)); }
+    // Feeds a further file that the window must refuse; the refusal's text.
+    QString FeedRefused(TChildForm& form, const QString& path)
+    {
+        OpenFileList << path;
+        Load(path);
+        try {
+            Feed(form, static_cast<int>(OpenFileList.size()) - 1);
+            ADD_FAILURE() << "the file was taken";
+        } catch (const ERunError& e) {
+            return QString::fromStdString(e.what());
+        }
+        return QString();
+    }
 
     QString errorStr;
 };
@@ -168,16 +181,9 @@ TEST_F(Aggregate, FileThatBringsMoreSpeciesGroupsThanAWindowShowsIsRolledBack)
     const QString many = File("many.hpr", groups + ObjectDefinition(false) + ProcessedStem(50, 100, 58.0002, 15.0));
     auto form = OpenAll({first});
     const int comboBefore = form->ComboTrsl1->count();
-    OpenFileList << many;
-    Load(many);
-    try {
-        Feed(*form, 1);
-        ADD_FAILURE() << "the file was taken";
-    } catch (const ERunError& e) {
-        EXPECT_TRUE(QString::fromStdString(e.what()).contains(
-            QStringLiteral("more than %1 species groups").arg(reading::kMaxSpeciesGroups)))
-            << e.what();
-    }
+    const QString refusal = FeedRefused(*form, many);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("more than %1 species groups").arg(reading::kMaxSpeciesGroups)))
+        << refusal.toStdString();
     EXPECT_EQ(form->machine.spGrDef.size(), 1u);
     EXPECT_FALSE(form->spGrIndexDict.contains(100));
     EXPECT_EQ(form->ComboTrsl1->count(), comboBefore);
@@ -213,16 +219,10 @@ TEST_F(Aggregate, SpeciesGroupLimitNamesWhatHoldsTooMany)
             File("second.hpr", groups(1000, c.secondGroups) + ObjectDefinition(false) + ProcessedStem(50, 1000, 58.0002, 15.0));
         auto form = OpenAll({first});
         ASSERT_EQ(form->machine.spGrDef.size(), 200u);
-        OpenFileList << second;
-        Load(second);
-        try {
-            Feed(*form, 1);
-            ADD_FAILURE() << "the file was taken";
-        } catch (const ERunError& e) {
-            const QString text = QString::fromStdString(e.what());
-            EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected).arg(QStringLiteral("second.hpr")))) << e.what();
-            EXPECT_EQ(text.contains(QStringLiteral("The file has more than")), !c.windowCount && !c.swedish) << e.what();
-        }
+        const QString text = FeedRefused(*form, second);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected).arg(QStringLiteral("second.hpr")))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("The file has more than")), !c.windowCount && !c.swedish)
+            << text.toStdString();
         // The rollback: the window as before the file.
         EXPECT_EQ(form->machine.spGrDef.size(), 200u);
         EXPECT_FALSE(form->spGrIndexDict.contains(1000));

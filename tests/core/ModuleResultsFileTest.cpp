@@ -44,6 +44,17 @@ protected:
         const QString path = Write(FixtureName(GetParam()), bytes.toStdString());
         return Open(path);
     }
+    // The fixture with `from` replaced by `to` in its second stem only.
+    static QByteArray SecondStemChanged(const QString& from, const QString& to)
+    {
+        QString text = QString::fromUtf8(FixtureBytes(GetParam()));
+        const qsizetype second = text.indexOf(QStringLiteral("<StemKey>1002</StemKey>"));
+        const qsizetype at = second < 0 ? -1 : text.indexOf(from, second);
+        EXPECT_GE(at, 0) << from.toStdString();
+        if (at >= 0)
+            text.replace(at, from.size(), to);
+        return text.toUtf8();
+    }
 };
 
 } // namespace
@@ -148,14 +159,8 @@ TEST_P(ModuleResultsFile, BadNumberNamesFileStemAndElement)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
         messages.clear();
-        QString text = QString::fromUtf8(FixtureBytes(GetParam()));
         // The change goes into the second stem only.
-        const qsizetype second = text.indexOf(QStringLiteral("<StemKey>1002</StemKey>"));
-        ASSERT_GE(second, 0);
-        const qsizetype at = text.indexOf(c.from, second);
-        ASSERT_GE(at, 0);
-        text.replace(at, c.from.size(), c.to);
-        auto form = OpenText(text.toUtf8());
+        auto form = OpenText(SecondStemChanged(c.from, c.to));
         const QString error = form->creationError;
         EXPECT_TRUE(error.startsWith(c.head)) << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("File: ") + dir.filePath(FixtureName(GetParam()))))
@@ -193,13 +198,7 @@ TEST_P(ModuleResultsFile, RefusalNamesTheAbsentElement)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.element) + (swedish ? " sv" : " en"));
             messages.clear();
-            QString text = QString::fromUtf8(FixtureBytes(GetParam()));
-            const qsizetype second = text.indexOf(QStringLiteral("<StemKey>1002</StemKey>"));
-            ASSERT_GE(second, 0);
-            const qsizetype at = text.indexOf(c.from, second);
-            ASSERT_GE(at, 0);
-            text.replace(at, c.from.size(), c.from.startsWith(u' ') ? QStringLiteral(">200<") : QString());
-            auto form = OpenText(text.toUtf8());
+            auto form = OpenText(SecondStemChanged(c.from, c.from.startsWith(u' ') ? QStringLiteral(">200<") : QString()));
             const QString error = form->creationError;
             const QString missing = swedish ? QStringLiteral("Element som saknas: ") : QStringLiteral("Missing element: ");
             EXPECT_TRUE(error.contains(missing + QStringLiteral("HarvestedProduction/Machine/") + QLatin1String(c.path)))
