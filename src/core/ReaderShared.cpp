@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <string>
 #include <limits>
+#include <string>
 
 namespace stemlyx::reading {
 

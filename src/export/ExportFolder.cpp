@@ -60,8 +60,8 @@ ExportFolder ExportFolderRule(const QString& openedFolder, const QString& nameEd
     if (!target.isDir()) {
         // Step 1: the folder is made; the system's reason when it cannot be.
         std::error_code ec;
-        const bool made = std::filesystem::create_directory(std::filesystem::path(f.folder.toStdU16String()), ec);
-        if (!made || ec || !QFileInfo(f.folder).isDir()) {
+        std::filesystem::create_directory(std::filesystem::path(f.folder.toStdU16String()), ec);
+        if (ec || !QFileInfo(f.folder).isDir()) {
             const QString reason =
                 ec ? QString::fromLocal8Bit(ec.message().c_str())
                    : (target.exists() ? SelLang(swedish, QStringLiteral("en fil med det namnet finns"),

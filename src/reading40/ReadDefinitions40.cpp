@@ -7,8 +7,8 @@
 #include "common/Numbers.h"
 #include "core/HprDocuments.h"
 #include "core/ReaderShared.h"
-#include "widgets/Controls.h"
 #include "core/StemlyxChild.h"
+#include "widgets/Controls.h"
 
 #include <algorithm>
 
