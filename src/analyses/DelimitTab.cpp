@@ -146,7 +146,8 @@ void TChildForm::PrepAggrSplit()
                                   FormatFixed(spread.spread, 1) +
                                   QStringLiteral(" degrees (lat or long)\r"
                                                  "Probably erros related to the following StemKeys: ") +
-                                  spread.suspectKeys,
+                                  FirstItemsText(spread.suspectKeys.split(QStringLiteral(", "), Qt::SkipEmptyParts),
+                                                 QStringLiteral(", "), ChildSwedish),
                               TMsgDlgType::Warning, mbOK);
         Memo10->clearLines();
         Memo10->addLines(lines);

@@ -157,7 +157,8 @@ struct TRemovalCharts {
     std::vector<TLogFlag> logFlags;
     // chartUttag series, x = 2c + 1.
     QList<QPointF> series(int which) const;  // 0 height .. 6 defect m3fpb (chart order)
-    // Left-axis maxima for all species: height, stem count, volume.
+    // Left-axis maxima for all species: height, stem count, volume; a value
+    // not finite or beyond the int range is left out (0 when none is left).
     std::array<int, 3> yMax() const;
 };
 

@@ -295,13 +295,17 @@ QList<QPointF> TRemovalCharts::series(int which) const
 
 std::array<int, 3> TRemovalCharts::yMax() const
 {
+    // Only values an axis can hold count: one not finite, or beyond the int
+    // range (it would be clamped), leaves the axis to the others.
+    auto held = [](double v) { return std::isfinite(v) && std::ceil(v) <= static_cast<double>(INT32_MAX); };
+    auto larger = [&held](double m, double v) { return held(v) ? std::max(m, v) : m; };
     double count = 0, sob = 0, sk = 0;
     for (const TRemovalClass& k : classes) {
-        count = std::max(count, k.count);
-        sob = std::max(sob, k.m3sob);
-        sk = std::max(sk, k.m3sk);
+        count = larger(count, k.count);
+        sob = larger(sob, k.m3sob);
+        sk = larger(sk, k.m3sk);
     }
-    return {CeilInt(maxHeight), CeilInt(count), CeilInt(std::max(std::ceil(sob), std::ceil(sk)))};
+    return {CeilInt(larger(0, maxHeight)), CeilInt(count), CeilInt(std::max(std::ceil(sob), std::ceil(sk)))};
 }
 
 namespace {

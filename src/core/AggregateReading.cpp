@@ -94,10 +94,29 @@ void TChildForm::AcceptAggregateFile(int fileNo)
     TakeFileInfo();
 }
 
+void TChildForm::ReportUnpreparedStems(const std::vector<TUnpreparedStem>& stems)
+{
+    if (stems.empty())
+        return;
+    const QString head = SelLang(U("%1 stammar har en trädslagsgrupp utan definition i filen och har inte beräknats:"),
+                                 U("%1 stems have a species group without a definition in the file and were not "
+                                   "completed:"))
+                             .arg(stems.size());
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(stems.size()));
+    for (const TUnpreparedStem& s : stems)
+        items << SelLang(U("Stam"), U("Stem")) + QString::number(s.index) + QStringLiteral(" (StemKey ") +
+                     QString::number(s.stemKey) + u')';
+    if (Memo6)
+        Memo6->addLines(QStringList{head} + items);
+    Messages().showMessage(head + QStringLiteral("\r\n") +
+                           FirstItemsText(items, QStringLiteral("\r\n"), ChildSwedish));
+}
+
 void TChildForm::Run_SimpleXylocalc_Child()
 {
     try {
-        Run_SimpleXylocalc(aggrMachine, machine.spGrDef, spGrIndexDict);
+        ReportUnpreparedStems(Run_SimpleXylocalc(aggrMachine, machine.spGrDef, spGrIndexDict));
     } catch (...) {
         Messages().showMessage(SelLang(U("Fel vid bearbetning i SimpleXylocalc-funktion! Kontrollera för fil-fel!"),
                                        U("Error when processing in SimpleXylocalc function. Check for file error!")));

@@ -3,6 +3,7 @@
 #include "common/Numbers.h"
 #include "core/HprDocuments.h"
 #include "core/ReaderShared.h"
+#include "widgets/Controls.h"
 
 namespace stemlyx {
 
@@ -26,10 +27,14 @@ void ReadSpeciesGroups(TChildForm& f, reading::TDefinitionIndex& index, const IX
 {
     const IXMLSpeciesGroupDefinitionMachineTypeList list = mach.Get_SpeciesGroupDefinition();
     const int count = list.Count();
+    reading::TDefinitionKeys& keys = reading::TDefinitionKeys::Of(f);
+    QStringList replaced;
     for (int g = 0; g < count; ++g) {
         const IXMLSpeciesGroupDefinitionMachineType sg = list.Get_Item(g);
         const int key = reading::SignedBits(sg.Get_SpeciesGroupKey());
-        if (f.spGrIndexDict.contains(key))
+        const bool held = f.spGrIndexDict.contains(key);
+        keys.NoteDefinition(f, reading::TDefinitionKeys::Kind::SpeciesGroup, key, sg, held, replaced);
+        if (held)
             continue;
 
         TSpGrDef read;
@@ -42,6 +47,9 @@ void ReadSpeciesGroups(TChildForm& f, reading::TDefinitionIndex& index, const IX
 
         reading::MergeSpeciesGroup(f, index, key, std::move(read));
     }
+    reading::CheckSpeciesGroupLimit(f, index, reading::FileOf(mach));
+    if (f.Memo6 && !replaced.isEmpty())
+        f.Memo6->addLines(replaced);
 }
 
 void ReadTracking(TChildForm& f, const IXMLMachineHarvestedProductionType& mach)

@@ -4,6 +4,7 @@
 
 #include "core/HprDocuments.h"
 #include "core/ReaderShared.h"
+#include "widgets/Controls.h"
 
 namespace stemlyx {
 
@@ -15,10 +16,14 @@ void ReadProductDefinitions(TChildForm& f, TDefinitionIndex& index, const IXMLMa
 {
     const IXMLProductDefinitionMachineMachineHarvestedProductionTypeList products = mach.Get_ProductDefinition();
     const int count = products.Count();
+    TDefinitionKeys& keys = TDefinitionKeys::Of(f);
+    QStringList replaced;
     for (int g = 0; g < count; ++g) {
         const IXMLProductDefinitionMachineMachineHarvestedProductionType pd = products.Get_Item(g);
         const int key = SignedBits(pd.Get_ProductKey());
-        if (f.prodIndexDict.contains(key))
+        const bool held = f.prodIndexDict.contains(key);
+        keys.NoteDefinition(f, TDefinitionKeys::Kind::Product, key, pd, held, replaced);
+        if (held)
             continue;
         const IXMLClassifiedProductDefinitionMachineHarvestedProductionType c = pd.Get_ClassifiedProductDefinition();
         const QString userId = c.Get_ProductUserID().Text();
@@ -26,6 +31,8 @@ void ReadProductDefinitions(TChildForm& f, TDefinitionIndex& index, const IXMLMa
                                        : ReadClassifiedProduct(f, index, c, userId, false);
         MapProductKey(f, key, h);
     }
+    if (f.Memo6 && !replaced.isEmpty())
+        f.Memo6->addLines(replaced);
 }
 
 } // namespace reading

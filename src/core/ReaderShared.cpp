@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
+#include <string>
 
 namespace stemlyx::reading {
 
@@ -25,7 +27,12 @@ QString ProductPositionText() { return QStringLiteral("Product position"); }
 
 IXMLNode Child(const IXMLNode& parent, std::string_view name)
 {
-    return parent ? parent.FindChild(name) : IXMLNode();
+    if (!parent)
+        return IXMLNode();
+    IXMLNode child = parent.FindChild(name);
+    if (!child)
+        xml::NoteMissing(parent, name);
+    return child;
 }
 
 QString TextOf(const IXMLNode& node)
@@ -306,13 +313,10 @@ int MergeSpeciesGroup(TChildForm& f, TDefinitionIndex& index, int key, TSpGrDef 
     std::vector<TSpGrDef>& defs = f.machine.spGrDef;
     int h = index.SpeciesGroup(read);
     if (h < 0) {
-        if (defs.size() >= static_cast<size_t>(kMaxSpeciesGroups))
-            throw ERunError(ERunError::Kind::Other,
-                            f.SelLang(QStringLiteral("Filen har fler än %1 trädslagsgrupper; så många kan inte visas."),
-                                      QStringLiteral("The file has more than %1 species groups; that many cannot be "
-                                                     "shown."))
-                                .arg(kMaxSpeciesGroups)
-                                .toStdString());
+        if (defs.size() >= static_cast<size_t>(kMaxSpeciesGroups)) {
+            index.groupsBeyondLimit.insert({read.spGrUserID, read.barkFunc});
+            return -1;
+        }
         read.spGrKeyArr = {key};
         defs.push_back(std::move(read));
         h = static_cast<int>(defs.size()) - 1;
@@ -325,8 +329,30 @@ int MergeSpeciesGroup(TChildForm& f, TDefinitionIndex& index, int key, TSpGrDef 
         e = std::move(read);
         e.spGrKeyArr = std::move(keys);
     }
+    index.fileGroups.insert(h);
     f.spGrIndexDict.insert(key, h);
     return h;
+}
+
+void CheckSpeciesGroupLimit(const TChildForm& f, const TDefinitionIndex& index, const QString& file)
+{
+    if (index.groupsBeyondLimit.isEmpty())
+        return;
+    const qsizetype beyond = index.groupsBeyondLimit.size();
+    const qsizetype inFile = index.fileGroups.size() + beyond;
+    const qsizetype inWindow = static_cast<qsizetype>(f.machine.spGrDef.size()) + beyond;
+    QString text;
+    if (inFile > kMaxSpeciesGroups)
+        text = f.SelLang(QStringLiteral("Filen har fler än %1 trädslagsgrupper; så många kan inte visas."),
+                         QStringLiteral("The file has more than %1 species groups; that many cannot be shown."))
+                   .arg(kMaxSpeciesGroups);
+    else
+        text = f.SelLang(QString::fromUtf8("Med filen %1 skulle fönstret få %2 trädslagsgrupper, fler än %3 "
+                                           "trädslagsgrupper kan inte visas; filen läses inte in."),
+                         QStringLiteral("With the file %1 the window would hold %2 species groups; more than %3 "
+                                        "species groups cannot be shown, so the file is left out."))
+                   .arg(FileNamePart(file), QString::number(inWindow), QString::number(kMaxSpeciesGroups));
+    throw ERunError(ERunError::Kind::Other, text.toStdString());
 }
 
 QChar BuckingCriterion(const QString& text)
@@ -1078,7 +1104,11 @@ void RethrowWithContext(const TChildForm& f, const QString& file, const QString&
     if (!stem.isEmpty())
         message += QLatin1Char('\n') + f.SelLang(QStringLiteral("Stam: "), QStringLiteral("Stem: ")) + stem;
     if (conversion && !path.isEmpty())
-        message += QLatin1Char('\n') + QStringLiteral("Element: ") + path;
+        message += QLatin1Char('\n') +
+                   (xml::LastReadMissing() ? f.SelLang(QStringLiteral("Element som saknas: "),
+                                                       QStringLiteral("Missing element: "))
+                                           : QStringLiteral("Element: ")) +
+                   path;
     throw ERunError(kind, message.toStdString());
 }
 
@@ -1136,6 +1166,31 @@ bool TDefinitionKeys::Check(TChildForm& f, Kind kind, std::uint64_t key, bool he
     return false;
 }
 
+void TDefinitionKeys::NoteDefinition(const TChildForm& f, Kind kind, int key, const IXMLNode& definition,
+                                     bool held, QStringList& log)
+{
+    struct TWriter : pugi::xml_writer {
+        std::string out;
+        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+    } w;
+    definition.DomNode().print(w, "", pugi::format_raw);
+    const TSource read{FileNamePart(FileOf(definition)), std::hash<std::string>{}(w.out)};
+    QHash<int, TSource>& sources = kind == Kind::SpeciesGroup ? speciesSources : productSources;
+    const auto it = sources.constFind(key);
+    if (!held || it == sources.constEnd()) {
+        if (!held)
+            sources.insert(key, read);
+        return;
+    }
+    if (it->content == read.content)
+        return;
+    const QString name = kind == Kind::SpeciesGroup ? QStringLiteral("SpeciesGroupDefinition")
+                                                    : QStringLiteral("ProductDefinition");
+    log << f.SelLang(QStringLiteral("Samma nyckel men olika innehåll; den först lästa behölls: %1 %2: %3 (behölls: %4)"),
+                     QStringLiteral("Same key but different content; the one read first was kept: %1 %2: %3 (kept: %4)"))
+               .arg(name, QString::number(key), read.file, it->file);
+}
+
 namespace {
 
 std::vector<TCheckBox*> ModuleBoxes(const TChildForm& f)
@@ -1172,6 +1227,8 @@ TWindowSnapshot::TWindowSnapshot(TChildForm& f)
     const TDefinitionKeys& keys = TDefinitionKeys::Of(f);
     speciesKeys_ = keys.species;
     productKeys_ = keys.products;
+    speciesSources_ = keys.speciesSources;
+    productSources_ = keys.productSources;
     if (f.Memo6)
         memo6_ = f.Memo6->lines();
     if (f.TreeView1)
@@ -1216,6 +1273,8 @@ void TWindowSnapshot::Restore(TChildForm& f) const
     TDefinitionKeys& keys = TDefinitionKeys::Of(f);
     keys.species = speciesKeys_;
     keys.products = productKeys_;
+    keys.speciesSources = speciesSources_;
+    keys.productSources = productSources_;
     if (f.Memo6)
         f.Memo6->setLines(memo6_);
     if (f.TreeView1)

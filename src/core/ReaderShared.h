@@ -8,6 +8,7 @@
 #include "hprmodel/XmlNode.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -126,6 +127,11 @@ public:
     // The product at position takes the name `after` for `before`.
     void Rename(const QString& before, const QString& after, int position);
 
+    // The groups of the file being read: those held that it joined or added,
+    // and the new ones beyond the window's limit.
+    QSet<int> fileGroups;
+    QSet<std::pair<QString, QString>> groupsBeyondLimit;
+
 private:
     struct TShape {
         QString userId;
@@ -156,8 +162,12 @@ inline constexpr int kMaxSpeciesGroups = 250;
 // takes every field of the one read), or becomes a new one, whose name the
 // species lists get. The key goes into spGrIndexDict and the group's key
 // list. Returns the group's position. A new group beyond kMaxSpeciesGroups
-// is refused with a message naming the limit.
+// is only counted (-1): CheckSpeciesGroupLimit refuses the file afterwards.
 int MergeSpeciesGroup(TChildForm& f, TDefinitionIndex& index, int key, TSpGrDef read);
+// After a file's groups: refuses the file when groups were beyond the limit,
+// with a message that says what holds too many, the file itself or the
+// window with the file (naming it and the count the window would reach).
+void CheckSpeciesGroupLimit(const TChildForm& f, const TDefinitionIndex& index, const QString& file);
 
 // 'F', 'V', 'M' or the null character for a "BuckingCriteria" text.
 QChar BuckingCriterion(const QString& text);
@@ -459,6 +469,21 @@ public:
 
     QHash<int, quint64> species;
     QHash<int, quint64> products;
+
+    // The file whose definition the window took under a (low) key, and a
+    // hash of that definition's text.
+    struct TSource {
+        QString file;
+        size_t content = 0;
+    };
+    QHash<int, TSource> speciesSources;
+    QHash<int, TSource> productSources;
+    // A definition of the file being read under `key`: remembered when the
+    // window takes it (`held` false); when the window holds the key already
+    // from a definition of other content, a line naming the kind, the key,
+    // the file whose definition stays and this file goes to `log`.
+    void NoteDefinition(const TChildForm& f, Kind kind, int key, const IXMLNode& definition, bool held,
+                        QStringList& log);
 };
 
 // Everything reading one file may change in a window, so that an aggregate
@@ -475,6 +500,7 @@ private:
     QHash<int, int> spGrIndexDict_, prodIndexDict_;
     QHash<std::int64_t, bool> stemKeyDict_;
     QHash<int, quint64> speciesKeys_, productKeys_;
+    QHash<int, TDefinitionKeys::TSource> speciesSources_, productSources_;
     QStringList memo6_;
     int treeItems_ = 0;
     QString inklProdText_;

@@ -17,15 +17,16 @@ bool RefersToStem(int entry, int stemCount) noexcept
     return entry >= 0 && !IsFelledEntry(entry) && entry < stemCount;
 }
 
-void PrepareStems(TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
-                  const QHash<int, int>& spGrIndexDict)
+std::vector<TUnpreparedStem> PrepareStems(TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
+                                          const QHash<int, int>& spGrIndexDict)
 {
+    std::vector<TUnpreparedStem> unprepared;
     for (std::size_t i = 0; i < machine.stem.size(); ++i) {
         TStem& s = machine.stem[i];
         const auto it = spGrIndexDict.constFind(s.spGrKey);
         if (it == spGrIndexDict.constEnd() || *it < 0 ||
             static_cast<std::size_t>(*it) >= spGrDef.size()) {
-            Messages().showMessage(QStringLiteral("Stam") + QString::number(i));
+            unprepared.push_back({static_cast<int>(i), s.stemKey});
             continue;
         }
         const TSpGrDef& def = spGrDef[static_cast<std::size_t>(*it)];
@@ -37,6 +38,7 @@ void PrepareStems(TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
         s.forestFuel.topplos = false;
         s.forestFuel.sammanslagen = false;
     }
+    return unprepared;
 }
 
 // Straight line from the butt log's top end through a second point, at
@@ -161,16 +163,17 @@ bool InRow(const std::array<TMthClassMeans, MthClassCount>& rows, int p, double 
 
 } // namespace
 
-void Run_SimpleXylocalc(TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
-                        const QHash<int, int>& spGrIndexDict)
+std::vector<TUnpreparedStem> Run_SimpleXylocalc(TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
+                                                const QHash<int, int>& spGrIndexDict)
 {
-    PrepareStems(machine, spGrDef, spGrIndexDict);
+    std::vector<TUnpreparedStem> unprepared = PrepareStems(machine, spGrDef, spGrIndexDict);
     CorrectDbhAndLogPositions(machine);
     JoinSplitStems(machine);
     SetTopless(machine);
     EstimateTreeHeights(machine);
     EstimateCrownBase(machine);
     FillMultiTreeStems(machine);
+    return unprepared;
 }
 
 void CorrectDbhAndLogPositions(TMachine& machine)

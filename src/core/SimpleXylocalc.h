@@ -4,22 +4,32 @@
 // flag, tree height, top volume, crown base and the values of multi-tree-
 // handled stems. Everything works in place on the TMachine given.
 //
-// Messages ("Stam<i>", the multi-tree step's failure) go to Messages().
+// Stems whose species group has no definition are returned, for one box and
+// the log; the multi-tree step's failure goes to Messages().
 #include "core/TypeDefs.h"
 
 #include <QHash>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace stemlyx {
 
+// A stem left unprepared: its index in machine.stem before the joining of
+// split stems, and its key.
+struct TUnpreparedStem {
+    int index = 0;
+    std::int64_t stemKey = 0;
+};
+
 // Runs every step over the processed stems of `machine`. `spGrDef` are the
 // window's species-group definitions, `spGrIndexDict` maps a file's
-// SpeciesGroupKey to an index into them. A stem whose key is unknown is
-// reported and left unprepared; any other failure leaves the routine.
-void Run_SimpleXylocalc(TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
-                        const QHash<int, int>& spGrIndexDict);
+// SpeciesGroupKey to an index into them. A stem whose key is unknown is left
+// unprepared and returned, in stem order; any other failure leaves the
+// routine.
+std::vector<TUnpreparedStem> Run_SimpleXylocalc(TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
+                                                const QHash<int, int>& spGrIndexDict);
 
 // Caps dbh at refDiam (when refDiam > 0), sets logPos of every log and, for
 // single-tree stems, lowers dbh to the top diameter of the first log above

@@ -101,8 +101,10 @@ void TStemReaderBase::Run(int first, int last)
             // A stem read ahead has its key and category read.
             const TAlone* a = readAheadAt(s);
             const std::int64_t key = a ? a->stem.stemKey : StemKey(s);
-            if (form_.stemKeyDict.contains(key))
+            if (form_.stemKeyDict.contains(key)) {
+                ++repeatedKeys_;
                 continue;
+            }
             form_.stemKeyDict.insert(key, true);
             currentKey = key;
             keyAdded = true;
@@ -172,6 +174,10 @@ void TStemReaderBase::writeLogLines()
                                            QStringLiteral("%1 values of the calculation module are missing from the file "
                                                           "(the first in stem %2) and are set to 0."))
                                  .arg(QString::number(missingResults_), missingStem_));
+    if (repeatedKeys_ > 0)
+        form_.Memo6->addLine(form_.SelLang(QStringLiteral("%1 stammar lästes inte in: deras StemKey var redan läst."),
+                                           QStringLiteral("%1 stems were dropped: their StemKey had already been read."))
+                                 .arg(repeatedKeys_));
     const QString lead = AggregateReading ? QString() : QStringLiteral("\r\n");
     if (correctedCount_ > 0) {
         correctedList_.chop(2);

@@ -90,6 +90,8 @@ protected:
     TMachine& target_;
     // Requested module values the stems read do not carry (left 0).
     int missingResults_ = 0;
+    // Stems dropped because their StemKey had already been read.
+    int repeatedKeys_ = 0;
 
 private:
     // A processed stem read on its own (not joined to the one before), and

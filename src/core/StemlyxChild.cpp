@@ -202,7 +202,7 @@ void TChildForm::FormCreate()
         // 15
         if (!machine.Xylocalc) {
             try {
-                Run_SimpleXylocalc(machine, machine.spGrDef, spGrIndexDict);
+                ReportUnpreparedStems(Run_SimpleXylocalc(machine, machine.spGrDef, spGrIndexDict));
             } catch (...) {
                 Messages().showMessage(SelLang(U("Fel vid bearbetning i SimpleXylocalc-funktion! Kontrollera för fil-fel!"),
                                                U("Error when processing in SimpleXylocalc function. Check for file error!")));

@@ -41,6 +41,8 @@ class QTreeWidgetItem;
 
 namespace stemlyx {
 
+struct TUnpreparedStem;
+
 class TChart;
 class TMapCanvas;
 struct TMapBubbleSeries;
@@ -170,6 +172,9 @@ public:
     // ---- aggregates -------------------------------------------------------------
     void ReadUniqueStems(int fileNo, QString& ErrorStr);
     void Run_SimpleXylocalc_Child();
+    // The stems the local completion left unprepared: one box with their
+    // count and the first of them, every one in the log.
+    void ReportUnpreparedStems(const std::vector<TUnpreparedStem>& stems);
     // The files this aggregate took, in order (the first is the template of
     // a saved selection), and the stems they hold (StemTotal when the last
     // was taken).

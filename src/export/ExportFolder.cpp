@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
 
 namespace stemlyx {
 
@@ -52,13 +56,30 @@ ExportFolder ExportFolderRule(const QString& openedFolder, const QString& nameEd
     parent.replace(QLatin1Char('\\'), QLatin1Char('/'));
     parent = QDir::cleanPath(QFileInfo(parent).absoluteFilePath());
     f.folder = parent + QLatin1Char('/') + f.baseName;
-    QDir dir(parent);
     const QFileInfo target(f.folder);
-    if (!(target.isDir() || dir.mkdir(f.baseName)) || !QFileInfo(f.folder).isDir() ||
-        !QFileInfo(f.folder).isWritable()) {
-        f.error = SelLang(swedish, QStringLiteral("Kunde inte skapa exportkatalogen %1; inget exporterades."),
-                          QStringLiteral("Could not create the export folder %1; nothing was exported."))
-                      .arg(QDir::toNativeSeparators(f.folder));
+    if (!target.isDir()) {
+        // Step 1: the folder is made; the system's reason when it cannot be.
+        std::error_code ec;
+        std::filesystem::create_directory(std::filesystem::path(f.folder.toStdU16String()), ec);
+        if (ec || !QFileInfo(f.folder).isDir()) {
+            const QString reason =
+                ec ? QString::fromLocal8Bit(ec.message().c_str())
+                   : (target.exists() ? SelLang(swedish, QStringLiteral("en fil med det namnet finns"),
+                                                QStringLiteral("a file of that name exists"))
+                                      : QString());
+            f.error = SelLang(swedish, QStringLiteral("Kunde inte skapa exportkatalogen %1 (%2); inget exporterades."),
+                              QStringLiteral("Could not create the export folder %1 (%2); nothing was exported."))
+                          .arg(QDir::toNativeSeparators(f.folder), reason);
+            return f;
+        }
+    }
+    // Step 2: a file can be written in it (tried, as rights alone do not tell).
+    QTemporaryFile probe(f.folder + QStringLiteral("/.write-check-XXXXXX"));
+    if (!probe.open()) {
+        f.error = SelLang(swedish,
+                          QStringLiteral("Kunde inte skriva i den befintliga exportkatalogen %1 (%2); inget exporterades."),
+                          QStringLiteral("Could not write in the existing export folder %1 (%2); nothing was exported."))
+                      .arg(QDir::toNativeSeparators(f.folder), probe.errorString());
         return f;
     }
     f.ok = true;

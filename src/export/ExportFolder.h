@@ -29,7 +29,8 @@ struct ExportFolder {
 // The export folder rule: an empty name becomes "test" (write exportName
 // back into the name edit); the folder openedFolder/baseName is created
 // when missing. Paths are absolute; the current directory is left alone.
-// When the folder cannot be made ok is false and error says why.
+// When the folder cannot be made, or a file cannot be written in it, ok is
+// false and error says which step failed and the system's reason.
 ExportFolder ExportFolderRule(const QString& openedFolder, const QString& nameEditText, bool swedish);
 
 class TChildForm;

@@ -82,6 +82,9 @@ namespace {
 // not convert.
 thread_local pugi::xml_node lastReadNode;
 thread_local pugi::xml_attribute lastReadAttr;
+// Set when the value sought was absent: its name under lastReadNode ("@name"
+// for an attribute).
+thread_local std::string lastMissing;
 
 } // namespace
 
@@ -102,6 +105,21 @@ void ForgetLastRead() noexcept
 {
     lastReadNode = pugi::xml_node();
     lastReadAttr = pugi::xml_attribute();
+    lastMissing.clear();
+}
+
+void NoteMissing(const IXMLNode& parent, std::string_view name)
+{
+    if (!parent)
+        return; // the parent's own absence is the one noted
+    lastReadNode = parent.DomNode();
+    lastReadAttr = pugi::xml_attribute();
+    lastMissing.assign(name);
+}
+
+bool LastReadMissing() noexcept
+{
+    return lastReadNode && !lastMissing.empty();
 }
 
 QString LastReadPath()
@@ -131,6 +149,8 @@ QString LastReadPath()
     QString path = parts.join(QLatin1Char('/'));
     if (lastReadAttr)
         path += QStringLiteral("/@") + QString::fromUtf8(lastReadAttr.name());
+    else if (!lastMissing.empty())
+        path += QLatin1Char('/') + QString::fromUtf8(lastMissing.data(), static_cast<qsizetype>(lastMissing.size()));
     return path;
 }
 
@@ -138,6 +158,7 @@ QString IXMLNode::Text() const
 {
     lastReadNode = node_;
     lastReadAttr = attr_;
+    lastMissing.clear();
     if (attr_)
         return QString::fromUtf8(attr_.value());
     if (node_.type() != pugi::node_element)
@@ -268,11 +289,14 @@ QVariant IXMLNode::GetAttribute(std::string_view name) const
         return QVariant();
     lastReadNode = node_;
     lastReadAttr = pugi::xml_attribute();
+    lastMissing.clear();
     for (pugi::xml_attribute a : node_.attributes())
         if (nameMatchesAttr(a.name(), name)) {
             lastReadAttr = a;
             return QVariant(QString::fromUtf8(a.value()));
         }
+    lastMissing = '@';
+    lastMissing.append(name);
     return QVariant();
 }
 

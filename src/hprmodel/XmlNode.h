@@ -162,10 +162,16 @@ public:
 void RequireChangesAllowed();
 
 // The path ("HarvestedProduction/Machine/Stem[2]/Log/@logKey") of the element
-// or attribute whose value this thread read last through a view; empty after
-// ForgetLastRead. Names the value that a conversion refused.
+// or attribute whose value this thread read (or sought, when absent) last
+// through a view; empty after ForgetLastRead. Names the value that a
+// conversion refused.
 QString LastReadPath();
 void ForgetLastRead() noexcept;
+// The element or attribute `name` sought under `parent` was absent: the path
+// names it (a null parent leaves the record as it is).
+void NoteMissing(const IXMLNode& parent, std::string_view name);
+// Whether the path names a value that was absent.
+bool LastReadMissing() noexcept;
 
 // Conversions of node values, shared by every schema.
 namespace conv {

@@ -8,6 +8,7 @@
 #include "core/HprDocuments.h"
 #include "core/ReaderShared.h"
 #include "core/StemlyxChild.h"
+#include "widgets/Controls.h"
 
 #include <algorithm>
 
@@ -33,6 +34,7 @@ IXMLMachineHarvestedProductionType FirstMachine40()
 void ReadSpeciesGroups(TChildForm& f, reading::TDefinitionIndex& index, const IXMLMachineHarvestedProductionType& mach)
 {
     TDefinitionKeys& keys = TDefinitionKeys::Of(f);
+    QStringList replaced;
     const IXMLSpeciesGroupDefinitionWithDetailsAndBarkFunctionAndKeyTypeList list = mach.Get_SpeciesGroupDefinition();
     const int count = list.Count();
     for (int g = 0; g < count; ++g) {
@@ -40,7 +42,10 @@ void ReadSpeciesGroups(TChildForm& f, reading::TDefinitionIndex& index, const IX
         const std::uint64_t full = sg.Get_SpeciesGroupKey();
         const int key = LowKey(full);
         const bool held = f.spGrIndexDict.contains(key);
-        if (!keys.Check(f, TDefinitionKeys::Kind::SpeciesGroup, full, held) || held)
+        if (!keys.Check(f, TDefinitionKeys::Kind::SpeciesGroup, full, held))
+            continue;
+        keys.NoteDefinition(f, TDefinitionKeys::Kind::SpeciesGroup, key, sg, held, replaced);
+        if (held)
             continue;
 
         // Read whole before anything is written.
@@ -59,11 +64,15 @@ void ReadSpeciesGroups(TChildForm& f, reading::TDefinitionIndex& index, const IX
         }
         reading::MergeSpeciesGroup(f, index, key, std::move(read));
     }
+    reading::CheckSpeciesGroupLimit(f, index, reading::FileOf(mach));
+    if (f.Memo6 && !replaced.isEmpty())
+        f.Memo6->addLines(replaced);
 }
 
 void ReadProducts(TChildForm& f, reading::TDefinitionIndex& index, const IXMLMachineHarvestedProductionType& mach)
 {
     TDefinitionKeys& keys = TDefinitionKeys::Of(f);
+    QStringList replaced;
     const IXMLProductDefinitionMachineHarvestedProductionTypeList products = mach.Get_ProductDefinition();
     const int count = products.Count();
     for (int g = 0; g < count; ++g) {
@@ -71,7 +80,10 @@ void ReadProducts(TChildForm& f, reading::TDefinitionIndex& index, const IXMLMac
         const std::uint64_t full = pd.Get_ProductKey();
         const int key = LowKey(full);
         const bool held = f.prodIndexDict.contains(key);
-        if (!keys.Check(f, TDefinitionKeys::Kind::Product, full, held) || held)
+        if (!keys.Check(f, TDefinitionKeys::Kind::Product, full, held))
+            continue;
+        keys.NoteDefinition(f, TDefinitionKeys::Kind::Product, key, pd, held, replaced);
+        if (held)
             continue;
         const xml::IXMLNode classified = pd.FindChild("ClassifiedProductDefinition");
         const QString userId = TextOf(Child(classified, "ProductUserID"));
@@ -80,6 +92,8 @@ void ReadProducts(TChildForm& f, reading::TDefinitionIndex& index, const IXMLMac
                                        : reading::ReadClassifiedProduct(f, index, c, userId, true);
         reading::MapProductKey(f, key, h);
     }
+    if (f.Memo6 && !replaced.isEmpty())
+        f.Memo6->addLines(replaced);
 }
 
 // The points stand directly under "Machine"; those of the older layout,

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -83,7 +84,7 @@ class TQtMessageService final : public IMessageService {
 public:
     void showMessage(const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), FittedBoxText(text), QMessageBox::Ok,
                         dialogParent());
         box.setTextFormat(Qt::PlainText);
         box.exec();
@@ -92,7 +93,7 @@ public:
     TModalResult messageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                             const QString& caption) override
     {
-        QMessageBox box(typeIcon(type), caption.isEmpty() ? typeCaption(type) : caption, text,
+        QMessageBox box(typeIcon(type), caption.isEmpty() ? typeCaption(type) : caption, FittedBoxText(text),
                         QMessageBox::NoButton, dialogParent());
         box.setTextFormat(Qt::PlainText);
         std::vector<std::pair<QAbstractButton*, TModalResult>> added;
@@ -228,6 +229,44 @@ QString ExceptionText(std::exception_ptr error)
 void HandleException()
 {
     Messages().error(ExceptionText(std::current_exception()));
+}
+
+QString FirstItemsText(const QStringList& items, const QString& separator, bool swedish)
+{
+    QString text = items.mid(0, kBoxItemCount).join(separator);
+    if (items.size() > kBoxItemCount) {
+        const QString more = QString::number(items.size() - kBoxItemCount);
+        text += separator + (swedish ? QStringLiteral("och %1 till: se loggen") : QStringLiteral("and %1 more: see the log"))
+                                .arg(more);
+    }
+    return text;
+}
+
+QString FittedBoxText(const QString& text)
+{
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = normal.split(QLatin1Char('\n'));
+    // A line longer than kBoxLineLength wraps into several.
+    auto rows = [](const QString& line) { return std::max<qsizetype>(1, (line.size() + kBoxLineLength - 1) / kBoxLineLength); };
+    qsizetype total = 0;
+    for (const QString& line : lines)
+        total += rows(line);
+    if (total <= kBoxLineCount)
+        return text;
+    static const QString cut = QStringLiteral("...");
+    QStringList shown;
+    qsizetype left = kBoxLineCount - 1; // one row for the mark of the cut
+    for (const QString& line : lines) {
+        if (left <= 0)
+            break;
+        const qsizetype n = rows(line);
+        shown << (n <= left ? line : line.left(left * kBoxLineLength));
+        left -= n;
+    }
+    shown << cut;
+    return shown.join(QLatin1Char('\n'));
 }
 
 QString QtFilterFromPairs(const QString& pairs)

@@ -117,6 +117,19 @@ void InvokeHandler(F&& handler) noexcept
     }
 }
 
+// Items found in a loop reach one box: at most the first kBoxItemCount of
+// them joined by `separator`, then, when there are more, "and N more: see the
+// log" (every item goes to the log).
+inline constexpr int kBoxItemCount = 10;
+QString FirstItemsText(const QStringList& items, const QString& separator, bool swedish);
+
+// The text as a box shows it: at most kBoxLineCount rows, a line longer than
+// kBoxLineLength characters counting as the rows it wraps into, so that the
+// box fits a 1366 x 768 screen; a cut text ends with "...".
+inline constexpr int kBoxLineCount = 24;
+inline constexpr int kBoxLineLength = 100;
+QString FittedBoxText(const QString& text);
+
 // "desc|*.a;*.b|desc2|*.c" -> "desc (*.a *.b);;desc2 (*.c)" for Qt's dialogs.
 QString QtFilterFromPairs(const QString& pairs);
 

@@ -2,6 +2,7 @@
 // border shapefiles, the map picture, and the map set-up of the refresh
 // (proportional zoom, tracking tab).
 #include "../core/ChildTestSupport.h"
+#include "../support/ShownBox.h"
 
 #include "analyses/MapSetup.h"
 #include "maps/MapCanvas.h"
@@ -794,4 +795,43 @@ TEST_F(DelimitTab, EveryMapKeepsEqualScaleAfterZoomAndPan)
             EXPECT_EQ(c->tag, 0);
         }
     }
+}
+
+TEST_F(DelimitTab, SpreadWarningOfManySuspectKeysIsOneBoxThatFitsTheScreen)
+{
+    // Every stem a degree and a half of latitude from the one before.
+    const int suspects = 5000;
+    std::string stems;
+    for (int k = 0; k <= suspects; ++k)
+        stems += ProcessedStem(1000 + k, 1, k % 2 ? 59.5 : 58.0, 15.0);
+    const QString path =
+        Write(QStringLiteral("spread.hpr"), HprText(SpeciesGroup(1, "Tall") + ObjectDefinition(false) + stems));
+    SetLanguage(false);
+    auto form = OpenAggregate({path});
+    form->Run_SimpleXylocalc_Child();
+    messages.clear();
+    form->PrepAggrSplit();
+
+    QStringList boxes;
+    for (const auto& e : messages.entries)
+        if (e.text.contains(QStringLiteral("Probably a some positioning errors!")))
+            boxes << e.text;
+    ASSERT_EQ(boxes.size(), 1);
+    const QString& box = boxes[0];
+    // The first ten keys and the count of the others; the log has them all.
+    EXPECT_TRUE(box.contains(QStringLiteral("following StemKeys: 1001, 1002, ")));
+    EXPECT_TRUE(box.contains(QStringLiteral(", 1010, and 4990 more: see the log"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("1011")));
+    const QString logged = form->Memo10->lines().filter(QStringLiteral("following StemKeys: ")).value(0);
+    for (int k = 1; k <= suspects; k += 499)
+        EXPECT_TRUE(logged.contains(QString::number(1000 + k) + QStringLiteral(", "))) << k;
+    EXPECT_EQ(logged.count(QStringLiteral(", ")), suspects);
+
+    // As the Qt service shows it.
+    const TShownBox shown = ShowThroughQt(box);
+    ASSERT_TRUE(shown.seen);
+    EXPECT_LE(shown.frame.height(), 768);
+    EXPECT_LE(shown.frame.width(), 1366);
+    EXPECT_TRUE(shown.frame.contains(shown.ok)) << shown.ok.y() << " " << shown.frame.bottom();
+    EXPECT_TRUE(shown.screen.contains(shown.ok));
 }

@@ -635,3 +635,39 @@ TEST_F(ForestDataTab, TreeHeightsOfALargeObjectKeepStemOrder)
         ASSERT_EQ(all.cells.cell(3, row), one.cells.cell(3, from)) << row;
     }
 }
+
+TEST_F(ForestDataTab, RemovalAxisOfAnInfiniteVolumeStaysWithinTheFiniteFigures)
+{
+    // One stem whose volumes add up beyond the largest real: its bars are not
+    // drawn, and the left axis follows the figures that are.
+    auto form = Open(DataFile("infinite_volume_3_0.hpr"));
+    ASSERT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
+    ASSERT_FALSE(std::isfinite(form->machine.stem.at(0).m3sub));
+    const char* const volumeSeries[] = {"serUttm3fub", "serUttm3fpb", "serUttm3sk", "serUttFelm3fub", "serUttFelm3fpb"};
+    for (int fig = 0; fig < form->ComboUttFig->count(); ++fig)
+        for (int unit = 0; unit < form->ComboUttEnhet->count(); ++unit) {
+            SCOPED_TRACE(std::to_string(fig) + "/" + std::to_string(unit));
+            form->ComboUttEnhet->setItemIndex(unit);
+            form->ComboUttFig->setItemIndex(fig);
+            form->ComboUttFigChange();
+            // The largest finite bar of the series shown.
+            double finite = 0;
+            bool shown = false;
+            for (const char* name : volumeSeries) {
+                QAbstractSeries* s = form->chartUttag->namedSeries(QLatin1String(name));
+                if (!s || !s->isVisible())
+                    continue;
+                shown = true;
+                for (const QPointF& p : BarTops(s))
+                    if (std::isfinite(p.y()))
+                        finite = std::max(finite, p.y());
+            }
+            const QValueAxis* left = form->chartUttag->leftAxis();
+            EXPECT_LT(left->max(), 1e6) << left->max();
+            if (shown) {
+                EXPECT_EQ(left->min(), 0);
+                EXPECT_LE(left->max(), std::max(1.0, std::ceil(finite)));
+                EXPECT_GE(left->max(), finite);
+            }
+        }
+}

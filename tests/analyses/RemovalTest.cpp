@@ -284,16 +284,22 @@ TEST(DefectWoodSettings, DefaultBoxesAndCaptions)
     EXPECT_FALSE(s.faultyKeys.contains(69));
 }
 
-TEST(RemovalCharts, AxisMaximaOfValuesNoIntHoldsAreClamped)
+TEST(RemovalCharts, AxisMaximaLeaveOutValuesNoIntHolds)
 {
     // One log volume of 2^31 m3, a count beyond the int range, a height
-    // that is not a number: the maxima are the int limit and 0, not a wrap.
+    // that is not a number: left out, the maxima are those of the values an
+    // axis holds (0 when there are none), never the clamp.
     TRemovalCharts c;
     c.classes[3].m3sob = 2147483648.0;
     c.classes[4].m3sk = 1e300;
     c.classes[5].count = 3e9;
     c.maxHeight = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(c.yMax(), (std::array<int, 3>{0, INT32_MAX, INT32_MAX}));
+    EXPECT_EQ(c.yMax(), (std::array<int, 3>{0, 0, 0}));
+    c.classes[2].m3sob = 5.5;
+    c.classes[6].count = 12;
+    c.classes[7].m3sk = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(c.yMax(), (std::array<int, 3>{0, 12, 6}));
+    c = TRemovalCharts();
     c.maxHeight = 31.2;
     c.classes[5].count = 7;
     c.classes[3].m3sob = 2.2;

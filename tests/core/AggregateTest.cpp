@@ -53,6 +53,19 @@ protected:
         form.ReadUniqueStems(i, errorStr);
     }
     QString File(const QString& name, const std::string& body) { return Write(name, HprText(body)); }
+    // Feeds a further file that the window must refuse; the refusal's text.
+    QString FeedRefused(TChildForm& form, const QString& path)
+    {
+        OpenFileList << path;
+        Load(path);
+        try {
+            Feed(form, static_cast<int>(OpenFileList.size()) - 1);
+            ADD_FAILURE() << "the file was taken";
+        } catch (const ERunError& e) {
+            return QString::fromStdString(e.what());
+        }
+        return QString();
+    }
 
     QString errorStr;
 };
@@ -168,21 +181,56 @@ TEST_F(Aggregate, FileThatBringsMoreSpeciesGroupsThanAWindowShowsIsRolledBack)
     const QString many = File("many.hpr", groups + ObjectDefinition(false) + ProcessedStem(50, 100, 58.0002, 15.0));
     auto form = OpenAll({first});
     const int comboBefore = form->ComboTrsl1->count();
-    OpenFileList << many;
-    Load(many);
-    try {
-        Feed(*form, 1);
-        ADD_FAILURE() << "the file was taken";
-    } catch (const ERunError& e) {
-        EXPECT_TRUE(QString::fromStdString(e.what()).contains(
-            QStringLiteral("more than %1 species groups").arg(reading::kMaxSpeciesGroups)))
-            << e.what();
-    }
+    const QString refusal = FeedRefused(*form, many);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("more than %1 species groups").arg(reading::kMaxSpeciesGroups)))
+        << refusal.toStdString();
     EXPECT_EQ(form->machine.spGrDef.size(), 1u);
     EXPECT_FALSE(form->spGrIndexDict.contains(100));
     EXPECT_EQ(form->ComboTrsl1->count(), comboBefore);
     EXPECT_EQ(form->aggrMachine.stem.size(), 2u);
     EXPECT_EQ(CurrentFileText, "first.hpr");
+}
+
+TEST_F(Aggregate, SpeciesGroupLimitNamesWhatHoldsTooMany)
+{
+    auto groups = [](int first, int count) {
+        std::string g;
+        for (int i = 0; i < count; ++i)
+            g += SpeciesGroup(first + i, "G" + std::to_string(first + i));
+        return g;
+    };
+    struct Case {
+        bool swedish;
+        int secondGroups;
+        const char* expected; // %1: the file left out
+        bool windowCount;     // the message names 200 + secondGroups
+    };
+    const Case cases[] = {
+        {false, 200, "With the file %1 the window would hold 400 species groups", true},
+        {true, 200, "Med filen %1 skulle fönstret få 400 trädslagsgrupper", true},
+        // The file alone holds more than a window shows.
+        {false, 251, "The file has more than 250 species groups", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondGroups);
+        SetLanguage(c.swedish);
+        const QString first = File("first.hpr", groups(1, 200) + ObjectDefinition(false) + Stems(1, 2, 1, 58, 15));
+        const QString second =
+            File("second.hpr", groups(1000, c.secondGroups) + ObjectDefinition(false) + ProcessedStem(50, 1000, 58.0002, 15.0));
+        auto form = OpenAll({first});
+        ASSERT_EQ(form->machine.spGrDef.size(), 200u);
+        const QString text = FeedRefused(*form, second);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected).arg(QStringLiteral("second.hpr")))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("The file has more than")), !c.windowCount && !c.swedish)
+            << text.toStdString();
+        // The rollback: the window as before the file.
+        EXPECT_EQ(form->machine.spGrDef.size(), 200u);
+        EXPECT_FALSE(form->spGrIndexDict.contains(1000));
+        EXPECT_EQ(form->aggrMachine.stem.size(), 2u);
+        EXPECT_EQ(CurrentFileText, "first.hpr");
+        form.reset();
+        ReleaseHprDocuments();
+    }
 }
 
 // ---- accepted files ------------------------------------------------------------------------
@@ -204,6 +252,50 @@ TEST_F(Aggregate, FurtherFilesBringTheirDefinitionsAndNewStems)
     EXPECT_EQ(form->machine.spGrDef.size(), 2u);
     EXPECT_TRUE(form->machine.stem.empty());
     EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(Aggregate, DefinitionsReplacedByAFormerFilesAreNamedOnceInTheLog)
+{
+    auto product = [](int key, const std::string& name) {
+        return "<ProductDefinition>" + Tag("ProductKey", std::to_string(key)) +
+               "<UnclassifiedProductDefinition>" + Tag("ProductName", name) +
+               "</UnclassifiedProductDefinition></ProductDefinition>";
+    };
+    SetLanguage(false);
+    const QString a = File("a.hpr", SpeciesGroup(1, "Tall") + SpeciesGroup(2, "Gran") + product(7, "Massa") +
+                                        ObjectDefinition(false) + Stems(1, 2, 1, 58, 15));
+    // Group 1 as in a.hpr; group 2 and product 7 with other content.
+    const QString b = File("b.hpr", SpeciesGroup(1, "Tall") + SpeciesGroup(2, "Spruce") + product(7, "Pulp") +
+                                        ObjectDefinition(false) + Stems(10, 2, 2, 58.0005, 15));
+    // The same again: named once more, for this file.
+    const QString c = File("c.hpr", SpeciesGroup(2, "Spruce") + ObjectDefinition(false) + Stems(20, 1, 2, 58.0006, 15));
+    auto form = OpenAll({a, b, c});
+    EXPECT_EQ(form->machine.spGrDef.size(), 2u);
+    EXPECT_EQ(form->machine.spGrDef[1].spGrName, QStringLiteral("Gran"));
+    const QStringList log = form->Memo6->lines();
+    const QString head = QStringLiteral("Same key but different content; the one read first was kept: ");
+    EXPECT_EQ(log.filter(head).size(), 3) << log.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(log.filter(head + QStringLiteral("SpeciesGroupDefinition 2: b.hpr (kept: a.hpr)")).size(), 1);
+    EXPECT_EQ(log.filter(head + QStringLiteral("ProductDefinition 7: b.hpr (kept: a.hpr)")).size(), 1);
+    EXPECT_EQ(log.filter(head + QStringLiteral("SpeciesGroupDefinition 2: c.hpr (kept: a.hpr)")).size(), 1);
+    EXPECT_TRUE(log.filter(QStringLiteral("SpeciesGroupDefinition 1:")).isEmpty());
+}
+
+TEST_F(Aggregate, StemsDroppedAsRepeatedKeysAreCountedOncePerFile)
+{
+    SetLanguage(false);
+    const QString a = File("a.hpr", SpeciesGroup(1, "Tall") + ObjectDefinition(false) + Stems(1, 3, 1, 58, 15));
+    // Two of a.hpr's keys and one key twice of its own.
+    const QString b = File("b.hpr", SpeciesGroup(1, "Tall") + ObjectDefinition(false) + Stems(2, 4, 1, 58, 15) +
+                                        ProcessedStem(5, 1, 58.001, 15.0));
+    auto form = OpenAll({a, b});
+    EXPECT_EQ(form->aggrMachine.stem.size(), 5u);
+    const QStringList log = form->Memo6->lines();
+    const QStringList dropped = log.filter(QStringLiteral("were dropped: their StemKey had already been read."));
+    ASSERT_EQ(dropped.size(), 1) << log.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(dropped[0].startsWith(QStringLiteral("3 stems"))) << dropped[0].toStdString();
+    // After the file's own line in the log.
+    EXPECT_GT(log.indexOf(dropped[0]), log.indexOf(QStringLiteral("b.hpr:")));
 }
 
 TEST_F(Aggregate, DefinitionsAreReadAfterFilesOfOnlyFelledStems)

@@ -44,6 +44,17 @@ protected:
         const QString path = Write(FixtureName(GetParam()), bytes.toStdString());
         return Open(path);
     }
+    // The fixture with `from` replaced by `to` in its second stem only.
+    static QByteArray SecondStemChanged(const QString& from, const QString& to)
+    {
+        QString text = QString::fromUtf8(FixtureBytes(GetParam()));
+        const qsizetype second = text.indexOf(QStringLiteral("<StemKey>1002</StemKey>"));
+        const qsizetype at = second < 0 ? -1 : text.indexOf(from, second);
+        EXPECT_GE(at, 0) << from.toStdString();
+        if (at >= 0)
+            text.replace(at, from.size(), to);
+        return text.toUtf8();
+    }
 };
 
 } // namespace
@@ -148,14 +159,8 @@ TEST_P(ModuleResultsFile, BadNumberNamesFileStemAndElement)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
         messages.clear();
-        QString text = QString::fromUtf8(FixtureBytes(GetParam()));
         // The change goes into the second stem only.
-        const qsizetype second = text.indexOf(QStringLiteral("<StemKey>1002</StemKey>"));
-        ASSERT_GE(second, 0);
-        const qsizetype at = text.indexOf(c.from, second);
-        ASSERT_GE(at, 0);
-        text.replace(at, c.from.size(), c.to);
-        auto form = OpenText(text.toUtf8());
+        auto form = OpenText(SecondStemChanged(c.from, c.to));
         const QString error = form->creationError;
         EXPECT_TRUE(error.startsWith(c.head)) << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("File: ") + dir.filePath(FixtureName(GetParam()))))
@@ -169,6 +174,45 @@ TEST_P(ModuleResultsFile, BadNumberNamesFileStemAndElement)
         EXPECT_EQ(messages.entries[0].text, error);
         // The stem before the failing one is kept, the failing one is not.
         EXPECT_EQ(form->machine.stem.size(), 1u);
+    }
+}
+
+TEST_P(ModuleResultsFile, RefusalNamesTheAbsentElement)
+{
+    // The element left out of the second stem is the one named, not the one
+    // read before it.
+    struct Case {
+        const char* element;
+        QString from;
+        const char* path; // the end of the element's path
+    };
+    const std::vector<Case> cases{
+        {"ReferenceDiameter", QStringLiteral("<ReferenceDiameter referenceDiameterHeight=\"130\">200</ReferenceDiameter>"),
+         "Stem[2]/SingleTreeProcessedStem/ReferenceDiameter"},
+        {"DBH", QStringLiteral("<DBH>192</DBH>"), "Stem[2]/SingleTreeProcessedStem/DBH"},
+        {"referenceDiameterHeight", QStringLiteral(" referenceDiameterHeight=\"130\">200<"),
+         "Stem[2]/SingleTreeProcessedStem/ReferenceDiameter/@referenceDiameterHeight"},
+    };
+    for (const bool swedish : {false, true}) {
+        SetLanguage(swedish);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.element) + (swedish ? " sv" : " en"));
+            messages.clear();
+            auto form = OpenText(SecondStemChanged(c.from, c.from.startsWith(u' ') ? QStringLiteral(">200<") : QString()));
+            const QString error = form->creationError;
+            const QString missing = swedish ? QStringLiteral("Element som saknas: ") : QStringLiteral("Missing element: ");
+            EXPECT_TRUE(error.contains(missing + QStringLiteral("HarvestedProduction/Machine/") + QLatin1String(c.path)))
+                << error.toStdString();
+            EXPECT_FALSE(error.contains(QStringLiteral("SpeciesGroupKey"))) << error.toStdString();
+            // File, position and key as for a value that does not convert.
+            EXPECT_TRUE(error.contains((swedish ? QStringLiteral("Fil: ") : QStringLiteral("File: ")) +
+                                       dir.filePath(FixtureName(GetParam()))))
+                << error.toStdString();
+            EXPECT_TRUE(error.contains(swedish ? QStringLiteral("Stam: nr 2 i filen, StemKey 1002")
+                                               : QStringLiteral("Stem: no. 2 in the file, StemKey 1002")))
+                << error.toStdString();
+            EXPECT_EQ(form->machine.stem.size(), 1u);
+        }
     }
 }
 

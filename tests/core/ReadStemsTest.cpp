@@ -380,12 +380,14 @@ TEST_F(ReadStemsTest, FellingOrderAppendsAndSkipsKeysAlreadyRead)
     const int lines = form->Memo6->lineCount();
     ASSERT_EQ(lines, 2); // an empty line and the DBH line
 
-    // The same document again: every key is known.
+    // The same document again: every key is known, and the log says so once.
     ReadInto(m);
     EXPECT_EQ(m.stem.size(), 2u);
     EXPECT_EQ(m.felledStem.size(), 1u);
     EXPECT_EQ(m.stemNumArr.size(), 3u);
-    EXPECT_EQ(form->Memo6->lineCount(), lines);
+    ASSERT_EQ(form->Memo6->lineCount(), lines + 1);
+    EXPECT_TRUE(form->Memo6->line(lines).startsWith(QStringLiteral("3 st"))) << form->Memo6->line(lines).toStdString();
+    EXPECT_TRUE(form->Memo6->line(lines).contains(QStringLiteral("StemKey")));
 
     // A target with 2 processed stems and 1 felled: the order continues.
     Load(Hpr(Processed(10, SimpleLog(1)) + Felled(11) + Processed(12, SimpleLog(1))));
@@ -1330,9 +1332,11 @@ TEST_F(ReadStemsTest, StemsReadAheadOnThreadsAreTheStemsReadInOrder)
     EXPECT_GT(r.ahead.taken, 500);
     EXPECT_LT(r.ahead.taken, r.ahead.read);
     EXPECT_EQ(r.messages.count(QStringLiteral("Coordinates may be out of valid bounds!")), 1);
-    ASSERT_EQ(r.memo.size(), 4);
-    EXPECT_TRUE(r.memo[1].contains(QStringLiteral("DBH-values have been corrected"))) << r.memo[1].toStdString();
-    EXPECT_TRUE(r.memo[3].contains(QStringLiteral("stems have been merged"))) << r.memo[3].toStdString();
+    ASSERT_EQ(r.memo.size(), 5) << r.memo.join(QStringLiteral(" | ")).toStdString();
+    // Every 97th stem repeats a key read before: 7 of them.
+    EXPECT_EQ(r.memo[0], QStringLiteral("7 stems were dropped: their StemKey had already been read."));
+    EXPECT_TRUE(r.memo[2].contains(QStringLiteral("DBH-values have been corrected"))) << r.memo[2].toStdString();
+    EXPECT_TRUE(r.memo[4].contains(QStringLiteral("stems have been merged"))) << r.memo[4].toStdString();
     EXPECT_TRUE(r.messages.join(u' ').contains(QStringLiteral("diametervektor")));
 }
 

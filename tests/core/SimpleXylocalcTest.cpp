@@ -684,9 +684,18 @@ TEST(SimpleXylocalcRun, StepsRunInOrderAndUnknownSpeciesAreReported)
     unknown2.spGrKey = 98;
 
     TMachine m = MachineOf({pine, unknown, spruce, unknown2});
-    Run_SimpleXylocalc(m, defs, dict);
+    m.stem[1].stemKey = 11;
+    m.stem[3].stemKey = 13;
+    const std::vector<TUnpreparedStem> unprepared = Run_SimpleXylocalc(m, defs, dict);
 
-    EXPECT_EQ(messages.shown, (QStringList{QStringLiteral("Stam1"), QStringLiteral("Stam3")}));
+    // The stems without a group are returned for the window's one box; the
+    // completion itself shows none.
+    ASSERT_EQ(unprepared.size(), 2u);
+    EXPECT_EQ(unprepared[0].index, 1);
+    EXPECT_EQ(unprepared[0].stemKey, 11);
+    EXPECT_EQ(unprepared[1].index, 3);
+    EXPECT_EQ(unprepared[1].stemKey, 13);
+    EXPECT_TRUE(messages.shown.isEmpty());
     ASSERT_EQ(m.stem.size(), 4u);
 
     // Pine, bh 130 from its group: logPos 500; DBH limit 150 + 370/5 = 224,

@@ -64,3 +64,67 @@ TEST(ExportFolderRule, FolderThatCannotBeMadeIsReported)
 
     EXPECT_FALSE(ExportFolderRule(QString(), QStringLiteral("x"), true).ok);
 }
+
+TEST(ExportFolderRule, FolderThatExistsButTakesNoFilesGetsTheWriteMessage)
+{
+    QTemporaryDir tmp;
+    QString parent = tmp.path(), name = QStringLiteral("readonly");
+    ASSERT_TRUE(QDir(parent).mkdir(name));
+    const QString folder = parent + u'/' + name;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile probe(folder + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        // Rights do not stop this user (root): a folder of the system that
+        // takes no files does.
+        probe.close();
+        probe.remove();
+        parent = QStringLiteral("/sys");
+        name = QStringLiteral("kernel");
+        QFile sys(parent + u'/' + name + QStringLiteral("/probe"));
+        if (!QFileInfo(parent + u'/' + name).isDir() || sys.open(QIODevice::WriteOnly))
+            GTEST_SKIP() << "no folder here refuses a new file";
+    }
+    struct Case {
+        bool swedish;
+        QString start;
+    };
+    const Case cases[] = {
+        {false, QStringLiteral("Could not write in the existing export folder ")},
+        {true, QStringLiteral("Kunde inte skriva i den befintliga exportkatalogen ")},
+    };
+    for (const Case& c : cases) {
+        const ExportFolder f = ExportFolderRule(parent, name, c.swedish);
+        EXPECT_FALSE(f.ok);
+        EXPECT_TRUE(f.error.startsWith(c.start + QDir::toNativeSeparators(parent + u'/' + name) + QStringLiteral(" ("))) << f.error.toStdString();
+        // The system's reason stands in the parentheses.
+        const qsizetype open = f.error.indexOf(u'('), close = f.error.indexOf(QStringLiteral(");"));
+        EXPECT_GT(close, open + 1) << f.error.toStdString();
+        EXPECT_FALSE(f.error.contains(QStringLiteral("create")) || f.error.contains(QStringLiteral("skapa")));
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // No probe file is left behind.
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(ExportFolderRule, FolderThatCannotBeMadeGivesTheSystemsReason)
+{
+    QTemporaryDir tmp;
+    QFile blocker(tmp.path() + QStringLiteral("/taken"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const struct {
+        QString parent, name;
+    } cases[] = {
+        {tmp.path(), QStringLiteral("taken")},                      // a file of that name
+        {tmp.path() + QStringLiteral("/missing"), QStringLiteral("x")}, // no parent folder
+    };
+    for (const auto& c : cases) {
+        const ExportFolder f = ExportFolderRule(c.parent, c.name, false);
+        EXPECT_FALSE(f.ok);
+        EXPECT_TRUE(f.error.startsWith(QStringLiteral("Could not create the export folder ") +
+                                       QDir::toNativeSeparators(c.parent + u'/' + c.name) + QStringLiteral(" (")))
+            << f.error.toStdString();
+        const qsizetype open = f.error.indexOf(QStringLiteral(" (")), close = f.error.indexOf(QStringLiteral(");"));
+        EXPECT_GT(close, open + 2) << f.error.toStdString();
+    }
+}

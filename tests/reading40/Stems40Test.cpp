@@ -86,10 +86,16 @@ TEST_F(Stems40, EmptyRangeAndKnownKeysLeaveTheMachineAsItWas)
     EXPECT_EQ(f->machine.stemNumArr, order);
     EXPECT_EQ(f->machine.stem.size(), 2u);
     EXPECT_FALSE(f->cbInklFalldaStamordn->isEnabled());
+    EXPECT_EQ(f->Memo6->lines(), memo);
+    // Known keys: nothing read, and one log line counts them.
     ReadStems_v4(*f, f->machine, 0, 1);
     EXPECT_EQ(f->machine.stemNumArr, order);
     EXPECT_EQ(f->machine.stem.size(), 2u);
-    EXPECT_EQ(f->Memo6->lines(), memo);
+    const QStringList after = f->Memo6->lines();
+    ASSERT_EQ(after.size(), memo.size() + 1);
+    EXPECT_EQ(after.mid(0, memo.size()), memo);
+    EXPECT_TRUE(after.back().startsWith(QStringLiteral("2 st")) && after.back().contains(QStringLiteral("StemKey")))
+        << after.back().toStdString();
 }
 
 TEST_F(Stems40, ProcessingCategoryDecidesTheKindOfStem)

@@ -6,6 +6,8 @@
 #include "widgets/RecordingFakes.h"
 #include "widgets/UserSettings.h"
 
+#include "../support/ShownBox.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -130,6 +132,60 @@ TEST(MessageService, ExceptionsBecomeTheirExactMessages)
     fake.clear();
     InvokeHandler([] {});
     EXPECT_TRUE(fake.entries.empty());
+}
+
+TEST(MessageService, LongTextsGiveABoxThatFitsTheScreen)
+{
+    QString oneLine, manyLines;
+    for (int k = 0; k < 5000; ++k) {
+        oneLine += QString::number(100000 + k) + QStringLiteral(", ");
+        manyLines += QStringLiteral("Line %1\r\n").arg(k);
+    }
+    const struct {
+        const char* name;
+        QString text;
+        bool cut;
+    } cases[] = {
+        {"short", QStringLiteral("Two lines\rof text"), false},
+        {"one long line", oneLine, true},
+        {"many lines", manyLines, true},
+        {"a long path", QStringLiteral("File: ") + QString(180, u'p'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fitted = FittedBoxText(c.text);
+        EXPECT_EQ(fitted == c.text, !c.cut);
+        if (c.cut) {
+            EXPECT_TRUE(fitted.endsWith(QStringLiteral("...")));
+            // Line ends as the box shows them.
+            EXPECT_TRUE(QString(c.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).startsWith(fitted.left(50)));
+        }
+        const stemlyx::testing::TShownBox shown = stemlyx::testing::ShowThroughQt(c.text);
+        ASSERT_TRUE(shown.seen);
+        EXPECT_LE(shown.frame.height(), 768);
+        EXPECT_LE(shown.frame.width(), 1366);
+        EXPECT_TRUE(shown.frame.contains(shown.ok));
+    }
+}
+
+TEST(MessageService, FirstItemsAndTheCountOfTheRest)
+{
+    QStringList items;
+    for (int k = 1; k <= 12; ++k)
+        items << QString::number(k);
+    const struct {
+        int count;
+        bool swedish;
+        QString text;
+    } cases[] = {
+        {0, false, QString()},
+        {3, false, QStringLiteral("1; 2; 3")},
+        {10, false, QStringLiteral("1; 2; 3; 4; 5; 6; 7; 8; 9; 10")},
+        {11, false, QStringLiteral("1; 2; 3; 4; 5; 6; 7; 8; 9; 10; and 1 more: see the log")},
+        {12, true, QStringLiteral("1; 2; 3; 4; 5; 6; 7; 8; 9; 10; och 2 till: se loggen")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirstItemsText(items.mid(0, c.count), QStringLiteral("; "), c.swedish), c.text) << c.count;
 }
 
 TEST(MessageService, FilterPairsBecomeQtFilters)
