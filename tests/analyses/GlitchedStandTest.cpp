@@ -12,6 +12,10 @@
 #include <QLabel>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include <gtest/gtest.h>
 
 using namespace stemlyx;
@@ -111,6 +115,11 @@ TEST_F(GlitchedStand, MapsCellsAndAreaAreThoseOfTheStandWithoutTheStem)
         {"170 km north", "61.53", "10.8"},
         {"600 km north", "65.4", "10.8"},
         {"another continent", "-33.9", "18.4"},
+        // No place on the earth: a stem without coordinates.
+        {"latitude 91, longitude -200", "91", "-200"},
+        {"latitude -91", "-91", "10.8"},
+        {"latitude 95", "95", "10.8"},
+        {"longitude 400", "60", "400"},
     };
     for (const Case& c : cases) {
         const TMaps moved = Maps(Moved(QStringLiteral("moved.hpr"), c.lat, c.lon));
@@ -148,4 +157,58 @@ TEST_F(GlitchedStand, PositionsStayAsRecordedAndTheLogNamesTheStemOnce)
     // A second refresh finds the stem again but does not name it again.
     f->RefreshAll();
     EXPECT_EQ(FarLines(*f).size(), 1);
+}
+
+// The first stem moved off the stand by a few kilometres, as a glitch moves
+// it: dropped from the maps and the area when it lies 2.4 km or more from
+// every other stem, kept at 1.5 km, in every direction.
+TEST_F(GlitchedStand, AStemMovedAFewKilometresIsDroppedByItsDistance)
+{
+    const TMaps without = Maps(WithoutFirst());
+    std::vector<TStemCoord> rest;
+    {
+        auto f = Open(WithoutFirst());
+        for (const TStem& s : f->machine.stem)
+            if (HasGridPosition(s.stemCoord))
+                rest.push_back(s.stemCoord);
+        for (const TStem& s : f->machine.felledStem)
+            if (HasGridPosition(s.stemCoord))
+                rest.push_back(s.stemCoord);
+    }
+    ASSERT_GT(rest.size(), 10u);
+    const double pi = std::acos(-1.0);
+    for (const double km : {1.5, 2.4, 2.9, 3.8, 5.0})
+        for (int dir = 0; dir < 8; dir += 3) {
+            const double ux = std::cos(dir * pi / 4), uy = std::sin(dir * pi / 4);
+            const TStemCoord* edge = &rest.front();
+            for (const TStemCoord& c : rest)
+                if (ux * c.SW99X + uy * c.SW99Y > ux * edge->SW99X + uy * edge->SW99Y)
+                    edge = &c;
+            // Degrees of a metre north and east, near enough at this place.
+            const double lat = edge->lat + ux * km * 1000 / 111400;
+            const double lon = edge->long_ + uy * km * 1000 / (111400 * std::cos(edge->lat * pi / 180));
+            const std::string what = std::to_string(km) + " km at " + std::to_string(dir * 45) + " degrees";
+            const QString path = Moved(QStringLiteral("moved.hpr"), QByteArray::number(lat, 'f', 7).constData(),
+                                       QByteArray::number(lon, 'f', 7).constData());
+            {
+                auto f = Open(path);
+                const TStem* first = StemOfEntry(f->machine, f->machine.stemNumArr.at(0));
+                ASSERT_TRUE(first && HasGridPosition(first->stemCoord)) << what;
+                double nearest = 1e12;
+                for (const TStemCoord& c : rest)
+                    nearest = std::min(nearest, std::hypot(c.SW99X - first->stemCoord.SW99X, c.SW99Y - first->stemCoord.SW99Y));
+                EXPECT_NEAR(nearest, km * 1000, km * 20) << what;
+            }
+            const TMaps moved = Maps(path);
+            if (km < 2) {
+                EXPECT_TRUE(moved.farLines.isEmpty()) << what;
+                EXPECT_NE(moved.areal, without.areal) << what;
+                continue;
+            }
+            ASSERT_EQ(moved.farLines.size(), 1) << what;
+            EXPECT_EQ(moved.areal, without.areal) << what;
+            EXPECT_EQ(moved.delimit, without.delimit) << what;
+            EXPECT_EQ(moved.cellX, without.cellX) << what;
+            EXPECT_EQ(moved.area, without.area) << what;
+        }
 }
