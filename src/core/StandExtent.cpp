@@ -316,30 +316,26 @@ TMachine::TStand MapBounds(const TMachine& m) { return m.stand.set ? m.stand : r
 
 QString FarPositionText(const TFarPosition& f, bool swedish)
 {
+    QString text;
     if (f.impossible)
-        return (swedish ? QStringLiteral("Stam %1 (nr %2 i avverkningsordningen): latitud %3 och longitud %4 är ingen "
-                                         "position; stammen räknas som en stam utan koordinater.")
-                        : QStringLiteral("Stem %1 (no. %2 in the felling order): latitude %3 and longitude %4 are no "
-                                         "position; the stem counts as one without coordinates."))
-            .arg(f.stemKey)
-            .arg(f.order + 1)
-            .arg(FloatToStr(f.lat), FloatToStr(f.lon));
-    const QString km = FloatToStr(Round(f.distance / 100) / 10.0);
-    if (f.unprojected)
-        return (swedish ? QStringLiteral("Stam %1 (nr %2 i avverkningsordningen): positionen kan inte visas i "
-                                         "kartans koordinatsystem, %3 km från beståndet; den visas inte på kartorna.")
-                        : QStringLiteral("Stem %1 (no. %2 in the felling order): its position cannot be shown in the "
-                                         "map's grid, %3 km from the stand; it is left out of the maps."))
-            .arg(f.stemKey)
-            .arg(f.order + 1)
-            .arg(km);
-    return (swedish ? QStringLiteral("Stam %1 (nr %2 i avverkningsordningen) ligger %3 km från beståndet; "
-                                     "den visas inte på kartorna.")
-                    : QStringLiteral("Stem %1 (no. %2 in the felling order) lies %3 km from the stand; it is left "
-                                     "out of the maps."))
-        .arg(f.stemKey)
-        .arg(f.order + 1)
-        .arg(km);
+        text = swedish ? QStringLiteral("Stam %1 (nr %2 i avverkningsordningen): latitud %3 och longitud %4 är ingen "
+                                        "position; stammen räknas som en stam utan koordinater.")
+                       : QStringLiteral("Stem %1 (no. %2 in the felling order): latitude %3 and longitude %4 are no "
+                                        "position; the stem counts as one without coordinates.");
+    else if (f.unprojected)
+        text = swedish ? QStringLiteral("Stam %1 (nr %2 i avverkningsordningen): positionen kan inte visas i "
+                                        "kartans koordinatsystem, %3 km från beståndet; den visas inte på kartorna.")
+                       : QStringLiteral("Stem %1 (no. %2 in the felling order): its position cannot be shown in the "
+                                        "map's grid, %3 km from the stand; it is left out of the maps.");
+    else
+        text = swedish ? QStringLiteral("Stam %1 (nr %2 i avverkningsordningen) ligger %3 km från beståndet; "
+                                        "den visas inte på kartorna.")
+                       : QStringLiteral("Stem %1 (no. %2 in the felling order) lies %3 km from the stand; it is left "
+                                        "out of the maps.");
+    text = text.arg(f.stemKey).arg(f.order + 1);
+    if (f.impossible)
+        return text.arg(FloatToStr(f.lat), FloatToStr(f.lon));
+    return text.arg(FloatToStr(Round(f.distance / 100) / 10.0));
 }
 
 QString NoUsablePositionText(bool swedish)
