@@ -1,6 +1,7 @@
 // A real file whose first stem was moved far off by a position glitch: the
 // maps, the cells, the area and the delimiting map are those of the file
 // without that stem, and the log names the stem once.
+#include "analyses/Delimiting.h"
 #include "analyses/MapAnalyses.h"
 #include "analyses/MapSetup.h"
 #include "common/Numbers.h"
@@ -58,6 +59,7 @@ protected:
         QString volumeTop, meanStemTop;
         double area = 0;
         QStringList farLines;
+        bool spreadWarning = false;
     };
     static QRectF Axes(const TMapCanvas* c)
     {
@@ -94,6 +96,7 @@ protected:
         auto a = OpenAggregate({path});
         a->PrepAggrSplit();
         m.delimit = Axes(a->chartAvgr);
+        m.spreadWarning = DelimitCoordinateSpread(a->aggrMachine).spread > 1.0;
         return m;
     }
 };
@@ -104,6 +107,7 @@ TEST_F(GlitchedStand, MapsCellsAndAreaAreThoseOfTheStandWithoutTheStem)
 {
     const TMaps without = Maps(WithoutFirst());
     EXPECT_TRUE(without.farLines.isEmpty()) << without.farLines.join(QStringLiteral("\n")).toStdString();
+    EXPECT_FALSE(without.spreadWarning);
     ASSERT_GT(without.cellX.size(), 0u);
     ASSERT_GT(without.area, 0);
 
@@ -111,15 +115,16 @@ TEST_F(GlitchedStand, MapsCellsAndAreaAreThoseOfTheStandWithoutTheStem)
         const char* what;
         const char* lat;
         const char* lon;
+        bool spreadWarning; // of the delimiting tab: over 1 degree between usable positions
     } cases[] = {
-        {"170 km north", "61.53", "10.8"},
-        {"600 km north", "65.4", "10.8"},
-        {"another continent", "-33.9", "18.4"},
+        {"170 km north", "61.53", "10.8", true},
+        {"600 km north", "65.4", "10.8", true},
+        {"another continent", "-33.9", "18.4", false},
         // No place on the earth: a stem without coordinates.
-        {"latitude 91, longitude -200", "91", "-200"},
-        {"latitude -91", "-91", "10.8"},
-        {"latitude 95", "95", "10.8"},
-        {"longitude 400", "60", "400"},
+        {"latitude 91, longitude -200", "91", "-200", false},
+        {"latitude -91", "-91", "10.8", false},
+        {"latitude 95", "95", "10.8", false},
+        {"longitude 400", "60", "400", false},
     };
     for (const Case& c : cases) {
         const TMaps moved = Maps(Moved(QStringLiteral("moved.hpr"), c.lat, c.lon));
@@ -136,6 +141,7 @@ TEST_F(GlitchedStand, MapsCellsAndAreaAreThoseOfTheStandWithoutTheStem)
         EXPECT_EQ(moved.volumeTop, without.volumeTop) << c.what;
         EXPECT_EQ(moved.meanStemTop, without.meanStemTop) << c.what;
         EXPECT_EQ(moved.area, without.area) << c.what;
+        EXPECT_EQ(moved.spreadWarning, c.spreadWarning) << c.what;
         ASSERT_EQ(moved.farLines.size(), 1) << c.what << ": " << moved.farLines.join('\n').toStdString();
         EXPECT_TRUE(moved.farLines[0].contains(QStringLiteral("(nr 1 i avverkningsordningen)"))) << c.what;
     }
