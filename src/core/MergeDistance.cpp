@@ -41,16 +41,14 @@ bool TChildForm::CheckMergeDistance(int& maxDist)
     const IXMLNode machineNode = reading::FirstMachine(root);
     const std::vector<IXMLNode> stems = reading::Children(machineNode, "Stem");
 
-    // Positions at latitude and longitude below 1 degree are blanked, so that
-    // the stem reader takes them as absent.
-    for (const IXMLNode& stem : stems)
-        for (const IXMLNode& item : reading::Children(stem, "StemCoordinates"))
-            reading::BlankZeroPosition(item);
-
     std::vector<TGridPoint> points;
     points.reserve(stems.size());
     for (const IXMLNode& stem : stems) {
         const reading::TPositionItems items = reading::FindPositionItems(stem);
+        // Positions at latitude and longitude below 1 degree are blanked, so
+        // that the stem reader takes them as absent.
+        for (const IXMLNode& item : items.all)
+            reading::BlankZeroPosition(item);
         if (items.all.empty())
             continue;
         const QString latText = reading::TextOf(reading::Child(items.base, "Latitude"));
