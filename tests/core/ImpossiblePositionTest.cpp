@@ -36,7 +36,7 @@ const TImpossible kImpossible[] = {
 
 class ImpossiblePosition : public ChildFixture {
 protected:
-    static QStringList Lines(const TChildForm& f, const QString& part) { return f.Memo6->lines().filter(part); }
+    static QStringList Lines(const TChildForm& f, const QString& text) { return f.Memo6->lines().filter(text); }
 };
 
 } // namespace
