@@ -28,7 +28,8 @@ int TDelimitSelection::selectedCount() const
 
 const TStemCoord& DelimitDrawnPosition(const TStem& s)
 {
-    return s.stemCoordCraneTip.lat != 0 ? s.stemCoordCraneTip : s.stemCoord;
+    const TStemCoord& tip = s.stemCoordCraneTip;
+    return tip.lat != 0 && IsGeodetic(tip.lat, tip.long_) ? tip : s.stemCoord;
 }
 
 int DelimitSpeciesIndex(const TStem& s, const QHash<int, int>& spGrIndexDict)

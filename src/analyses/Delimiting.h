@@ -85,8 +85,8 @@ struct TDelimitSelection {
     const TMachine* indexed = nullptr;
 };
 
-// The position a stem is drawn at: the crane tip when its latitude is not 0,
-// else the base machine.
+// The position a stem is drawn at: the crane tip when its latitude is not 0
+// and it is a place on the earth, else the base machine.
 const TStemCoord& DelimitDrawnPosition(const TStem& s);
 
 // The species-group index of a stem through the window's dictionary (-1 when

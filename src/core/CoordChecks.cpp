@@ -32,6 +32,10 @@ void TChildForm::FindMapStand(TMachine& m)
             farStemsLogged.insert(f.stemKey);
             lines << FarPositionText(f, ChildSwedish);
         }
+    if (!noUsablePositionLogged && NoUsablePosition(m)) {
+        noUsablePositionLogged = true;
+        lines << NoUsablePositionText(ChildSwedish);
+    }
     if (!lines.isEmpty())
         Memo6->addLines(lines);
 }

@@ -1,13 +1,15 @@
-// Merge-distance check of a further file of an aggregate: the first stem
-// with a usable base-machine position must lie within the merge limit of
-// the aggregate's largest grid X and Y.
+// Merge-distance check of a further file of an aggregate: the file's stand
+// (its base-machine positions without those far from the rest) must lie
+// within the merge limit of the aggregate's stand, per grid axis.
 #include "common/Numbers.h"
 #include "core/CoordTransform.h"
 #include "core/HprDocuments.h"
 #include "core/ReaderShared.h"
+#include "core/StandExtent.h"
 #include "core/StemlyxChild.h"
 #include "widgets/AppState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,6 +22,9 @@ using xml::IXMLNode;
 // Largest distance per grid axis, metres, between a further file and the
 // stems already in the aggregate.
 constexpr double kMergeLimit = 10000.0;
+
+// Gap between two ranges, 0 when they overlap.
+double gap(double lo1, double hi1, double lo2, double hi2) { return std::max({0.0, lo2 - hi1, lo1 - hi2}); }
 
 } // namespace
 
@@ -36,14 +41,14 @@ bool TChildForm::CheckMergeDistance(int& maxDist)
     const IXMLNode machineNode = reading::FirstMachine(root);
     const std::vector<IXMLNode> stems = reading::Children(machineNode, "Stem");
 
-    // Positions at latitude and longitude below 1 degree are blanked, so that
-    // the stem reader takes them as absent.
-    for (const IXMLNode& stem : stems)
-        for (const IXMLNode& item : reading::Children(stem, "StemCoordinates"))
-            reading::BlankZeroPosition(item);
-
+    std::vector<TGridPoint> points;
+    points.reserve(stems.size());
     for (const IXMLNode& stem : stems) {
         const reading::TPositionItems items = reading::FindPositionItems(stem);
+        // Positions at latitude and longitude below 1 degree are blanked, so
+        // that the stem reader takes them as absent.
+        for (const IXMLNode& item : items.all)
+            reading::BlankZeroPosition(item);
         if (items.all.empty())
             continue;
         const QString latText = reading::TextOf(reading::Child(items.base, "Latitude"));
@@ -52,22 +57,26 @@ bool TChildForm::CheckMergeDistance(int& maxDist)
 
         float lat = static_cast<float>(StrToFloat(latText));
         float lon = static_cast<float>(StrToFloat(reading::TextOf(reading::Child(items.base, "Longitude"))));
+        if (!IsGeodetic(lat, lon))
+            continue;
         if (lat < 10.0f)
             lat = lat + 10.0f;
         if (lon < 10.0f)
             lon = lon + 10.0f;
-        double x = 0, y = 0;
-        GeodeticToGrid(lat, lon, x, y, CoordSyst);
-        const double dX = std::fabs(x - aggrMachine.maxX);
-        const double dY = std::fabs(y - aggrMachine.maxY);
-        if (dX > maxDist)
-            maxDist = SaturatedInt(Round(dX));
-        if (dY > maxDist)
-            maxDist = SaturatedInt(Round(dY));
-        if (dX > kMergeLimit || dY > kMergeLimit)
-            result = false;
-        break; // the first usable position decides
+        TGridPoint p;
+        GeodeticToGrid(lat, lon, p.x, p.y, CoordSyst);
+        points.push_back(p);
     }
+
+    const TGridBox file = StandBox(points);
+    const TGridBox aggregate = StandBoxOf(aggrMachine);
+    if (!file.set || !aggregate.set)
+        return result;
+    const double dX = gap(file.minX, file.maxX, aggregate.minX, aggregate.maxX);
+    const double dY = gap(file.minY, file.maxY, aggregate.minY, aggregate.maxY);
+    maxDist = SaturatedInt(Round(std::max(dX, dY)));
+    if (dX > kMergeLimit || dY > kMergeLimit)
+        result = false;
     return result;
 }
 

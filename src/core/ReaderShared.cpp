@@ -142,6 +142,11 @@ TProjector::TProjector()
 
 void TProjector::Project(TStemCoord& c, double lat, double lon) const
 {
+    if (!IsGeodetic(c.lat, c.long_) || !IsGeodetic(lat, lon)) {
+        c.RT90X = c.RT90Y = 0;
+        c.SW99X = c.SW99Y = 0.0;
+        return;
+    }
     double x = 0, y = 0;
     GeodeticToGrid(lat, lon, x, y, GridSystem::RT90);
     c.RT90X = SaturatedInt(Round(x));

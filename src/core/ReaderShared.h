@@ -84,6 +84,9 @@ class TProjector {
 public:
     // The grid named by CoordSyst; an unknown name raises its error.
     TProjector();
+    // Projects (lat, lon), c's position as read or moved from below 10
+    // degrees; when c's latitude and longitude as read are no place on the
+    // earth, c gets no grid position.
     void Project(TStemCoord& c, double lat, double lon) const;
 
 private:

@@ -548,6 +548,9 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
         c.alt = altitude(items.base);
         PositionDetails(items.base, c);
         projectMoved(c, Texts().baseOutOfBounds);
+        // A latitude or longitude off the earth is a missing position.
+        if (!IsGeodetic(c.lat, c.long_))
+            missingCoord();
         if (alone_ && !alone_->immediate)
             alone_->widen = true;
         else

@@ -77,6 +77,8 @@ public:
     double markSize = 0;
     // Stem keys whose far position the log has named.
     QSet<std::int64_t> farStemsLogged;
+    // Whether the log has said that no stem has a usable position.
+    bool noUsablePositionLogged = false;
     std::array<int, 3> chartUttYmax{};
     int trackBar1Pos = 0;
     int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;

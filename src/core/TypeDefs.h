@@ -85,6 +85,14 @@ struct TStemCoord {
     float BearingAsDecimal = 0.0f;
 };
 
+// Whether a latitude and a longitude can be a place on the earth: finite,
+// latitude within -90..90 and longitude within -180..180 degrees. Others
+// are no position and get no grid position.
+inline bool IsGeodetic(double lat, double lon) noexcept
+{
+    return std::isfinite(lat) && std::isfinite(lon) && lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180;
+}
+
 // Whether a position was projected: both SWEREF 99 coordinates finite and
 // above 0.
 inline bool HasGridPosition(const TStemCoord& c) noexcept

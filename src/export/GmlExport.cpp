@@ -2,6 +2,7 @@
 
 #include "analyses/ForestData.h"
 #include "common/Numbers.h"
+#include "core/StandExtent.h"
 #include "core/StemlyxChild.h"
 #include "export/ExportFiles.h"
 #include "export/WindowExportFolder.h"
@@ -118,13 +119,15 @@ TGmlInput GmlInputOf(TChildForm& form)
     TGmlInput in;
     in.areal = m.areal;
     in.useEstimatedArea = form.cbAnvBerAreal && form.cbAnvBerAreal->isChecked();
-    in.hasExtent = m.maxX > 0 && m.minX <= m.maxX && m.minY <= m.maxY;
-    in.minX = m.minX;
-    in.maxX = m.maxX;
-    in.minY = m.minY;
-    in.maxY = m.maxY;
-    in.minRT90X = m.minRT90X;
-    in.minRT90Y = m.minRT90Y;
+    // The object's outline is the stand the maps show.
+    const TMachine::TStand stand = MapBounds(m);
+    in.hasExtent = stand.maxX > 0 && stand.minX <= stand.maxX && stand.minY <= stand.maxY;
+    in.minX = stand.minX;
+    in.maxX = stand.maxX;
+    in.minY = stand.minY;
+    in.maxY = stand.maxY;
+    in.minRT90X = stand.minRT90X;
+    in.minRT90Y = stand.minRT90Y;
     if (form.rbGmlRT90 && form.rbGmlRT90->isChecked())
         in.srs = TGmlSrs::RT90;
     else if (form.rbGmlSWEREF99 && form.rbGmlSWEREF99->isChecked())

@@ -329,6 +329,29 @@ TEST(DelimitSpreadTest, OnlyJumpsFromAPreviousPositionedStemAreSuspect)
     EXPECT_EQ(lone.spread, 0);
 }
 
+TEST(DelimitSpreadTest, ACraneTipOffTheEarthIsNoPosition)
+{
+    // The crane tip of stem 2 reads latitude 95 and has no grid position:
+    // the stem is drawn and counted at its base position.
+    TStem first = MakeStem(1, 11, 100, 100);
+    TStem tip = MakeStem(2, 11, 110, 110);
+    tip.stemCoordCraneTip.lat = 95;
+    tip.stemCoordCraneTip.long_ = 15;
+    TStem beyond = MakeStem(3, 11, 120, 120);
+    beyond.stemCoordCraneTip.lat = 58.0002;
+    beyond.stemCoordCraneTip.long_ = 400;
+    const TMachine a = MakeAggregate({first, tip, beyond});
+    for (const TStem& s : a.stem)
+        EXPECT_EQ(&DelimitDrawnPosition(s), &s.stemCoord) << s.stemKey;
+    const TDelimitSpread s = DelimitCoordinateSpread(a);
+    EXPECT_LT(s.spread, 0.001);
+    EXPECT_TRUE(s.suspectKeys.isEmpty());
+    // A crane tip on the earth is drawn.
+    TStem placed = MakeStem(4, 11, 130, 130);
+    placed.stemCoordCraneTip = MakeStem(4, 11, 131, 131).stemCoord;
+    EXPECT_EQ(&DelimitDrawnPosition(placed), &placed.stemCoordCraneTip);
+}
+
 TEST(StemNumberReportTest, RangeMissingCountAndCappedList)
 {
     TMachine m = MakeAggregate({MakeStem(1, 11, 1, 1), MakeStem(2, 11, 1, 1), MakeStem(5, 11, 1, 1)});

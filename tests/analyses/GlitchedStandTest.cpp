@@ -1,6 +1,7 @@
 // A real file whose first stem was moved far off by a position glitch: the
 // maps, the cells, the area and the delimiting map are those of the file
 // without that stem, and the log names the stem once.
+#include "analyses/Delimiting.h"
 #include "analyses/MapAnalyses.h"
 #include "analyses/MapSetup.h"
 #include "common/Numbers.h"
@@ -11,6 +12,10 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +59,7 @@ protected:
         QString volumeTop, meanStemTop;
         double area = 0;
         QStringList farLines;
+        bool spreadWarning = false;
     };
     static QRectF Axes(const TMapCanvas* c)
     {
@@ -90,6 +96,7 @@ protected:
         auto a = OpenAggregate({path});
         a->PrepAggrSplit();
         m.delimit = Axes(a->chartAvgr);
+        m.spreadWarning = DelimitCoordinateSpread(a->aggrMachine).spread > 1.0;
         return m;
     }
 };
@@ -100,6 +107,7 @@ TEST_F(GlitchedStand, MapsCellsAndAreaAreThoseOfTheStandWithoutTheStem)
 {
     const TMaps without = Maps(WithoutFirst());
     EXPECT_TRUE(without.farLines.isEmpty()) << without.farLines.join(QStringLiteral("\n")).toStdString();
+    EXPECT_FALSE(without.spreadWarning);
     ASSERT_GT(without.cellX.size(), 0u);
     ASSERT_GT(without.area, 0);
 
@@ -107,10 +115,16 @@ TEST_F(GlitchedStand, MapsCellsAndAreaAreThoseOfTheStandWithoutTheStem)
         const char* what;
         const char* lat;
         const char* lon;
+        bool spreadWarning; // of the delimiting tab: over 1 degree between usable positions
     } cases[] = {
-        {"170 km north", "61.53", "10.8"},
-        {"600 km north", "65.4", "10.8"},
-        {"another continent", "-33.9", "18.4"},
+        {"170 km north", "61.53", "10.8", true},
+        {"600 km north", "65.4", "10.8", true},
+        {"another continent", "-33.9", "18.4", false},
+        // No place on the earth: a stem without coordinates.
+        {"latitude 91, longitude -200", "91", "-200", false},
+        {"latitude -91", "-91", "10.8", false},
+        {"latitude 95", "95", "10.8", false},
+        {"longitude 400", "60", "400", false},
     };
     for (const Case& c : cases) {
         const TMaps moved = Maps(Moved(QStringLiteral("moved.hpr"), c.lat, c.lon));
@@ -127,6 +141,7 @@ TEST_F(GlitchedStand, MapsCellsAndAreaAreThoseOfTheStandWithoutTheStem)
         EXPECT_EQ(moved.volumeTop, without.volumeTop) << c.what;
         EXPECT_EQ(moved.meanStemTop, without.meanStemTop) << c.what;
         EXPECT_EQ(moved.area, without.area) << c.what;
+        EXPECT_EQ(moved.spreadWarning, c.spreadWarning) << c.what;
         ASSERT_EQ(moved.farLines.size(), 1) << c.what << ": " << moved.farLines.join('\n').toStdString();
         EXPECT_TRUE(moved.farLines[0].contains(QStringLiteral("(nr 1 i avverkningsordningen)"))) << c.what;
     }
@@ -148,4 +163,58 @@ TEST_F(GlitchedStand, PositionsStayAsRecordedAndTheLogNamesTheStemOnce)
     // A second refresh finds the stem again but does not name it again.
     f->RefreshAll();
     EXPECT_EQ(FarLines(*f).size(), 1);
+}
+
+// The first stem moved off the stand by a few kilometres, as a glitch moves
+// it: dropped from the maps and the area when it lies 2.4 km or more from
+// every other stem, kept at 1.5 km, in every direction.
+TEST_F(GlitchedStand, AStemMovedAFewKilometresIsDroppedByItsDistance)
+{
+    const TMaps without = Maps(WithoutFirst());
+    std::vector<TStemCoord> rest;
+    {
+        auto f = Open(WithoutFirst());
+        for (const TStem& s : f->machine.stem)
+            if (HasGridPosition(s.stemCoord))
+                rest.push_back(s.stemCoord);
+        for (const TStem& s : f->machine.felledStem)
+            if (HasGridPosition(s.stemCoord))
+                rest.push_back(s.stemCoord);
+    }
+    ASSERT_GT(rest.size(), 10u);
+    const double pi = std::acos(-1.0);
+    for (const double km : {1.5, 2.4, 2.9, 3.8, 5.0})
+        for (int dir = 0; dir < 8; dir += 3) {
+            const double ux = std::cos(dir * pi / 4), uy = std::sin(dir * pi / 4);
+            const TStemCoord* edge = &rest.front();
+            for (const TStemCoord& c : rest)
+                if (ux * c.SW99X + uy * c.SW99Y > ux * edge->SW99X + uy * edge->SW99Y)
+                    edge = &c;
+            // Degrees of a metre north and east, near enough at this place.
+            const double lat = edge->lat + ux * km * 1000 / 111400;
+            const double lon = edge->long_ + uy * km * 1000 / (111400 * std::cos(edge->lat * pi / 180));
+            const std::string what = std::to_string(km) + " km at " + std::to_string(dir * 45) + " degrees";
+            const QString path = Moved(QStringLiteral("moved.hpr"), QByteArray::number(lat, 'f', 7).constData(),
+                                       QByteArray::number(lon, 'f', 7).constData());
+            {
+                auto f = Open(path);
+                const TStem* first = StemOfEntry(f->machine, f->machine.stemNumArr.at(0));
+                ASSERT_TRUE(first && HasGridPosition(first->stemCoord)) << what;
+                double nearest = 1e12;
+                for (const TStemCoord& c : rest)
+                    nearest = std::min(nearest, std::hypot(c.SW99X - first->stemCoord.SW99X, c.SW99Y - first->stemCoord.SW99Y));
+                EXPECT_NEAR(nearest, km * 1000, km * 20) << what;
+            }
+            const TMaps moved = Maps(path);
+            if (km < 2) {
+                EXPECT_TRUE(moved.farLines.isEmpty()) << what;
+                EXPECT_NE(moved.areal, without.areal) << what;
+                continue;
+            }
+            ASSERT_EQ(moved.farLines.size(), 1) << what;
+            EXPECT_EQ(moved.areal, without.areal) << what;
+            EXPECT_EQ(moved.delimit, without.delimit) << what;
+            EXPECT_EQ(moved.cellX, without.cellX) << what;
+            EXPECT_EQ(moved.area, without.area) << what;
+        }
 }

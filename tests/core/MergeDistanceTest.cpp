@@ -3,6 +3,7 @@
 #include "common/Numbers.h"
 #include "core/CoordTransform.h"
 #include "core/HprDocuments.h"
+#include "core/ReaderShared.h"
 #include "core/StemlyxChild.h"
 #include "hprmodel/XmlDocument.h"
 #include "widgets/AppState.h"
@@ -76,14 +77,19 @@ protected:
         doc = xml::Document::LoadFromString(xml);
         HprDocV2 = hpr::v21::BindHarvestedProduction(doc);
     }
-    // The aggregate's largest X and Y put whole metres south and west of a
-    // position (the distances then round to those metres).
+    // An aggregate whose stand is one point, its extent as recorded.
+    void Corner(int x, int y)
+    {
+        form->aggrMachine.minX = form->aggrMachine.maxX = x;
+        form->aggrMachine.minY = form->aggrMachine.maxY = y;
+    }
+    // The aggregate put whole metres south and west of a position (the
+    // distances then round to those metres).
     void AggregateAt(const std::string& lat, const std::string& lon, int dX, int dY)
     {
         double x = 0, y = 0;
         Grid(lat, lon, x, y);
-        form->aggrMachine.maxX = static_cast<int>(Round(x)) - dX;
-        form->aggrMachine.maxY = static_cast<int>(Round(y)) - dY;
+        Corner(static_cast<int>(Round(x)) - dX, static_cast<int>(Round(y)) - dY);
     }
     std::string Texts(const char* xpath)
     {
@@ -118,21 +124,19 @@ TEST_F(MergeDistanceTest, DistanceLimitPerAxis)
     Load(Hpr(StemWith(Base(lat, lon))));
 
     // 5000 m north and 200 m west of the aggregate's corner.
-    form->aggrMachine.maxX = static_cast<int>(Round(x)) - 5000;
-    form->aggrMachine.maxY = 500200;
+    Corner(static_cast<int>(Round(x)) - 5000, 500200);
     int maxDist = 0;
     EXPECT_TRUE(form->CheckMergeDistance(maxDist));
     EXPECT_EQ(maxDist, Round(x - form->aggrMachine.maxX));
     EXPECT_EQ(maxDist, 5000);
 
     // Exactly 10000 m east passes.
-    form->aggrMachine.maxX = static_cast<int>(Round(x));
-    form->aggrMachine.maxY = 490000;
+    Corner(static_cast<int>(Round(x)), 490000);
     EXPECT_TRUE(form->CheckMergeDistance(maxDist));
     EXPECT_EQ(maxDist, 10000);
-    form->aggrMachine.maxY = 510000;
+    Corner(static_cast<int>(Round(x)), 510000);
     EXPECT_TRUE(form->CheckMergeDistance(maxDist));
-    form->aggrMachine.maxY = 489999;
+    Corner(static_cast<int>(Round(x)), 489999);
     EXPECT_FALSE(form->CheckMergeDistance(maxDist));
     EXPECT_EQ(maxDist, 10001);
 }
@@ -152,8 +156,7 @@ TEST_F(MergeDistanceTest, ALittleBeyondTheLimitFails)
     }
     ASSERT_FALSE(lat.empty());
     Load(Hpr(StemWith(Base(lat, "15.0"))));
-    form->aggrMachine.maxX = static_cast<int>(std::floor(x)) - 10000;
-    form->aggrMachine.maxY = 500000;
+    Corner(static_cast<int>(std::floor(x)) - 10000, 500000);
     int maxDist = 0;
     EXPECT_FALSE(form->CheckMergeDistance(maxDist));
     EXPECT_GT(x - form->aggrMachine.maxX, 10000.0);
@@ -190,22 +193,67 @@ TEST_F(MergeDistanceTest, WhichPositionOfAStemDecides)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        Load(Hpr(StemWith(c.positions) + StemWith(Base("67.0", "20.0"))));
+        Load(Hpr(StemWith(c.positions)));
         AggregateAt(c.lat, c.lon, 0, 0);
         int maxDist = -1;
         EXPECT_TRUE(form->CheckMergeDistance(maxDist));
         EXPECT_LE(maxDist, 1);
         // The same aggregate 200 km away refuses it.
-        form->aggrMachine.maxX += 200000;
+        Corner(form->aggrMachine.maxX + 200000, form->aggrMachine.maxY);
         EXPECT_FALSE(form->CheckMergeDistance(maxDist));
         EXPECT_GE(maxDist, 199999);
     }
 }
 
+TEST_F(MergeDistanceTest, StandsDecideNotGlitches)
+{
+    // Twenty stems 0.0002 degrees apart around (60.0, 15.0).
+    std::string stand;
+    for (int k = 0; k < 20; ++k)
+        stand += StemWith(Base("60.00" + std::to_string(10 + k), "15.00" + std::to_string(10 + k % 5)));
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Grid("60.0010", "15.0010", x0, y0);
+    Grid("60.0029", "15.0014", x1, y1);
+    const struct {
+        const char* what;
+        std::string stems;
+    } files[] = {
+        {"the stand alone", stand},
+        {"a glitch 170 km north first", StemWith(Base("61.53", "15.0")) + stand},
+        {"a glitch 300 km east last", stand + StemWith(Base("60.0", "20.4"))},
+        {"impossible positions first", StemWith(Base("95.0", "15.0")) + StemWith(Base("60.0", "400.0")) +
+                                           StemWith(Base("-91.0", "15.0")) + StemWith(Base("60.0", "-200.0")) + stand},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        Load(Hpr(f.stems));
+        // The aggregate's stand 3000 m north of the file's, with a glitch of
+        // its own 170 km south.
+        TMachine& a = form->aggrMachine;
+        a = TMachine();
+        for (const double north : {x1 + 3000, x1 + 3100, x1 + 3050, x1 - 170000}) {
+            TStem s;
+            s.stemCoord.SW99X = north;
+            s.stemCoord.SW99Y = y0;
+            reading::WidenExtent(a, s.stemCoord);
+            a.stem.push_back(s);
+        }
+        int maxDist = 0;
+        EXPECT_TRUE(form->CheckMergeDistance(maxDist));
+        EXPECT_EQ(maxDist, 3000);
+        // The same aggregate moved 8 km further north is 11 km off.
+        for (TStem& s : a.stem)
+            s.stemCoord.SW99X += 8000;
+        a.maxX += 8000;
+        a.minX += 8000;
+        EXPECT_FALSE(form->CheckMergeDistance(maxDist));
+        EXPECT_EQ(maxDist, 11000);
+    }
+}
+
 TEST_F(MergeDistanceTest, WithoutPositionsTheFilePasses)
 {
-    form->aggrMachine.maxX = 7000000;
-    form->aggrMachine.maxY = 500000;
+    Corner(7000000, 500000);
     for (const std::string& stems : {std::string(), StemWith("") + StemWith(Base("", "")) + StemWith(Base("0", "0"))}) {
         Load(Hpr(stems));
         int maxDist = 5;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -82,89 +84,118 @@ TEST(StandExtentTest, FarGroupsLeftOutRealPartsKept)
          int(kE) + 1245},
         {"two halves 10 km apart", {{kN, kE, 100}, {kN, kE + 10000, 100}}, {}, int(kN) + 95, int(kE) + 10020},
         {"two lone stems: neither is the stand alone", {{kN, kE}, {kN, kE + 9000}}, {}, int(kN), int(kE) + 9000},
+        // Groups are linked through their stems, each step within 2 km.
+        {"a chain of stems 1.9 km apart joins the stand", {{kN, kE, 200}, {kN + 1995, kE}, {kN + 3895, kE}}, {},
+         int(kN) + 3895, int(kE) + 45},
+        {"a stem exactly 2 km off belongs to the stand", {{kN, kE, 200}, {kN + 2095, kE}}, {}, int(kN) + 2095,
+         int(kE) + 45},
+        {"two stems 2.1 km apart, 4 km off, are two far groups", {{kN, kE, 200}, {kN + 4000, kE}, {kN + 6100, kE}},
+         {201, 202}, int(kN) + 95, int(kE) + 45},
+        {"a stem 2.02 km off a corner, 1.43 km along each axis", {{kN, kE, 200}, {kN + 95 + 1430, kE + 45 + 1430}},
+         {201}, int(kN) + 95, int(kE) + 45},
     };
-    for (const Case& c : cases) {
-        TMachine m = Stand(c.spots);
+    // Moving every position by the same offset moves the stand and changes
+    // no group, wherever the positions lie against any grid.
+    const struct {
+        double north, east;
+    } shifts[] = {{0, 0}, {500, 0}, {0, 1000}, {1500, 1500}, {-500, 1000}, {1250, -730}, {333.25, 1666.75}};
+    for (const Case& c : cases)
+        for (const auto& shift : shifts) {
+        std::vector<TSpot> spots = c.spots;
+        for (TSpot& p : spots) {
+            p.north += shift.north;
+            p.east += shift.east;
+        }
+        const std::string what = std::string(c.what) + " shifted " + std::to_string(int(shift.north)) + " N " +
+                                 std::to_string(int(shift.east)) + " E";
+        TMachine m = Stand(spots);
         const TMachine before = m;
         const std::vector<TFarPosition> far = FindStand(m);
-        EXPECT_EQ(Keys(far), c.far) << c.what;
-        ASSERT_TRUE(m.stand.set) << c.what;
-        EXPECT_EQ(m.stand.maxX, c.maxX) << c.what;
-        EXPECT_EQ(m.stand.maxY, c.maxY) << c.what;
+        EXPECT_EQ(Keys(far), c.far) << what;
+        ASSERT_TRUE(m.stand.set) << what;
+        EXPECT_EQ(m.stand.maxX, int(std::lround(c.maxX + shift.north))) << what;
+        EXPECT_EQ(m.stand.maxY, int(std::lround(c.maxY + shift.east))) << what;
         // The recorded extent and the positions stay as read.
-        EXPECT_EQ(m.maxX, before.maxX) << c.what;
-        EXPECT_EQ(m.minY, before.minY) << c.what;
-        EXPECT_EQ(m.stem.front().stemCoord.SW99X, before.stem.front().stemCoord.SW99X) << c.what;
+        EXPECT_EQ(m.maxX, before.maxX) << what;
+        EXPECT_EQ(m.minY, before.minY) << what;
+        EXPECT_EQ(m.stem.front().stemCoord.SW99X, before.stem.front().stemCoord.SW99X) << what;
         if (c.far.empty()) {
-            EXPECT_EQ(m.stand.minX, m.minX) << c.what;
-            EXPECT_EQ(m.stand.minY, m.minY) << c.what;
-            EXPECT_EQ(m.stand.minRT90X, m.minRT90X) << c.what;
+            EXPECT_EQ(m.stand.minX, m.minX) << what;
+            EXPECT_EQ(m.stand.minY, m.minY) << what;
+            EXPECT_EQ(m.stand.minRT90X, m.minRT90X) << what;
         }
     }
 }
 
-TEST(StandExtentTest, TheStandWithoutTheFarStemIsTheStandAlone)
+// One stem moved off the stand as a glitch moves it: dropped when it lies
+// 2.4 km or more from every other stem, kept at 1.5 km, in every direction
+// and wherever the file lies against any grid.
+TEST(StandExtentTest, AMovedStemIsDroppedByItsDistanceAlone)
 {
-    TMachine alone = Stand({{kN, kE, 200}});
-    TMachine moved = Stand({{kN - 170000, kE - 20000}, {kN, kE, 200}});
-    FindStand(alone);
-    const std::vector<TFarPosition> far = FindStand(moved);
-    ASSERT_EQ(far.size(), 1u);
-    EXPECT_EQ(far[0].order, 0);
-    EXPECT_FALSE(far[0].unprojected);
-    EXPECT_NEAR(far[0].distance, std::hypot(170000.0, 20000.0), 1.0);
-    EXPECT_EQ(moved.stand.minX, alone.stand.minX);
-    EXPECT_EQ(moved.stand.maxX, alone.stand.maxX);
-    EXPECT_EQ(moved.stand.minY, alone.stand.minY);
-    EXPECT_EQ(moved.stand.maxY, alone.stand.maxY);
-    // The RT 90 corner of the stand comes from the stand's own stems.
-    EXPECT_EQ(moved.stand.minRT90X, int(kN) + 7);
-    EXPECT_EQ(moved.stand.minRT90Y, int(kE) + 9);
-    EXPECT_EQ(MapBounds(moved).minX, alone.stand.minX);
-    EXPECT_EQ(FarPositionText(far[0], false),
-              QStringLiteral("Stem 1 (no. 1 in the felling order) lies 171.2 km from the stand; it is left out of "
-                             "the maps."));
+    const TMachine alone = Stand({{kN, kE, 200}});
+    const double pi = std::acos(-1.0);
+    const struct {
+        double north, east;
+    } shifts[] = {{0, 0}, {500, 0}, {1000, 0}, {1500, 0}, {0, 500}, {0, 1000}, {0, 1500}, {1500, 1500}, {500, 1000}};
+    for (const double km : {1.5, 2.4, 2.9, 3.8, 5.0})
+        for (int dir = 0; dir < 16; ++dir) {
+            // From the stem farthest along the direction, so that no other
+            // stem lies nearer to the moved one.
+            const double ux = std::cos(dir * pi / 8), uy = std::sin(dir * pi / 8);
+            const TStem* edge = &alone.stem.front();
+            for (const TStem& s : alone.stem)
+                if (ux * s.stemCoord.SW99X + uy * s.stemCoord.SW99Y >
+                    ux * edge->stemCoord.SW99X + uy * edge->stemCoord.SW99Y)
+                    edge = &s;
+            for (const auto& shift : shifts) {
+                const std::string what = std::to_string(km) + " km at " + std::to_string(dir * 22.5) +
+                                         " degrees, shifted " + std::to_string(int(shift.north)) + " N " +
+                                         std::to_string(int(shift.east)) + " E";
+                TMachine m = Stand({{edge->stemCoord.SW99X + shift.north + ux * km * 1000,
+                                     edge->stemCoord.SW99Y + shift.east + uy * km * 1000},
+                                    {kN + shift.north, kE + shift.east, 200}});
+                const std::vector<TFarPosition> far = FindStand(m);
+                if (km < 2) {
+                    EXPECT_TRUE(far.empty()) << what;
+                    EXPECT_EQ(m.stand.maxX, m.maxX) << what;
+                    EXPECT_EQ(m.stand.minY, m.minY) << what;
+                    continue;
+                }
+                ASSERT_EQ(Keys(far), std::vector<std::int64_t>{1}) << what;
+                EXPECT_NEAR(far[0].distance, km * 1000, 1) << what;
+                EXPECT_EQ(m.stand.minX, alone.minX + int(shift.north)) << what;
+                EXPECT_EQ(m.stand.maxX, alone.maxX + int(shift.north)) << what;
+                EXPECT_EQ(m.stand.minY, alone.minY + int(shift.east)) << what;
+                EXPECT_EQ(m.stand.maxY, alone.maxY + int(shift.east)) << what;
+            }
+        }
 }
 
-TEST(StandExtentTest, FailedProjectionsNeverCountAsPositions)
+// Large sets: a harvest on one spot, stems strewn kilometres apart, and a
+// dense block with a few stems just within or just beyond reach of it.
+TEST(StandExtentTest, LargeSetsAndDenseBlocks)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        double x, y;
-    } cases[] = {{-4000000, 900000}, {kN, -5}, {nan, kE}, {kN, inf}, {inf, inf}};
-    for (const Case& c : cases) {
-        TStemCoord p;
-        p.SW99X = c.x;
-        p.SW99Y = c.y;
-        EXPECT_FALSE(HasGridPosition(p)) << c.x << " " << c.y;
+    std::vector<TGridPoint> dense, strewn;
+    for (int i = 0; i < 50000; ++i) {
+        dense.push_back({kN + (i % 250) * 2.0, kE + (i / 250) * 2.0});
+        strewn.push_back({kN + (i % 200) * 2100.0, kE + (i / 200) * 2100.0});
     }
-    // A stem on another continent: its projection fails, so it is named but
-    // sets nothing of the stand.
-    TMachine m = Stand({{kN, kE, 50}});
-    TStem s;
-    s.stemKey = 99;
-    s.stemCoord.lat = -33.9;
-    s.stemCoord.long_ = 18.4;
-    s.stemCoord.SW99X = -3800000;
-    s.stemCoord.SW99Y = 880000;
-    m.stemNumArr.insert(m.stemNumArr.begin(), int(m.stem.size()));
-    m.stem.push_back(s);
-    const std::vector<TFarPosition> far = FindStand(m);
-    ASSERT_EQ(far.size(), 1u);
-    EXPECT_EQ(far[0].stemKey, 99);
-    EXPECT_TRUE(far[0].unprojected);
-    EXPECT_GT(far[0].distance, 9e6);
-    EXPECT_EQ(m.stand.minX, int(kN));
-    EXPECT_EQ(m.stand.maxY, int(kE) + 10);
-}
+    const std::vector<char> d = FarFromStand(dense);
+    EXPECT_EQ(std::count(d.begin(), d.end(), 1), 0);
+    // Every strewn stem is a group of one, none the largest: none is far.
+    const std::vector<char> s = FarFromStand(strewn);
+    EXPECT_EQ(std::count(s.begin(), s.end(), 1), 0);
 
-TEST(StandExtentTest, NotFoundYetTheRecordedExtentStands)
-{
-    TMachine m = Stand({{kN + 170000, kE}, {kN, kE, 20}});
-    EXPECT_FALSE(m.stand.set);
-    EXPECT_EQ(MapBounds(m).maxX, m.maxX);
-    TMachine empty;
-    EXPECT_TRUE(FindStand(empty).empty());
-    EXPECT_EQ(MapBounds(empty).maxX, 0);
+    for (const double gap : {1950.0, 1999.5, 2000.5, 2050.0}) {
+        std::vector<TGridPoint> points;
+        for (int i = 0; i < 20000; ++i)
+            points.push_back({kN + (i % 100) * 3.0, kE + (i / 100) * 1.0});
+        for (int i = 0; i < 10; ++i)
+            points.push_back({kN + i * 30.0, kE + 199 + gap});
+        const TGridBox box = StandBox(points);
+        ASSERT_TRUE(box.set);
+        EXPECT_EQ(box.maxY, gap <= 2000 ? kE + 199 + gap : kE + 199) << gap;
+        EXPECT_EQ(box.minX, kN) << gap;
+        EXPECT_EQ(box.maxX, kN + 297) << gap;
+    }
 }

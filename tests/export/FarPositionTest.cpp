@@ -7,6 +7,7 @@
 #include "core/ChildTestSupport.h"
 
 #include "analyses/MapAnalyses.h"
+#include "core/StandExtent.h"
 #include "analyses/MapSetup.h"
 #include "export/stanford/StanfordObject.h"
 #include "maps/MapCanvas.h"
@@ -264,5 +265,72 @@ INSTANTIATE_TEST_SUITE_P(FourPositions, FarPosition,
                          ::testing::Values(TFar{"South80East46", "-79.99", "46.5"}, TFar{"North30East15", "30", "15"},
                                            TFar{"North50East15", "50", "15"}, TFar{"North63East25", "63.8", "25"}),
                          [](const ::testing::TestParamInfo<TFar>& i) { return std::string(i.param.name); });
+
+// Latitudes and longitudes that are no place on the earth: the stem counts
+// as one without coordinates.
+INSTANTIATE_TEST_SUITE_P(ImpossiblePositions, FarPosition,
+                         ::testing::Values(TFar{"Lat91LonMinus200", "91", "-200"}, TFar{"LatMinus91", "-91", "10.8"},
+                                           TFar{"Lat95", "95", "10.8"}, TFar{"Lon400", "60", "400"}),
+                         [](const ::testing::TestParamInfo<TFar>& i) { return std::string(i.param.name); });
+
+// The GML object of a file whose first stem was moved 33 km north: its
+// polygon is that of the file without the stem, in both grids.
+class GlitchedGml : public ChildFixture {
+protected:
+    void TearDown() override
+    {
+        SetExportClock({});
+        ChildFixture::TearDown();
+        QDir::setCurrent(QDir::tempPath());
+    }
+    // The file in a folder of its own.
+    QString Place(const QString& folder, const QByteArray& bytes)
+    {
+        QDir(dir.path()).mkpath(folder);
+        const QString path = dir.filePath(folder + QLatin1Char('/') + QLatin1String(kSample));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    std::vector<std::string> Polygon(const QString& path, bool rt90)
+    {
+        auto form = Open(path);
+        EXPECT_TRUE(form->creationError.isEmpty());
+        form->rbGmlRT90->setChecked(rt90);
+        form->rbGmlSWEREF99->setChecked(!rt90);
+        form->btnExporteraGml->click();
+        const QString base = form->lblEdGmlName->text();
+        pugi::xml_document gml;
+        const QString file = QFileInfo(path).path() + QLatin1Char('/') + base + QLatin1Char('/') + base +
+                             QStringLiteral(".xml");
+        EXPECT_TRUE(gml.load_file(file.toLocal8Bit().constData())) << file.toStdString();
+        std::vector<std::string> pos;
+        for (const pugi::xpath_node& n : gml.select_nodes("//*[local-name()='Polygon']//*[local-name()='pos']"))
+            pos.push_back(n.node().text().get());
+        return pos;
+    }
+};
+
+TEST_F(GlitchedGml, TheObjectIsTheStandWithoutTheMovedStem)
+{
+    SetExportClock(&FixedClock);
+    const QByteArray sample = ReadAll(DataFile(kSample));
+    QString text = QString::fromUtf8(sample);
+    const qsizetype a = text.indexOf(QStringLiteral("<Stem>")), b = text.indexOf(QStringLiteral("</Stem>"), a) + 7;
+    const QString without = Place(QStringLiteral("without"), text.remove(a, b - a).toUtf8());
+    const QString moved = Place(QStringLiteral("moved"), MovedFirstStem(sample, "60.29936", "10.79785"));
+    for (const bool rt90 : {false, true}) {
+        const std::vector<std::string> expected = Polygon(without, rt90);
+        ASSERT_EQ(expected.size(), 5u);
+        EXPECT_EQ(Polygon(moved, rt90), expected) << rt90;
+    }
+    // The moved stem keeps its recorded position, which the point and text
+    // exports write.
+    auto form = Open(moved);
+    const TStem* first = StemOfEntry(form->machine, form->machine.stemNumArr.at(0));
+    ASSERT_TRUE(first);
+    EXPECT_GT(first->stemCoord.SW99X, MapBounds(form->machine).maxX + 30000);
+}
 
 } // namespace
