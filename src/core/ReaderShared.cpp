@@ -1,8 +1,11 @@
 #include "core/ReaderShared.h"
 
+#include "core/HprVersion.h"
+
 #include "common/Errors.h"
 #include "common/Numbers.h"
 #include "core/CoordTransform.h"
+#include "core/HprVersion.h"
 #include "core/StemlyxChild.h"
 #include "hprmodel/XmlDocument.h"
 #include "widgets/AppState.h"
@@ -1179,7 +1182,11 @@ void TDefinitionKeys::NoteDefinition(const TChildForm& f, Kind kind, int key, co
         void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
     } w;
     definition.DomNode().print(w, "", pugi::format_raw);
-    const TSource read{FileNamePart(FileOf(definition)), std::hash<std::string>{}(w.out)};
+    const QVariant version = definition.OwnerDocument()
+                                 ? definition.OwnerDocument()->DocumentElement().GetAttribute("version")
+                                 : QVariant();
+    const bool v40 = version.isValid() && HprVersionFromText(version.toString()) >= 4.0f;
+    const TSource read{FileNamePart(FileOf(definition)), std::hash<std::string>{}(w.out), v40};
     QHash<int, TSource>& sources = kind == Kind::SpeciesGroup ? speciesSources : productSources;
     const auto it = sources.constFind(key);
     if (!held || it == sources.constEnd()) {
@@ -1187,7 +1194,9 @@ void TDefinitionKeys::NoteDefinition(const TChildForm& f, Kind kind, int key, co
             sources.insert(key, read);
         return;
     }
-    if (it->content == read.content)
+    // The two layouts write one definition apart, so only texts of one
+    // layout are compared.
+    if (it->content == read.content || it->v40 != read.v40)
         return;
     const QString name = kind == Kind::SpeciesGroup ? QStringLiteral("SpeciesGroupDefinition")
                                                     : QStringLiteral("ProductDefinition");

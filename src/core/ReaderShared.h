@@ -478,13 +478,15 @@ public:
     struct TSource {
         QString file;
         size_t content = 0;
+        bool v40 = false;  // read from a file of the 4.0 layout
     };
     QHash<int, TSource> speciesSources;
     QHash<int, TSource> productSources;
     // A definition of the file being read under `key`: remembered when the
     // window takes it (`held` false); when the window holds the key already
-    // from a definition of other content, a line naming the kind, the key,
-    // the file whose definition stays and this file goes to `log`.
+    // from a definition of other content in the same layout (below 4.0, or
+    // 4.0), a line naming the kind, the key, the file whose definition stays
+    // and this file goes to `log`.
     void NoteDefinition(const TChildForm& f, Kind kind, int key, const IXMLNode& definition, bool held,
                         QStringList& log);
 };

@@ -144,6 +144,9 @@ TEST_F(Aggregate40, OlderAnd40FileOpenAsOneWindowWithTheStemsOfBoth)
     EXPECT_TRUE(errorStr.isEmpty());
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
     EXPECT_TRUE(form->Memo6->lines().contains("copy40.hpr:"));
+    // The same definitions in the two layouts are not named as replaced.
+    for (const QString& line : form->Memo6->lines())
+        EXPECT_FALSE(line.startsWith("Samma nyckel")) << line.toStdString();
 }
 
 TEST_F(Aggregate40, AggregateOf40FilesOnly)
