@@ -791,7 +791,7 @@ class TCoverRaster {
 public:
     TCoverRaster(double scale, int side)
         : s_(scale), side_(side), words_((side + 63) / 64), bits_(std::size_t(words_) * std::size_t(side), 0),
-          runLo_(std::size_t(side), kNoRun), runHi_(std::size_t(side), -kNoRun)
+          runs_(std::size_t(side), std::pair(kNoRun, -kNoRun))
     {
     }
     void moveTo(double e0, double n0)
@@ -870,8 +870,7 @@ private:
     {
         if (jLo_ <= jHi_)
             std::fill(row(jLo_), row(jHi_) + words_, 0);
-        std::fill(runLo_.begin(), runLo_.end(), kNoRun);
-        std::fill(runHi_.begin(), runHi_.end(), -kNoRun);
+        std::fill(runs_.begin(), runs_.end(), std::pair(kNoRun, -kNoRun));
         jLo_ = side_;
         jHi_ = -1;
     }
@@ -907,8 +906,7 @@ private:
     // Columns i0..i1 of row j covered; nothing to do within the row's known run.
     void add(int j, int i0, int i1)
     {
-        int& lo = runLo_[std::size_t(j)];
-        int& hi = runHi_[std::size_t(j)];
+        auto& [lo, hi] = runs_[std::size_t(j)];
         if (i0 >= lo && i1 <= hi)
             return;
         setBits(row(j), i0, i1);
@@ -938,7 +936,7 @@ private:
     std::vector<std::uint64_t> bits_;
     // Per row, columns known to be covered (the run the last spans joined).
     static constexpr int kNoRun = INT_MAX / 2;
-    std::vector<int> runLo_, runHi_;
+    std::vector<std::pair<int, int>> runs_;
 };
 
 // The pixel spans of strips between whole-metre positions on a raster of a
@@ -1168,6 +1166,9 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     }
     // A strip of spans lies on the tiles its pixels reach.
     auto tileOfPixel = [&](std::int64_t k) { return k >= 0 ? k / tileSide : -((-k - 1) / tileSide) - 1; };
+    // Some strips a position (address space only: pages are touched as used).
+    if (stamped && half > 0)
+        stamps.reserve(16 * (m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0)));
     if (half > 0)
         ForEachAreaStrip(m, o, [&](QPoint a, QPoint b) {
             if (!stamped) {
