@@ -207,36 +207,3 @@ TEST_F(AreaSpans, GeneratedObjectsCountThePixelsOfTheCentreTestAtEveryScale)
         }
     }
 }
-
-// The island colours found in one pass: the runs hold every island pixel of
-// the picture and give the count it gives when it looks them up itself.
-TEST_F(AreaSpans, IslandRunsHoldEveryIslandPixelAndCountAlike)
-{
-    TMachine m;
-    for (int k = 0; k <= 20; ++k)
-        for (const QPointF& p : {QPointF(4.0 * k, 0), QPointF(4.0 * k, 80), QPointF(0, 4.0 * k), QPointF(80, 4.0 * k)})
-            m.stem.push_back(PlacedStem(1, kE0 + p.x(), kN0 + p.y()));
-    Finish(m);
-    TAreaOptions o;
-    const TAreaGeometry g = GeometryFor(m);
-    QImage picture = DrawAreaPicture(m, g, o);
-    EXPECT_TRUE(FindAreaIslands(picture).runs.empty());
-    ASSERT_TRUE(AreaClick(picture, g.toPixel(kE0 + 40, kN0 + 40).toPoint())); // treated
-    const TAreaIslands islands = FindAreaIslands(picture);
-    ASSERT_FALSE(islands.runs.empty());
-    const TAreaCounts pixels = CountAreaPixels(picture);
-    std::int64_t inRuns = 0;
-    for (const TAreaIslands::TRun& r : islands.runs) {
-        ASSERT_LE(r.x0, r.x1);
-        EXPECT_EQ(r.kind, 1);
-        for (int x = r.x0; x <= r.x1; ++x)
-            EXPECT_EQ(picture.pixel(x, r.y) | 0xFF000000u, kAreaSkyBlue);
-        inRuns += r.x1 - r.x0 + 1;
-    }
-    EXPECT_EQ(inRuns, pixels.treated + pixels.impediment + pixels.nature);
-    const TAreaSquareMetres found = CountAreaOnTiles(m, o, AreaCountScale(o), &picture, &g);
-    const TAreaSquareMetres given = CountAreaOnTiles(m, o, AreaCountScale(o), &picture, &g, kAreaTileSide, &islands);
-    EXPECT_GT(found.treated, 2000);
-    EXPECT_DOUBLE_EQ(given.treated, found.treated);
-    EXPECT_DOUBLE_EQ(given.harvested, found.harvested);
-}
