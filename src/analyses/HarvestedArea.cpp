@@ -1508,14 +1508,19 @@ void TChildForm::MarkEnclosedAreas()
     ShowAreaPicture();
 }
 
-void TChildForm::RedrawArea()
+void TChildForm::RedrawArea(bool count)
 {
     areaHarvestedM2 = -1;
     // DrawArealMellan, then DrawArealImage, in one.
     WireMapTabs();
     const TAreaOptions o = AreaOptions();
     trackBar1Pos = o.radius;
+    std::future<double> harvested;
+    if (count)
+        harvested = RunBeside([this, o] { return HarvestedAreaOnTiles(machine, o, AreaCountScale(o)); });
     areaPicture = DrawAreaPicture(machine, AreaGeometry(), o);
+    if (harvested.valid())
+        areaHarvestedM2 = harvested.get();
     ShowAreaLayers();
 }
 
