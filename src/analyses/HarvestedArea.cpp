@@ -800,7 +800,6 @@ public:
         e0_ = e0;
         n0_ = n0;
     }
-    int side() const { return side_; }
     double eastOf(int i) const { return e0_ + (i + 0.5) / s_; }
     double northOf(int j) const { return n0_ + (j + 0.5) / s_; }
     bool covered(int i, int j) const { return (row(j)[i >> 6] >> (i & 63)) & 1u; }
@@ -839,8 +838,7 @@ public:
                 span(j, lo, hi);
         });
     }
-    // Spans of pixels moved by (di, dj) pixels onto the tile: rows
-    // first..last of the spans, each of columns i0..i1.
+    // Spans (row j, columns i0..i1) moved by (di, dj) pixels onto the tile;
     // iMin, iMax: the spans' first and last columns.
     template <class TSpan>
     void spans(const TSpan* from, const TSpan* to, std::int64_t di, std::int64_t dj, int iMin, int iMax)
