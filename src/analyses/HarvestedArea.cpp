@@ -15,7 +15,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -362,8 +365,9 @@ void ForEachAreaStrip(const TMachine& m, const TAreaOptions& o, F join)
                 if (!there)
                     continue;
                 for (const QPoint& q : *there) {
-                    const double dx = q.x() - here[i].x(), dy = q.y() - here[i].y();
-                    if (Round(std::sqrt(dx * dx + dy * dy)) <= d)
+                    // Round(sqrt(dx² + dy²)) <= d, in whole numbers.
+                    const std::int64_t dx = std::int64_t(q.x()) - here[i].x(), dy = std::int64_t(q.y()) - here[i].y();
+                    if (dx * dx + dy * dy <= std::int64_t(d) * d + d)
                         join(here[i], q);
                 }
             }
@@ -736,19 +740,77 @@ TAreaResult AreaFromSquareMetres(const TAreaSquareMetres& a, bool treatment, boo
 
 namespace {
 
-// One tile of the counting raster: pixel (i, j) is the ground point
-// (e0 + (i + 0.5) / scale, n0 + (j + 0.5) / scale); a pixel is covered when
-// that point lies in a disc, strip or square.
-class TCoverTile {
-public:
-    TCoverTile(double e0, double n0, double scale, int side)
-        : e0_(e0), n0_(n0), s_(scale), side_(side), bits_(std::size_t(side) * std::size_t(side), 0)
+// The points within h of the segment a-b.
+struct TStripShape {
+    TStripShape(QPointF from, QPointF to, double within) : a(from), b(to), h(within)
     {
+        const QPointF ab = b - a;
+        len = std::hypot(ab.x(), ab.y());
+        if (!(len > 0))
+            return;
+        const QPointF side(-ab.y() / len * h, ab.x() / len * h);
+        corner[0] = a + side;
+        corner[1] = b + side;
+        corner[2] = b - side;
+        corner[3] = a - side;
+    }
+    // The row at northing n through the strip: the ends' discs and the
+    // rectangle between them, one interval together (empty when lo > hi).
+    std::pair<double, double> row(double n) const
+    {
+        double lo = INFINITY, hi = -INFINITY;
+        for (const QPointF& c : {a, b}) {
+            const double dn = n - c.y(), q = h * h - dn * dn;
+            if (q >= 0) {
+                lo = std::min(lo, c.x() - std::sqrt(q));
+                hi = std::max(hi, c.x() + std::sqrt(q));
+            }
+        }
+        for (int k = 0; k < 4; ++k) {
+            const QPointF& p = corner[k];
+            const QPointF& q = corner[(k + 1) % 4];
+            if ((p.y() - n) * (q.y() - n) > 0 || p.y() == q.y())
+                continue;
+            const double e = p.x() + (n - p.y()) * (q.x() - p.x()) / (q.y() - p.y());
+            lo = std::min(lo, e);
+            hi = std::max(hi, e);
+        }
+        return {lo, hi};
+    }
+    QPointF a, b;
+    double h, len;
+    QPointF corner[4];
+};
+
+// One run's counting raster, one tile at a time, a bit a pixel: pixel (i, j)
+// of the tile at (e0, n0) is the ground point (e0 + (i + 0.5) / scale,
+// n0 + (j + 0.5) / scale); a pixel is covered when that point lies in a disc,
+// strip or square. Shapes are laid as spans of pixels per row; only the rows
+// they reach are counted and cleared for the next tile.
+class TCoverRaster {
+public:
+    TCoverRaster(double scale, int side)
+        : s_(scale), side_(side), words_((side + 63) / 64), bits_(std::size_t(words_) * std::size_t(side), 0),
+          runs_(std::size_t(side), std::pair(kNoRun, -kNoRun))
+    {
+    }
+    void moveTo(double e0, double n0)
+    {
+        clear();
+        e0_ = e0;
+        n0_ = n0;
     }
     double eastOf(int i) const { return e0_ + (i + 0.5) / s_; }
     double northOf(int j) const { return n0_ + (j + 0.5) / s_; }
-    bool covered(int i, int j) const { return bits_[std::size_t(j) * std::size_t(side_) + std::size_t(i)] != 0; }
-    std::int64_t count() const { return std::count(bits_.begin(), bits_.end(), std::uint8_t(1)); }
+    bool covered(int i, int j) const { return (row(j)[i >> 6] >> (i & 63)) & 1u; }
+    std::int64_t count() const
+    {
+        std::int64_t n = 0;
+        if (jLo_ <= jHi_)
+            for (const std::uint64_t *w = row(jLo_), *end = row(jHi_) + words_; w != end; ++w)
+                n += Bits(*w);
+        return n;
+    }
 
     void disc(double ce, double cn, double r)
     {
@@ -765,60 +827,202 @@ public:
     // Every point within h of the segment a-b.
     void strip(QPointF a, QPointF b, double h)
     {
-        const QPointF ab = b - a;
-        const double len = std::hypot(ab.x(), ab.y());
-        if (!(len > 0)) {
+        const TStripShape shape(a, b, h);
+        if (!(shape.len > 0)) {
             disc(a.x(), a.y(), h);
             return;
         }
-        const QPointF side(-ab.y() / len * h, ab.x() / len * h);
-        const QPointF corner[4] = {a + side, b + side, b - side, a - side};
         forRows(std::min(a.y(), b.y()) - h, std::max(a.y(), b.y()) + h, [&](int j, double n) {
-            // The row through the convex strip: the ends' discs and the
-            // rectangle between them, one interval together.
-            double lo = INFINITY, hi = -INFINITY;
-            for (const QPointF& c : {a, b}) {
-                const double dn = n - c.y(), q = h * h - dn * dn;
-                if (q >= 0) {
-                    lo = std::min(lo, c.x() - std::sqrt(q));
-                    hi = std::max(hi, c.x() + std::sqrt(q));
-                }
-            }
-            for (int k = 0; k < 4; ++k) {
-                const QPointF& p = corner[k];
-                const QPointF& q = corner[(k + 1) % 4];
-                if ((p.y() - n) * (q.y() - n) > 0 || p.y() == q.y())
-                    continue;
-                const double e = p.x() + (n - p.y()) * (q.x() - p.x()) / (q.y() - p.y());
-                lo = std::min(lo, e);
-                hi = std::max(hi, e);
-            }
+            const auto [lo, hi] = shape.row(n);
             if (lo <= hi)
                 span(j, lo, hi);
         });
     }
+    // Spans (row j, columns i0..i1) moved by (di, dj) pixels onto the tile;
+    // iMin, iMax: the spans' first and last columns.
+    template <class TSpan>
+    void spans(const TSpan* from, const TSpan* to, std::int64_t di, std::int64_t dj, int iMin, int iMax)
+    {
+        if (from == to)
+            return;
+        const std::int64_t first = dj + from->j, last = dj + (to - 1)->j;
+        if (first >= 0 && last < side_ && di + iMin >= 0 && di + iMax < side_) {
+            // Wholly on the tile: no clipping.
+            jLo_ = std::min(jLo_, int(first));
+            jHi_ = std::max(jHi_, int(last));
+            for (const TSpan* p = from; p != to; ++p)
+                add(int(dj + p->j), int(di + p->i0), int(di + p->i1));
+            return;
+        }
+        for (const TSpan* p = from; p != to; ++p) {
+            const std::int64_t j = dj + p->j;
+            if (j >= 0 && j < side_)
+                fill(int(j), int(std::max<std::int64_t>(0, di + p->i0)), int(std::min<std::int64_t>(side_ - 1, di + p->i1)));
+        }
+    }
 
 private:
+    const std::uint64_t* row(int j) const { return bits_.data() + std::size_t(j) * std::size_t(words_); }
+    std::uint64_t* row(int j) { return bits_.data() + std::size_t(j) * std::size_t(words_); }
+    void clear()
+    {
+        if (jLo_ <= jHi_)
+            std::fill(row(jLo_), row(jHi_) + words_, 0);
+        std::fill(runs_.begin(), runs_.end(), std::pair(kNoRun, -kNoRun));
+        jLo_ = side_;
+        jHi_ = -1;
+    }
     template <class F>
-    void forRows(double nLo, double nHi, F row)
+    void forRows(double nLo, double nHi, F each)
     {
         const int j0 = int(std::max(0.0, std::ceil((nLo - n0_) * s_ - 0.5)));
         const int j1 = int(std::min(double(side_ - 1), std::floor((nHi - n0_) * s_ - 0.5)));
         for (int j = j0; j <= j1; ++j)
-            row(j, northOf(j));
+            each(j, northOf(j));
     }
     void span(int j, double eLo, double eHi)
     {
         const int i0 = int(std::max(0.0, std::ceil((eLo - e0_) * s_ - 0.5)));
         const int i1 = int(std::min(double(side_ - 1), std::floor((eHi - e0_) * s_ - 0.5)));
-        if (i0 <= i1)
-            std::fill_n(bits_.begin() + std::ptrdiff_t(std::size_t(j) * std::size_t(side_) + std::size_t(i0)), i1 - i0 + 1,
-                        std::uint8_t(1));
+        fill(j, i0, i1);
+    }
+    static int Bits(std::uint64_t w)
+    {
+        w -= (w >> 1) & 0x5555555555555555ull;
+        w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+        w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return int((w * 0x0101010101010101ull) >> 56);
+    }
+    void fill(int j, int i0, int i1)
+    {
+        if (i0 > i1)
+            return;
+        jLo_ = std::min(jLo_, j);
+        jHi_ = std::max(jHi_, j);
+        add(j, i0, i1);
+    }
+    // Columns i0..i1 of row j covered; nothing to do within the row's known run.
+    void add(int j, int i0, int i1)
+    {
+        auto& [lo, hi] = runs_[std::size_t(j)];
+        if (i0 >= lo && i1 <= hi)
+            return;
+        setBits(row(j), i0, i1);
+        if (i0 <= hi + 1 && i1 >= lo - 1) {
+            lo = std::min(lo, i0);
+            hi = std::max(hi, i1);
+        } else if (i1 - i0 > hi - lo) {
+            lo = i0;
+            hi = i1;
+        }
+    }
+    static void setBits(std::uint64_t* r, int i0, int i1)
+    {
+        const int w0 = i0 >> 6, w1 = i1 >> 6;
+        const std::uint64_t first = ~0ull << (i0 & 63), last = ~0ull >> (63 - (i1 & 63));
+        // In one word both masks apply to it; without a branch.
+        const std::uint64_t apart = std::uint64_t(w0 == w1) - 1;
+        r[w0] |= first & (last | apart);
+        for (int w = w0 + 1; w < w1; ++w)
+            r[w] = ~0ull;
+        r[w1] |= last & (first | apart);
     }
 
-    double e0_, n0_, s_;
-    int side_;
-    std::vector<std::uint8_t> bits_;
+    double e0_ = 0, n0_ = 0, s_;
+    int side_, words_;
+    int jLo_ = 0, jHi_ = -1;
+    std::vector<std::uint64_t> bits_;
+    // Per row, columns known to be covered (the run the last spans joined).
+    static constexpr int kNoRun = INT_MAX / 2;
+    std::vector<std::pair<int, int>> runs_;
+};
+
+// The pixel spans of strips between whole-metre positions on a raster of a
+// whole number of pixels a metre: a strip's pixels depend only on the vector
+// between its ends, so each vector's spans are found once (relative to the
+// end it starts from) and then moved to wherever a strip of that vector lies.
+class TStripSpans {
+public:
+    struct TSpan {
+        int j, i0, i1; // rows and columns from the start's pixel
+    };
+    struct TStamp {
+        std::uint32_t from, to; // of the spans
+        int iMin, iMax, jMin, jMax;
+    };
+    TStripSpans(double scale, double h, int distance)
+        : s_(scale), h_(h), reach_(distance >= 0 && distance <= kMaxTable ? distance : -1)
+    {
+        if (reach_ >= 0)
+            table_.assign(std::size_t(2 * reach_ + 1) * std::size_t(reach_ + 1), kNone);
+    }
+    // Whether the raster's pixels repeat every metre.
+    static bool Applies(double scale) { return scale >= 1 && scale <= 1000 && scale == std::floor(scale); }
+
+    // The start of the strip a-b (its spans run from there) and its stamp.
+    std::pair<QPoint, std::uint32_t> of(QPoint a, QPoint b)
+    {
+        if (b.y() < a.y() || (b.y() == a.y() && b.x() < a.x()))
+            std::swap(a, b);
+        const std::int64_t dx = std::int64_t(b.x()) - a.x(), dy = std::int64_t(b.y()) - a.y();
+        std::uint32_t* slot = nullptr;
+        if (reach_ >= 0 && std::abs(dx) <= reach_ && dy <= reach_)
+            slot = &table_[std::size_t(dy) * std::size_t(2 * reach_ + 1) + std::size_t(dx + reach_)];
+        else
+            slot = &far_.try_emplace((std::uint64_t(dx) << 32) ^ std::uint64_t(dy), kNone).first->second;
+        if (*slot == kNone)
+            *slot = make(double(dx), double(dy));
+        return {a, *slot};
+    }
+    const TStamp& stamp(std::uint32_t k) const { return stamps_[k]; }
+    const TSpan* spans() const { return spans_.data(); }
+
+private:
+    static constexpr int kMaxTable = 256;
+    static constexpr std::uint32_t kNone = ~0u;
+
+    std::uint32_t make(double dx, double dy)
+    {
+        const TStripShape shape(QPointF(0, 0), QPointF(dx, dy), h_);
+        const bool point = !(shape.len > 0);
+        TStamp st{std::uint32_t(spans_.size()), 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+        // Rows and columns whose pixel centres (k + 0.5) / scale lie in reach.
+        const std::int64_t j0 = std::int64_t(std::ceil((std::min(0.0, dy) - h_) * s_ - 0.5));
+        const std::int64_t j1 = std::int64_t(std::floor((std::max(0.0, dy) + h_) * s_ - 0.5));
+        for (std::int64_t j = j0; j <= j1; ++j) {
+            const double n = (double(j) + 0.5) / s_;
+            double lo, hi;
+            if (point) {
+                const double q = h_ * h_ - n * n;
+                if (q < 0)
+                    continue;
+                lo = -std::sqrt(q);
+                hi = std::sqrt(q);
+            } else {
+                std::tie(lo, hi) = shape.row(n);
+            }
+            if (!(lo <= hi))
+                continue;
+            const std::int64_t i0 = std::int64_t(std::ceil(lo * s_ - 0.5)), i1 = std::int64_t(std::floor(hi * s_ - 0.5));
+            if (i0 > i1)
+                continue;
+            spans_.push_back({int(j), int(i0), int(i1)});
+            st.iMin = std::min(st.iMin, int(i0));
+            st.iMax = std::max(st.iMax, int(i1));
+            st.jMin = std::min(st.jMin, int(j));
+            st.jMax = std::max(st.jMax, int(j));
+        }
+        st.to = std::uint32_t(spans_.size());
+        stamps_.push_back(st);
+        return std::uint32_t(stamps_.size() - 1);
+    }
+
+    double s_, h_;
+    int reach_;
+    std::vector<std::uint32_t> table_;
+    std::unordered_map<std::uint64_t, std::uint32_t> far_;
+    std::vector<TSpan> spans_;
+    std::vector<TStamp> stamps_;
 };
 
 // Runs of tiles counted at the same time.
@@ -855,17 +1059,28 @@ bool HarvestColor(QRgb c)
 
 } // namespace
 
-bool HasAreaIslands(const QImage& source)
+TAreaIslands FindAreaIslands(const QImage& source)
 {
+    TAreaIslands found;
     const QImage img = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if (IslandKind(row[x]))
-                return true;
+        for (int x = 0; x < img.width();) {
+            const int kind = IslandKind(row[x]);
+            if (!kind) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < img.width() && IslandKind(row[x]) == kind)
+                ++x;
+            found.runs.push_back({y, from, x - 1, kind});
+        }
     }
-    return false;
+    return found;
 }
+
+bool HasAreaIslands(const QImage& source) { return !FindAreaIslands(source).runs.empty(); }
 
 double AreaCountScale(const TAreaOptions& o)
 {
@@ -874,7 +1089,8 @@ double AreaCountScale(const TAreaOptions& o)
 }
 
 TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter,
-                                   const QImage* picture, const TAreaGeometry* g, int tileSide)
+                                   const QImage* picture, const TAreaGeometry* g, int tileSide,
+                                   const TAreaIslands* islandsOfPicture)
 {
     TAreaSquareMetres out;
     if (MapBounds(m).maxX <= 0 || !(pixelsPerMeter > 0) || tileSide < 1)
@@ -883,7 +1099,20 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     const double radius = std::max(0, o.radius), half = std::max(0, o.width) / 2.0;
     // The shapes: discs, strips and squares, each listed on the tiles its box meets.
     std::vector<QPointF> discs, squares;
-    std::vector<std::pair<QPointF, QPointF>> strips;
+    std::vector<std::pair<QPoint, QPoint>> strips; // drawn row by row
+    // Strips of spans: their starts and stamps in the order listed, and runs
+    // of them on one tile.
+    struct TStripAt {
+        std::int32_t e, n;
+        std::uint32_t stamp;
+    };
+    struct TStripRun {
+        std::uint32_t tile, from, to;
+    };
+    std::vector<TStripAt> stamps;
+    std::vector<TStripRun> stampRuns;
+    const bool stamped = TStripSpans::Applies(scale);
+    TStripSpans stripSpans(scale, half, o.distance);
     using TTile = std::pair<std::int64_t, std::int64_t>;
     struct TTileHash {
         size_t operator()(const TTile& t) const noexcept
@@ -891,50 +1120,117 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
             return std::hash<std::uint64_t>()(std::uint64_t(t.first) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(t.second));
         }
     };
-    std::unordered_map<TTile, std::vector<std::uint32_t>, TTileHash> onTile; // kind in the top two bits
-    std::vector<TTile> order;
+    std::unordered_map<TTile, std::uint32_t, TTileHash> tileIndex;
+    std::vector<TTile> order;                                // the tiles, by their index
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> on; // tile index, shape (kind in the top two bits)
     auto tileOf = [&](double v) { return std::int64_t(std::floor(v / side)); };
+    TTile lastTile{0, 0};
+    std::uint32_t lastIndex = 0;
+    bool anyTile = false;
+    auto indexOf = [&](const TTile& t) {
+        if (!anyTile || t != lastTile) {
+            anyTile = true;
+            auto [it, added] = tileIndex.try_emplace(t, std::uint32_t(order.size()));
+            if (added)
+                order.push_back(t);
+            lastTile = t;
+            lastIndex = it->second;
+        }
+        return lastIndex;
+    };
     auto list = [&](double e0, double n0, double e1, double n1, std::uint32_t ref) {
         for (std::int64_t tx = tileOf(e0); tx <= tileOf(e1); ++tx)
-            for (std::int64_t ty = tileOf(n0); ty <= tileOf(n1); ++ty) {
-                auto [it, added] = onTile.try_emplace({tx, ty});
-                if (added)
-                    order.push_back({tx, ty});
-                it->second.push_back(ref);
-            }
+            for (std::int64_t ty = tileOf(n0); ty <= tileOf(n1); ++ty)
+                on.push_back({indexOf({tx, ty}), ref});
     };
     constexpr std::uint32_t kDisc = 0u << 30, kStrip = 1u << 30, kSquare = 2u << 30, kIndex = (1u << 30) - 1;
     // Equal discs and squares cover the same points: each listed once.
-    struct TPointHash {
-        size_t operator()(const std::pair<double, double>& p) const noexcept
-        {
-            return std::hash<double>()(p.first) * 0x9E3779B97F4A7C15ull ^ std::hash<double>()(p.second);
-        }
-    };
-    std::unordered_set<std::pair<double, double>, TPointHash> seenDiscs, seenSquares;
-    if (radius > 0) {
-        ForEachAreaDisc(m, o, [&](const TStemCoord& c) {
-            if (discs.size() >= kIndex || !seenDiscs.insert({c.SW99Y, c.SW99X}).second)
-                return;
-            discs.push_back({c.SW99Y, c.SW99X});
-            list(c.SW99Y - radius, c.SW99X - radius, c.SW99Y + radius, c.SW99X + radius,
-                 kDisc | std::uint32_t(discs.size() - 1));
+    auto once = [&](std::vector<QPointF>& points) {
+        std::sort(points.begin(), points.end(), [](const QPointF& p, const QPointF& q) {
+            return p.x() != q.x() ? p.x() < q.x() : p.y() < q.y();
         });
+        points.erase(std::unique(points.begin(), points.end(),
+                                 [](const QPointF& p, const QPointF& q) { return p.x() == q.x() && p.y() == q.y(); }),
+                     points.end());
+        if (points.size() > kIndex)
+            points.resize(kIndex);
+    };
+    if (radius > 0) {
+        ForEachAreaDisc(m, o, [&](const TStemCoord& c) { discs.push_back({c.SW99Y, c.SW99X}); });
+        once(discs);
+        for (std::size_t k = 0; k < discs.size(); ++k)
+            list(discs[k].x() - radius, discs[k].y() - radius, discs[k].x() + radius, discs[k].y() + radius,
+                 kDisc | std::uint32_t(k));
     }
+    // A strip of spans lies on the tiles its pixels reach.
+    auto tileOfPixel = [&](std::int64_t k) { return k >= 0 ? k / tileSide : -((-k - 1) / tileSide) - 1; };
+    // Some strips a position (address space only: pages are touched as used).
+    if (stamped && half > 0)
+        stamps.reserve(16 * (m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0)));
     if (half > 0)
         ForEachAreaStrip(m, o, [&](QPoint a, QPoint b) {
-            if (strips.size() >= kIndex)
+            if (!stamped) {
+                if (strips.size() >= kIndex)
+                    return;
+                strips.push_back({a, b});
+                list(std::min(a.x(), b.x()) - half, std::min(a.y(), b.y()) - half, std::max(a.x(), b.x()) + half,
+                     std::max(a.y(), b.y()) + half, kStrip | std::uint32_t(strips.size() - 1));
                 return;
-            strips.push_back({QPointF(a), QPointF(b)});
-            list(std::min(a.x(), b.x()) - half, std::min(a.y(), b.y()) - half, std::max(a.x(), b.x()) + half,
-                 std::max(a.y(), b.y()) + half, kStrip | std::uint32_t(strips.size() - 1));
+            }
+            if (stamps.size() >= UINT32_MAX - 1)
+                return;
+            const auto [start, k] = stripSpans.of(a, b);
+            const TStripSpans::TStamp& st = stripSpans.stamp(k);
+            if (st.from == st.to)
+                return;
+            const std::uint32_t at = std::uint32_t(stamps.size());
+            stamps.push_back({start.x(), start.y(), k});
+            const std::int64_t i = std::int64_t(start.x()) * std::int64_t(scale), j = std::int64_t(start.y()) * std::int64_t(scale);
+            const std::int64_t x0 = lastTile.first * tileSide, y0 = lastTile.second * tileSide;
+            if (anyTile && i + st.iMin >= x0 && i + st.iMax < x0 + tileSide && j + st.jMin >= y0 &&
+                j + st.jMax < y0 + tileSide) {
+                // On the tile of the shape before: the run of strips there grows.
+                if (!stampRuns.empty() && stampRuns.back().tile == lastIndex && stampRuns.back().to == at)
+                    ++stampRuns.back().to;
+                else
+                    stampRuns.push_back({lastIndex, at, at + 1});
+                return;
+            }
+            for (std::int64_t tx = tileOfPixel(i + st.iMin); tx <= tileOfPixel(i + st.iMax); ++tx)
+                for (std::int64_t ty = tileOfPixel(j + st.jMin); ty <= tileOfPixel(j + st.jMax); ++ty)
+                    stampRuns.push_back({indexOf({tx, ty}), at, at + 1});
         });
-    ForEachAreaSquare(m, o, [&](double e, double n) {
-        if (squares.size() >= kIndex || !seenSquares.insert({e, n}).second)
-            return;
-        squares.push_back({e, n});
-        list(e - 0.5, n - 0.5, e + 0.5, n + 0.5, kSquare | std::uint32_t(squares.size() - 1));
-    });
+
+    ForEachAreaSquare(m, o, [&](double e, double n) { squares.push_back({e, n}); });
+    once(squares);
+    for (std::size_t k = 0; k < squares.size(); ++k)
+        list(squares[k].x() - 0.5, squares[k].y() - 0.5, squares[k].x() + 0.5, squares[k].y() + 0.5,
+             kSquare | std::uint32_t(k));
+    // The shapes of each tile together, and the runs of strips of spans.
+    std::vector<std::size_t> firstRun(order.size() + 1, 0);
+    for (const TStripRun& r : stampRuns)
+        ++firstRun[r.tile + 1];
+    for (std::size_t t = 0; t < order.size(); ++t)
+        firstRun[t + 1] += firstRun[t];
+    std::vector<TStripRun> runsOn(stampRuns.size());
+    {
+        std::vector<std::size_t> next(firstRun.begin(), firstRun.end() - 1);
+        for (const TStripRun& r : stampRuns)
+            runsOn[next[r.tile]++] = r;
+    }
+    stampRuns = {};
+    std::vector<std::size_t> firstOn(order.size() + 1, 0);
+    for (const auto& [t, ref] : on)
+        ++firstOn[t + 1];
+    for (std::size_t t = 0; t < order.size(); ++t)
+        firstOn[t + 1] += firstOn[t];
+    std::vector<std::uint32_t> refs(on.size());
+    {
+        std::vector<std::size_t> next(firstOn.begin(), firstOn.end() - 1);
+        for (const auto& [t, ref] : on)
+            refs[next[t]++] = ref;
+    }
+    on = {};
 
     // Island colours of the picture: on the tiles where the shapes are, the
     // uncovered points take the colour of the picture under them (or of a
@@ -942,9 +1238,15 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     // elsewhere the picture's pixels count as they are.
     const bool islands = picture && g && !picture->isNull() && g->xPixelsPerMeter > 0 && g->yPixelsPerMeter > 0 &&
                          g->xMax > g->xMin && g->yMax > g->yMin;
+    TAreaIslands found;
+    const TAreaIslands* runs = islandsOfPicture;
+    if (islands && !runs) {
+        found = FindAreaIslands(*picture);
+        runs = &found;
+    }
+    const bool anyIsland = islands && !runs->runs.empty();
     QImage img;
     double pictureCell = 0; // m² a picture pixel
-    const bool anyIsland = islands && HasAreaIslands(*picture);
     if (anyIsland) {
         img = picture->format() == QImage::Format_RGB32 ? *picture : picture->convertToFormat(QImage::Format_RGB32);
         pictureCell = (g->xMax - g->xMin) * (g->yMax - g->yMin) / (double(img.width()) * img.height());
@@ -958,7 +1260,7 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     };
     auto onCountedTile = [&](QPoint p) {
         const double e = g->xMin + p.x() / g->xPixelsPerMeter, n = g->yMax - p.y() / g->yPixelsPerMeter;
-        return onTile.count({tileOf(e), tileOf(n)}) != 0;
+        return tileIndex.count({tileOf(e), tileOf(n)}) != 0;
     };
     auto kindAt = [&](QPoint p) {
         return img.rect().contains(p) ? IslandKind(reinterpret_cast<const QRgb*>(img.constScanLine(p.y()))[p.x()]) : 0;
@@ -966,47 +1268,72 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     auto harvestAt = [&](QPoint p) {
         return img.rect().contains(p) && HarvestColor(reinterpret_cast<const QRgb*>(img.constScanLine(p.y()))[p.x()]);
     };
-
-    // Whether the picture holds island colours over a tile (or next to it).
-    auto islandsNear = [&](const TTile& t) {
+    // The tiles with island colours in the picture over them (or next to
+    // them), from the islands' runs: a tile's pixels from its north-west
+    // corner to its south-east one, widened by two.
+    std::vector<char> islandsNear(order.size(), 0);
+    auto tileRect = [&](const TTile& t) {
         const QPoint a = pixelOf(double(t.first) * side, double(t.second + 1) * side) - QPoint(2, 2);
         const QPoint b = pixelOf(double(t.first + 1) * side, double(t.second) * side) + QPoint(2, 2);
-        const QRect r = QRect(a, b).intersected(img.rect());
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (IslandKind(row[x]))
-                    return true;
-        }
-        return false;
+        return QRect(a, b);
     };
+    if (anyIsland) {
+        // A picture pixel lies in the rectangles of the tiles around its ground point.
+        const double reachE = 4 / g->xPixelsPerMeter, reachN = 4 / g->yPixelsPerMeter;
+        for (const TAreaIslands::TRun& r : runs->runs) {
+            const double e0 = g->xMin + r.x0 / g->xPixelsPerMeter - reachE, e1 = g->xMin + r.x1 / g->xPixelsPerMeter + reachE;
+            const double n = g->yMax - r.y / g->yPixelsPerMeter;
+            for (std::int64_t tx = tileOf(e0); tx <= tileOf(e1); ++tx)
+                for (std::int64_t ty = tileOf(n - reachN); ty <= tileOf(n + reachN); ++ty) {
+                    const auto it = tileIndex.find({tx, ty});
+                    if (it == tileIndex.end() || islandsNear[it->second])
+                        continue;
+                    const QRect t = tileRect(it->first);
+                    if (r.y >= t.top() && r.y <= t.bottom() && r.x1 >= t.left() && r.x0 <= t.right())
+                        islandsNear[it->second] = 1;
+                }
+        }
+    }
     const double fineCell = 1 / (scale * scale);
-    // The tiles in runs of their own, beside each other.
     struct TTally {
         std::int64_t covered = 0;
         std::int64_t kinds[4] = {};
     };
-    auto countTiles = [&](std::size_t from, std::size_t to) {
+    // The tiles in runs of their own, beside each other, each run taking the
+    // next tile not yet taken.
+    std::atomic<std::size_t> nextTile{0};
+    auto countTiles = [&] {
         TTally tally;
-        for (std::size_t n = from; n < to; ++n) {
+        TCoverRaster tile(scale, tileSide);
+        for (std::size_t n; (n = nextTile.fetch_add(1)) < order.size();) {
             const TTile& t = order[n];
-            TCoverTile tile(double(t.first) * side, double(t.second) * side, scale, tileSide);
-            for (std::uint32_t ref : onTile.find(t)->second) {
-                const std::uint32_t k = ref & kIndex;
+            const double e0 = double(t.first) * side, n0 = double(t.second) * side;
+            tile.moveTo(e0, n0);
+            const std::int64_t i0 = t.first * tileSide, j0 = t.second * tileSide; // the tile's first pixel
+            for (std::size_t r = firstOn[n]; r < firstOn[n + 1]; ++r) {
+                const std::uint32_t ref = refs[r], k = ref & kIndex;
                 switch (ref & ~kIndex) {
                 case kDisc:
                     tile.disc(discs[k].x(), discs[k].y(), radius);
                     break;
                 case kStrip:
-                    tile.strip(strips[k].first, strips[k].second, half);
+                    tile.strip(QPointF(strips[k].first), QPointF(strips[k].second), half);
                     break;
                 default:
                     tile.square(squares[k].x(), squares[k].y());
                     break;
                 }
             }
+            for (std::size_t r = firstRun[n]; r < firstRun[n + 1]; ++r)
+                for (std::uint32_t k = runsOn[r].from; k < runsOn[r].to; ++k) {
+                    const TStripAt& s = stamps[k];
+                    const TStripSpans::TStamp& st = stripSpans.stamp(s.stamp);
+                    const std::int64_t di = std::int64_t(s.e) * std::int64_t(scale) - i0;
+                    const std::int64_t dj = std::int64_t(s.n) * std::int64_t(scale) - j0;
+                    tile.spans(stripSpans.spans() + st.from, stripSpans.spans() + st.to, di, dj, st.iMin, st.iMax);
+                }
             tally.covered += tile.count();
-            if (!anyIsland || !islandsNear(t))
+            if (!islandsNear[n])
                 continue;
             for (int j = 0; j < tileSide; ++j)
                 for (int i = 0; i < tileSide; ++i) {
@@ -1026,29 +1353,25 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
         }
         return tally;
     };
-    const std::size_t runs = order.size() >= 16 ? kAreaCountRuns : 1;
-    std::vector<std::future<TTally>> beside;
-    for (std::size_t r = 1; r < runs; ++r)
-        beside.push_back(RunBeside([&, r] { return countTiles(order.size() * r / runs, order.size() * (r + 1) / runs); }));
-    TTally total = countTiles(0, order.size() / runs);
-    for (auto& f : beside) {
+    const std::size_t beside = order.size() >= 16 ? kAreaCountRuns - 1 : 0;
+    std::vector<std::future<TTally>> others;
+    for (std::size_t r = 0; r < beside; ++r)
+        others.push_back(RunBeside(countTiles));
+    TTally total = countTiles();
+    for (auto& f : others) {
         const TTally t = f.get();
         total.covered += t.covered;
         for (int k = 1; k < 4; ++k)
             total.kinds[k] += t.kinds[k];
     }
-    const std::int64_t covered = total.covered;
-    const std::int64_t* kinds = total.kinds;
-    out.harvested = double(covered) * fineCell;
+    out.harvested = double(total.covered) * fineCell;
     for (int k = 1; k < 4; ++k)
-        *kindM2[k] = double(kinds[k]) * fineCell;
+        *kindM2[k] = double(total.kinds[k]) * fineCell;
     if (anyIsland)
-        for (int y = 0; y < img.height(); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                if (const int kind = IslandKind(row[x]); kind && !onCountedTile(QPoint(x, y)))
-                    *kindM2[kind] += pictureCell;
-        }
+        for (const TAreaIslands::TRun& r : runs->runs)
+            for (int x = r.x0; x <= r.x1; ++x)
+                if (!onCountedTile(QPoint(x, r.y)))
+                    *kindM2[r.kind] += pictureCell;
     return out;
 }
 
@@ -1126,11 +1449,12 @@ void TChildForm::CalcArealFromImage()
     const TAreaGeometry g = AreaGeometry();
     const TAreaOptions o = AreaOptions();
     TAreaSquareMetres counted;
-    if (areaHarvestedM2 >= 0 && !HasAreaIslands(areaPicture)) {
+    const TAreaIslands islands = FindAreaIslands(areaPicture);
+    if (areaHarvestedM2 >= 0 && islands.runs.empty()) {
         // Drawn as last counted: the same harvest.
         counted.harvested = areaHarvestedM2;
     } else {
-        counted = CountAreaOnTiles(machine, o, AreaCountScale(o), &areaPicture, &g);
+        counted = CountAreaOnTiles(machine, o, AreaCountScale(o), &areaPicture, &g, kAreaTileSide, &islands);
         areaHarvestedM2 = counted.harvested;
     }
     const TAreaResult r = AreaFromSquareMetres(counted, cbImpediment && cbImpediment->isChecked(), ChildSwedish);
@@ -1182,14 +1506,19 @@ void TChildForm::MarkEnclosedAreas()
     ShowAreaPicture();
 }
 
-void TChildForm::RedrawArea()
+void TChildForm::RedrawArea(bool count)
 {
     areaHarvestedM2 = -1;
     // DrawArealMellan, then DrawArealImage, in one.
     WireMapTabs();
     const TAreaOptions o = AreaOptions();
     trackBar1Pos = o.radius;
+    std::future<double> harvested;
+    if (count)
+        harvested = RunBeside([this, o] { return HarvestedAreaOnTiles(machine, o, AreaCountScale(o)); });
     areaPicture = DrawAreaPicture(machine, AreaGeometry(), o);
+    if (harvested.valid())
+        areaHarvestedM2 = harvested.get();
     ShowAreaLayers();
 }
 

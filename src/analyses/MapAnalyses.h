@@ -228,6 +228,16 @@ struct TAreaSquareMetres {
 // True when the picture holds a treated, impediment or nature-care pixel.
 bool HasAreaIslands(const QImage& picture);
 
+// The treated, impediment and nature-care pixels of an area picture, as runs
+// along its rows (kind 1 treated, 2 impediment, 3 nature care).
+struct TAreaIslands {
+    struct TRun {
+        int y, x0, x1, kind;
+    };
+    std::vector<TRun> runs;
+};
+TAreaIslands FindAreaIslands(const QImage& picture);
+
 // The picture's counts scaled to its extent.
 TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeometry& g, bool treatment,
                            bool swedish);
@@ -245,10 +255,11 @@ double AreaCountScale(const TAreaOptions& o);
 // With the picture and its geometry, the island colours (treated,
 // impediment, nature care) count too: on those tiles the points the harvest
 // does not cover take the picture's colour under them, elsewhere the
-// picture's pixels count as they are.
+// picture's pixels count as they are (`islands`: the picture's, when already
+// found).
 TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter,
                                    const QImage* picture = nullptr, const TAreaGeometry* g = nullptr,
-                                   int tileSide = kAreaTileSide);
+                                   int tileSide = kAreaTileSide, const TAreaIslands* islands = nullptr);
 // The harvested square metres of CountAreaOnTiles.
 double HarvestedAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter);
 

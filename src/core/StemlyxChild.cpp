@@ -236,9 +236,10 @@ void TChildForm::RefreshAll()
     progress(50, "Progress50");
     step("RefreshMaps");
     RefreshMaps();
-    // The strips and the discs over them are drawn at the same time.
+    // The strips and the discs over them are drawn at the same time, and
+    // the harvest is counted beside them for the estimate.
     step("DrawArealMellan");
-    RedrawArea();
+    RedrawArea(true);
     step("DrawArealImage");
     step("CalcArealFromImage");
     CalcArealFromImage();

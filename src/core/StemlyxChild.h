@@ -305,7 +305,9 @@ public:
     TAreaGeometry AreaGeometry() const;
     TAreaOptions AreaOptions() const;
     void ShowAreaPicture();
-    void RedrawArea();
+    // count: the harvest counted beside the drawing, for the estimate that
+    // follows (a picture drawn afresh holds no islands).
+    void RedrawArea(bool count = false);
     // The area picture on its page, the felling-order map when its page shows.
     void ShowAreaLayers();
     void UncheckTreatmentAndRedraw();

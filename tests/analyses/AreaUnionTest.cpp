@@ -220,6 +220,21 @@ TEST_F(AreaUnion, IslandsCountTheirGroundBesideTheHarvest)
     ASSERT_TRUE(AreaClick(picture, g.toPixel(kE0 + 40, kN0 + 40).toPoint())); // sky blue, then maroon
     const TAreaSquareMetres clicked = CountAreaOnTiles(m, o, AreaCountScale(o), &picture, &g);
     EXPECT_DOUBLE_EQ(clicked.harvested, plain.harvested);
+    // The islands found in one pass: their runs hold every island pixel and
+    // count as the picture looked up by the count itself.
+    const TAreaIslands islands = FindAreaIslands(picture);
+    std::int64_t inRuns = 0;
+    for (const TAreaIslands::TRun& r : islands.runs) {
+        EXPECT_EQ(r.kind, 2);
+        for (int x = r.x0; x <= r.x1; ++x)
+            EXPECT_EQ(picture.pixel(x, r.y) | 0xFF000000u, kAreaMaroon);
+        inRuns += r.x1 - r.x0 + 1;
+    }
+    const TAreaCounts pixels = CountAreaPixels(picture);
+    EXPECT_EQ(inRuns, pixels.treated + pixels.impediment + pixels.nature);
+    const TAreaSquareMetres given = CountAreaOnTiles(m, o, AreaCountScale(o), &picture, &g, kAreaTileSide, &islands);
+    EXPECT_DOUBLE_EQ(given.impediment, clicked.impediment);
+    EXPECT_DOUBLE_EQ(given.harvested, clicked.harvested);
     EXPECT_EQ(clicked.treated, 0);
     // Harvest and island together cover the square out to the ring's outer
     // edge (rounded by the corner discs).
