@@ -307,8 +307,10 @@ namespace {
 // whole metres) that a strip joins: cells of `distance` metres over the
 // extent; within a cell every pair, between neighbouring cells the pairs
 // not farther apart than the distance.
+// In `parts` runs beside each other (join(part, a, b), each part a run of
+// neighbouring cells, in order), or in the caller's own when parts is 1.
 template <class F>
-void ForEachAreaStrip(const TMachine& m, const TAreaOptions& o, F join)
+void ForEachAreaStripIn(const TMachine& m, const TAreaOptions& o, std::size_t parts, F join)
 {
     // The grid covers the stand the maps show.
     const TMachine::TStand x = MapBounds(m);
@@ -348,31 +350,63 @@ void ForEachAreaStrip(const TMachine& m, const TAreaOptions& o, F join)
     cells.sortByRow();
     // Half of the neighbourhood: every pair of neighbouring cells once.
     static constexpr int kNeighbours[4][2] = {{-1, 1}, {0, 1}, {1, 0}, {1, 1}};
-    for (const auto& cell : cells) {
-        const std::int64_t r = cell.column, c = cell.row;
-        const auto& here = cell.value;
-        const std::vector<QPoint>* near[4] = {};
-        for (int k = 0; k < 4; ++k) {
-            const std::int64_t rr = r + kNeighbours[k][0], cc = c + kNeighbours[k][1];
-            if (rr >= 0 && rr < rows && cc >= 0 && cc < cols)
-                near[k] = cells.find(int(rr), int(cc));
-        }
-        for (size_t i = 0; i < here.size(); ++i) {
-            // Within a cell every pair is joined, whatever its distance.
-            for (size_t j = i + 1; j < here.size(); ++j)
-                join(here[i], here[j]);
-            for (const auto* there : near) {
-                if (!there)
-                    continue;
-                for (const QPoint& q : *there) {
-                    // Round(sqrt(dx² + dy²)) <= d, in whole numbers.
-                    const std::int64_t dx = std::int64_t(q.x()) - here[i].x(), dy = std::int64_t(q.y()) - here[i].y();
-                    if (dx * dx + dy * dy <= std::int64_t(d) * d + d)
-                        join(here[i], q);
+    auto pairsOf = [&](std::size_t part, std::size_t first, std::size_t last) {
+        for (std::size_t at = first; at < last; ++at) {
+            const auto& cell = cells.entries()[at];
+            const std::int64_t r = cell.column, c = cell.row;
+            const auto& here = cell.value;
+            const std::vector<QPoint>* near[4] = {};
+            for (int k = 0; k < 4; ++k) {
+                const std::int64_t rr = r + kNeighbours[k][0], cc = c + kNeighbours[k][1];
+                if (rr >= 0 && rr < rows && cc >= 0 && cc < cols)
+                    near[k] = cells.find(int(rr), int(cc));
+            }
+            for (size_t i = 0; i < here.size(); ++i) {
+                // Within a cell every pair is joined, whatever its distance.
+                for (size_t j = i + 1; j < here.size(); ++j)
+                    join(part, here[i], here[j]);
+                for (const auto* there : near) {
+                    if (!there)
+                        continue;
+                    for (const QPoint& q : *there) {
+                        // Round(sqrt(dx² + dy²)) <= d, in whole numbers.
+                        const std::int64_t dx = std::int64_t(q.x()) - here[i].x(), dy = std::int64_t(q.y()) - here[i].y();
+                        if (dx * dx + dy * dy <= std::int64_t(d) * d + d)
+                            join(part, here[i], q);
+                    }
                 }
             }
         }
+    };
+    if (parts <= 1) {
+        pairsOf(0, 0, cells.size());
+        return;
     }
+    // Parts of about equal numbers of positions.
+    std::size_t positions = 0;
+    for (const auto& cell : cells)
+        positions += cell.value.size();
+    std::vector<std::size_t> bounds{0};
+    std::size_t sum = 0;
+    for (std::size_t at = 0; at < cells.size() && bounds.size() < parts; ++at) {
+        sum += cells.entries()[at].value.size();
+        if (sum * parts >= positions * bounds.size())
+            bounds.push_back(at + 1);
+    }
+    while (bounds.size() <= parts)
+        bounds.push_back(cells.size());
+    std::vector<std::future<void>> others;
+    for (std::size_t part = 1; part < parts; ++part)
+        others.push_back(RunBeside([&, part] { pairsOf(part, bounds[part], bounds[part + 1]); }));
+    pairsOf(0, bounds[0], bounds[1]);
+    for (auto& f : others)
+        f.get();
+}
+
+template <class F>
+void ForEachAreaStrip(const TMachine& m, const TAreaOptions& o, F join)
+{
+    ForEachAreaStripIn(m, o, 1, [&](std::size_t, QPoint a, QPoint b) { join(a, b); });
 }
 
 // The stand the maps show, widened by a crane's reach and more: positions
@@ -1107,12 +1141,10 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
         std::uint32_t stamp;
     };
     struct TStripRun {
-        std::uint32_t tile, from, to;
+        std::uint32_t tile, from, to, part;
     };
-    std::vector<TStripAt> stamps;
     std::vector<TStripRun> stampRuns;
     const bool stamped = TStripSpans::Applies(scale);
-    TStripSpans stripSpans(scale, half, o.distance);
     using TTile = std::pair<std::int64_t, std::int64_t>;
     struct TTileHash {
         size_t operator()(const TTile& t) const noexcept
@@ -1155,6 +1187,69 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
         if (points.size() > kIndex)
             points.resize(kIndex);
     };
+    // A strip of spans lies on the tiles its pixels reach.
+    auto tileOfPixel = [&](std::int64_t k) { return k >= 0 ? k / tileSide : -((-k - 1) / tileSide) - 1; };
+    // Strips of spans listed in parts beside each other, each with its own
+    // stamps and tiles; a part's runs of strips on one tile.
+    struct TStripPart {
+        TStripSpans spans;
+        std::vector<TStripAt> at;
+        struct TRun {
+            std::uint32_t tile, from, to; // the part's own tile index, strips from..to
+        };
+        std::vector<TRun> runs;
+        std::vector<TTile> tiles; // the part's tiles, by its own index
+        std::unordered_map<TTile, std::uint32_t, TTileHash> index;
+        std::uint32_t indexOf(const TTile& t)
+        {
+            if (!runs.empty() && tiles[runs.back().tile] == t)
+                return runs.back().tile;
+            const auto [it, added] = index.try_emplace(t, std::uint32_t(tiles.size()));
+            if (added)
+                tiles.push_back(t);
+            return it->second;
+        }
+    };
+    const std::size_t stripParts = stamped && half > 0 ? kAreaCountRuns : 0;
+    std::vector<TStripPart> parts;
+    for (std::size_t k = 0; k < stripParts; ++k)
+        parts.push_back({TStripSpans(scale, half, o.distance), {}, {}, {}, {}});
+    auto listStrips = [&] {
+        const std::size_t positions = m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0);
+        // Some strips a position (address space only: pages are touched as used).
+        for (TStripPart& part : parts)
+            part.at.reserve(16 * positions / stripParts + 16);
+        ForEachAreaStripIn(m, o, stripParts, [&](std::size_t k, QPoint a, QPoint b) {
+            TStripPart& part = parts[k];
+            if (part.at.size() >= UINT32_MAX - 1)
+                return;
+            const auto [start, st] = part.spans.of(a, b);
+            const TStripSpans::TStamp& sp = part.spans.stamp(st);
+            if (sp.from == sp.to)
+                return;
+            const std::uint32_t at = std::uint32_t(part.at.size());
+            part.at.push_back({start.x(), start.y(), st});
+            const std::int64_t i = std::int64_t(start.x()) * std::int64_t(scale), j = std::int64_t(start.y()) * std::int64_t(scale);
+            if (!part.runs.empty() && part.runs.back().to == at) {
+                // On the tile of the strip before: the run of strips there grows.
+                const TTile& t = part.tiles[part.runs.back().tile];
+                const std::int64_t x0 = t.first * tileSide, y0 = t.second * tileSide;
+                if (i + sp.iMin >= x0 && i + sp.iMax < x0 + tileSide && j + sp.jMin >= y0 && j + sp.jMax < y0 + tileSide) {
+                    ++part.runs.back().to;
+                    return;
+                }
+            }
+            for (std::int64_t tx = tileOfPixel(i + sp.iMin); tx <= tileOfPixel(i + sp.iMax); ++tx)
+                for (std::int64_t ty = tileOfPixel(j + sp.jMin); ty <= tileOfPixel(j + sp.jMax); ++ty) {
+                    const std::uint32_t t = part.indexOf({tx, ty});
+                    part.runs.push_back({t, at, at + 1});
+                }
+        });
+    };
+    // Discs and squares are listed meanwhile.
+    std::future<void> stripsListed;
+    if (stripParts > 0)
+        stripsListed = RunBeside(listStrips);
     if (radius > 0) {
         ForEachAreaDisc(m, o, [&](const TStemCoord& c) { discs.push_back({c.SW99Y, c.SW99X}); });
         once(discs);
@@ -1162,50 +1257,35 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
             list(discs[k].x() - radius, discs[k].y() - radius, discs[k].x() + radius, discs[k].y() + radius,
                  kDisc | std::uint32_t(k));
     }
-    // A strip of spans lies on the tiles its pixels reach.
-    auto tileOfPixel = [&](std::int64_t k) { return k >= 0 ? k / tileSide : -((-k - 1) / tileSide) - 1; };
-    // Some strips a position (address space only: pages are touched as used).
-    if (stamped && half > 0)
-        stamps.reserve(16 * (m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0)));
-    if (half > 0)
-        ForEachAreaStrip(m, o, [&](QPoint a, QPoint b) {
-            if (!stamped) {
-                if (strips.size() >= kIndex)
-                    return;
-                strips.push_back({a, b});
-                list(std::min(a.x(), b.x()) - half, std::min(a.y(), b.y()) - half, std::max(a.x(), b.x()) + half,
-                     std::max(a.y(), b.y()) + half, kStrip | std::uint32_t(strips.size() - 1));
-                return;
-            }
-            if (stamps.size() >= UINT32_MAX - 1)
-                return;
-            const auto [start, k] = stripSpans.of(a, b);
-            const TStripSpans::TStamp& st = stripSpans.stamp(k);
-            if (st.from == st.to)
-                return;
-            const std::uint32_t at = std::uint32_t(stamps.size());
-            stamps.push_back({start.x(), start.y(), k});
-            const std::int64_t i = std::int64_t(start.x()) * std::int64_t(scale), j = std::int64_t(start.y()) * std::int64_t(scale);
-            const std::int64_t x0 = lastTile.first * tileSide, y0 = lastTile.second * tileSide;
-            if (anyTile && i + st.iMin >= x0 && i + st.iMax < x0 + tileSide && j + st.jMin >= y0 &&
-                j + st.jMax < y0 + tileSide) {
-                // On the tile of the shape before: the run of strips there grows.
-                if (!stampRuns.empty() && stampRuns.back().tile == lastIndex && stampRuns.back().to == at)
-                    ++stampRuns.back().to;
-                else
-                    stampRuns.push_back({lastIndex, at, at + 1});
-                return;
-            }
-            for (std::int64_t tx = tileOfPixel(i + st.iMin); tx <= tileOfPixel(i + st.iMax); ++tx)
-                for (std::int64_t ty = tileOfPixel(j + st.jMin); ty <= tileOfPixel(j + st.jMax); ++ty)
-                    stampRuns.push_back({indexOf({tx, ty}), at, at + 1});
-        });
-
     ForEachAreaSquare(m, o, [&](double e, double n) { squares.push_back({e, n}); });
     once(squares);
     for (std::size_t k = 0; k < squares.size(); ++k)
         list(squares[k].x() - 0.5, squares[k].y() - 0.5, squares[k].x() + 0.5, squares[k].y() + 0.5,
              kSquare | std::uint32_t(k));
+    if (half > 0 && !stamped)
+        ForEachAreaStrip(m, o, [&](QPoint a, QPoint b) {
+            if (strips.size() >= kIndex)
+                return;
+            strips.push_back({a, b});
+            list(std::min(a.x(), b.x()) - half, std::min(a.y(), b.y()) - half, std::max(a.x(), b.x()) + half,
+                 std::max(a.y(), b.y()) + half, kStrip | std::uint32_t(strips.size() - 1));
+        });
+    if (stripsListed.valid()) {
+        stripsListed.get();
+        std::size_t runCount = 0;
+        for (const TStripPart& part : parts)
+            runCount += part.runs.size();
+        stampRuns.reserve(runCount);
+        for (std::uint32_t k = 0; k < parts.size(); ++k) {
+            std::vector<std::uint32_t> tileOfPart;
+            tileOfPart.reserve(parts[k].tiles.size());
+            for (const TTile& t : parts[k].tiles)
+                tileOfPart.push_back(indexOf(t));
+            for (const auto& run : parts[k].runs)
+                stampRuns.push_back({tileOfPart[run.tile], run.from, run.to, k});
+            parts[k].index = {};
+        }
+    }
     // The shapes of each tile together, and the runs of strips of spans.
     std::vector<std::size_t> firstRun(order.size() + 1, 0);
     for (const TStripRun& r : stampRuns)
@@ -1326,11 +1406,12 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
             }
             for (std::size_t r = firstRun[n]; r < firstRun[n + 1]; ++r)
                 for (std::uint32_t k = runsOn[r].from; k < runsOn[r].to; ++k) {
-                    const TStripAt& s = stamps[k];
-                    const TStripSpans::TStamp& st = stripSpans.stamp(s.stamp);
+                    const TStripPart& part = parts[runsOn[r].part];
+                    const TStripAt& s = part.at[k];
+                    const TStripSpans::TStamp& st = part.spans.stamp(s.stamp);
                     const std::int64_t di = std::int64_t(s.e) * std::int64_t(scale) - i0;
                     const std::int64_t dj = std::int64_t(s.n) * std::int64_t(scale) - j0;
-                    tile.spans(stripSpans.spans() + st.from, stripSpans.spans() + st.to, di, dj, st.iMin, st.iMax);
+                    tile.spans(part.spans.spans() + st.from, part.spans.spans() + st.to, di, dj, st.iMin, st.iMax);
                 }
             tally.covered += tile.count();
             if (!islandsNear[n])
