@@ -64,7 +64,9 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
         throw;
     }
     AcceptAggregateFile(fileNo);
-    reading::NoteWindows1252Bytes(*this, HprDocV2.OwnerDocument().get());
+    QStringList lines;
+    if (const QString bytes = reading::Windows1252BytesLine(*this, HprDocV2.OwnerDocument().get()); !bytes.isEmpty())
+        lines << bytes;
 
     const auto objectDef = machineNode.FindChild("ObjectDefinition");
     const auto extension = objectDef ? objectDef.FindChild("Extension") : xml::IXMLNode();
@@ -81,8 +83,10 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
                                          U("Redovisningen blir felaktig om inte samtliga filer är bearbetade."),
                                      U("File ") + reported + U(" not processed."));
         Messages().showMessage(text);
-        Memo6->addLine(text);
+        lines << text;
     }
+    if (!lines.isEmpty())
+        Memo6->addLines(lines);
 }
 
 void TChildForm::AcceptAggregateFile(int fileNo)

@@ -1320,16 +1320,16 @@ void UndoFrameBookkeeping(TChildForm& f, int fileNo)
         f.Memo6->deleteLine(f.Memo6->lineCount() - 1);
 }
 
-void NoteWindows1252Bytes(TChildForm& f, const xml::Document* doc)
+QString Windows1252BytesLine(const TChildForm& f, const xml::Document* doc)
 {
-    if (!doc || doc->Windows1252Bytes() == 0 || !f.Memo6)
-        return;
+    if (!doc || doc->Windows1252Bytes() == 0)
+        return QString();
     const QString name = FileNamePart(doc->FilePath());
     const QString n = QString::number(doc->Windows1252Bytes());
-    f.Memo6->addLine(f.SelLang(QStringLiteral("Filen ") + name + QStringLiteral(" innehåller ") + n +
-                                   QStringLiteral(" byte som inte är UTF-8; de har lästs som Windows-1252."),
-                               QStringLiteral("The file ") + name + QStringLiteral(" holds ") + n +
-                                   QStringLiteral(" bytes that are not UTF-8; they were read as Windows-1252.")));
+    return f.SelLang(QStringLiteral("Filen ") + name + QStringLiteral(" innehåller ") + n +
+                         QStringLiteral(" byte som inte är UTF-8; de har lästs som Windows-1252."),
+                     QStringLiteral("The file ") + name + QStringLiteral(" holds ") + n +
+                         QStringLiteral(" bytes that are not UTF-8; they were read as Windows-1252."));
 }
 
 TVersionScope::TVersionScope(TChildForm& f, float version) : f_(f), saved_(f.HprVersion)

@@ -524,9 +524,9 @@ private:
 // the last ","), and the two log lines added for it.
 void UndoFrameBookkeeping(TChildForm& f, int fileNo);
 
-// One line in the window's log when the file's document held bytes that
-// were not UTF-8 and were read as Windows-1252; nothing otherwise.
-void NoteWindows1252Bytes(TChildForm& f, const xml::Document* doc);
+// The log line of a document that held bytes that were not UTF-8 and were
+// read as Windows-1252; empty otherwise.
+QString Windows1252BytesLine(const TChildForm& f, const xml::Document* doc);
 
 // The window reads the current document of the family given while it lives
 // (module settings, merge distance), then the window's version again.

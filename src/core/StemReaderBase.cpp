@@ -168,28 +168,31 @@ void TStemReaderBase::writeLogLines()
         return;
     const TTexts& tx = Texts();
     auto sel = [this](const TText& t) { return form_.SelLang(t.first, t.second); };
+    QStringList lines;
     if (missingResults_ > 0)
-        form_.Memo6->addLine(form_.SelLang(QStringLiteral("%1 beräknade värden från Xylocalc saknas i filen (första i stam %2) "
-                                                          "och sätts till 0."),
-                                           QStringLiteral("%1 values of the calculation module are missing from the file "
-                                                          "(the first in stem %2) and are set to 0."))
-                                 .arg(QString::number(missingResults_), missingStem_));
+        lines << form_.SelLang(QStringLiteral("%1 beräknade värden från Xylocalc saknas i filen (första i stam %2) "
+                                              "och sätts till 0."),
+                               QStringLiteral("%1 values of the calculation module are missing from the file "
+                                              "(the first in stem %2) and are set to 0."))
+                     .arg(QString::number(missingResults_), missingStem_);
     if (repeatedKeys_ > 0)
-        form_.Memo6->addLine(form_.SelLang(QStringLiteral("%1 stammar lästes inte in: deras StemKey var redan läst."),
-                                           QStringLiteral("%1 stems were dropped: their StemKey had already been read."))
-                                 .arg(repeatedKeys_));
+        lines << form_.SelLang(QStringLiteral("%1 stammar lästes inte in: deras StemKey var redan läst."),
+                               QStringLiteral("%1 stems were dropped: their StemKey had already been read."))
+                     .arg(repeatedKeys_);
     const QString lead = AggregateReading ? QString() : QStringLiteral("\r\n");
     if (correctedCount_ > 0) {
         correctedList_.chop(2);
         const QString list = sel(tx.correctedHead) + correctedList_ + QLatin1Char('.');
         const QString count = sel(AggregateReading ? tx.correctedCountAggregate : tx.correctedCount);
-        form_.Memo6->addLine(lead + QString::number(correctedCount_) + count + list);
+        lines << lead + QString::number(correctedCount_) + count + list;
     }
     if (joinedCount_ > 0) {
         joinedList_.chop(2);
         const QString list = sel(tx.joinedHead) + joinedList_ + QLatin1Char('.');
-        form_.Memo6->addLine(lead + QString::number(joinedCount_) + sel(tx.joinedCount) + list);
+        lines << lead + QString::number(joinedCount_) + sel(tx.joinedCount) + list;
     }
+    if (!lines.isEmpty())
+        form_.Memo6->addLines(lines);
 }
 
 void TStemReaderBase::outOfBoundsMessage(const TText& text)

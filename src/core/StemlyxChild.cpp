@@ -168,8 +168,11 @@ void TChildForm::FormCreate()
         ReadDefinitions();
     definitionsDocument = v4 ? HprDocV4.OwnerDocument() : HprDocV2.OwnerDocument();
     // An aggregate notes each file as it reads its stems.
-    if (!AggregateReading)
-        reading::NoteWindows1252Bytes(*this, definitionsDocument.lock().get());
+    if (!AggregateReading) {
+        if (const QString bytes = reading::Windows1252BytesLine(*this, definitionsDocument.lock().get());
+            !bytes.isEmpty() && Memo6)
+            Memo6->addLine(bytes);
+    }
     firstFileXylocalc = machine.Xylocalc;
     // 10-11
     machine.filePath = FolderPart(CurrentFileText);

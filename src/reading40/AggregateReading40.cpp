@@ -84,7 +84,9 @@ void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
         throw;
     }
     f.AcceptAggregateFile(fileNo);
-    reading::NoteWindows1252Bytes(f, HprDocV4.OwnerDocument().get());
+    QStringList lines;
+    if (const QString bytes = reading::Windows1252BytesLine(f, HprDocV4.OwnerDocument().get()); !bytes.isEmpty())
+        lines << bytes;
 
     // Told against the window's first file, so that a first file without the
     // module's data is named when a later one has it.
@@ -102,9 +104,10 @@ void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
                                            U("Redovisningen blir felaktig om inte samtliga filer är bearbetade."),
                                        U("File ") + reported + U(" not processed."));
         Messages().showMessage(text);
-        if (f.Memo6)
-            f.Memo6->addLine(text);
+        lines << text;
     }
+    if (f.Memo6 && !lines.isEmpty())
+        f.Memo6->addLines(lines);
 }
 
 } // namespace stemlyx
