@@ -8,6 +8,7 @@
 #include "core/StemlyxChild.h"
 #include "core/StrGrdFunctions.h"
 #include "widgets/Controls.h"
+#include "widgets/Messages.h"
 #include "widgets/PopupMenu.h"
 #include "widgets/StringGrid.h"
 
@@ -200,6 +201,7 @@ void TMainForm::openAggregated(bool delimitOnly)
     const QStringList files = OpenFileList;
     const int n = static_cast<int>(files.size());
     QString ErrorStr;
+    QStringList refused;  // the files that could not be read, one box after the loop
     bool allProcessed = true;
     QPointer<TChildForm> window;
     std::vector<QStringList> rows(static_cast<size_t>(n));
@@ -227,7 +229,7 @@ void TMainForm::openAggregated(bool delimitOnly)
         float version = 0;
         QString reason;
         if (!LoadHprFile(path, version, reason)) {
-            Messages().error(OpenFailureText(path, reason));
+            refused << OpenFailureText(path, reason);
             rows[static_cast<size_t>(i)] = QStringList{name};
             writeRow(i);
             continue;
@@ -291,7 +293,7 @@ void TMainForm::openAggregated(bool delimitOnly)
             StemTotal = stemsBefore;
             while (window->Memo6->lineCount() > memoLines)
                 window->Memo6->deleteLine(window->Memo6->lineCount() - 1);
-            Messages().error(OpenFailureText(path, why));
+            refused << OpenFailureText(path, why);
             continue;
         }
         if (!delimitOnly)
@@ -306,6 +308,17 @@ void TMainForm::openAggregated(bool delimitOnly)
             window->Run_SimpleXylocalc_Child();
     }
     AggregateReading = false;
+
+    if (refused.size() == 1) {
+        Messages().error(refused.front());
+    } else if (!refused.isEmpty()) {
+        if (window)
+            window->Memo6->addLines(refused);
+        Messages().error(SelLang(QStringLiteral("%1 filer kunde inte läsas in:"),
+                                 QStringLiteral("%1 files could not be read:"))
+                             .arg(refused.size()) +
+                         QStringLiteral("\r\n") + FirstItemsText(refused, QStringLiteral("\r\n"), MainSwedish));
+    }
 
     if (!ErrorStr.isEmpty())
         Messages().showMessage(QStringLiteral("Filer utan stammar läses inte in:") + ErrorStr);

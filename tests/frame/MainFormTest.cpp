@@ -324,8 +324,15 @@ TEST_F(FrameTest, OpenActionsRunTheirDialogsFirst)
         (f.*c.action)->trigger();
         EXPECT_EQ(OpenFileList, (QStringList{QStringLiteral("/d/a.hpr"), QStringLiteral("/d/b.hpr")}));
         const QStringList texts = messages_.texts();
-        EXPECT_EQ(texts.mid(0, 2), (QStringList{QStringLiteral("Filen /d/a.hpr kan inte öppnas: filen finns inte."),
-                                                QStringLiteral("Filen /d/b.hpr kan inte öppnas: filen finns inte.")}));
+        const QStringList failures{QStringLiteral("Filen /d/a.hpr kan inte öppnas: filen finns inte."),
+                                   QStringLiteral("Filen /d/b.hpr kan inte öppnas: filen finns inte.")};
+        if (c.action == &TMainForm::FileOpen1) {
+            EXPECT_EQ(texts.mid(0, 2), failures);
+        } else {
+            // An aggregate names the files it could not read in one box.
+            ASSERT_FALSE(texts.isEmpty());
+            EXPECT_EQ(texts[0], QStringLiteral("2 filer kunde inte läsas in:\r\n") + failures.join(QStringLiteral("\r\n")));
+        }
         EXPECT_FALSE(AggregateReading);
     }
 }

@@ -415,6 +415,30 @@ TEST_F(OpenFiles, AggregateLeavesOutAFileThatCannotBeOpened)
     }
 }
 
+TEST_F(OpenFiles, ManyFilesThatCannotBeOpenedGiveOneBoxAndTheLogNamesEach)
+{
+    const TBadFile& bad = BadFiles().front();
+    QStringList files{CopyReal(kV30, QStringLiteral("first.hpr"))};
+    for (int k = 0; k < 12; ++k)
+        files << Write(QStringLiteral("bad%1.hpr").arg(k), bad.bytes);
+    OpenFileList = files;
+    MainWindow().FileOpen2Accept();
+
+    ASSERT_EQ(messages.entries.size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString box = messages.entries[0].text;
+    EXPECT_TRUE(box.startsWith(QStringLiteral("12 filer kunde inte läsas in:"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(files[1]));
+    EXPECT_FALSE(box.contains(files[12]));
+    EXPECT_TRUE(box.contains(QStringLiteral("och 2 till: se loggen")));
+    const auto windows = AnalysisWindows();
+    ASSERT_EQ(windows.size(), 1);
+    const QStringList log = windows[0]->Memo6->lines();
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_EQ(log.filter(QStringLiteral("Filen ") + files[k] + QStringLiteral(" kan inte")).size(), 1) << k;
+    EXPECT_EQ(CurrentFileText, QStringLiteral("first.hpr"));
+    MainWindow().CloseAllExecute();
+}
+
 TEST_F(OpenFiles, RefusedFirstFileLeavesNoEmptyWindow)
 {
     const QString empty = Write(QStringLiteral("nostems.hpr"), WithoutStems());
