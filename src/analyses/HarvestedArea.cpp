@@ -1114,8 +1114,6 @@ TAreaIslands FindAreaIslands(const QImage& source)
     return found;
 }
 
-bool HasAreaIslands(const QImage& source) { return !FindAreaIslands(source).runs.empty(); }
-
 double AreaCountScale(const TAreaOptions& o)
 {
     // Some ten pixels across the disc's radius, at least 2 a metre.

@@ -225,9 +225,6 @@ struct TAreaSquareMetres {
     double harvested = 0, treated = 0, impediment = 0, nature = 0;
 };
 
-// True when the picture holds a treated, impediment or nature-care pixel.
-bool HasAreaIslands(const QImage& picture);
-
 // The treated, impediment and nature-care pixels of an area picture, as runs
 // along its rows (kind 1 treated, 2 impediment, 3 nature care).
 struct TAreaIslands {

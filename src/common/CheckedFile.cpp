@@ -68,7 +68,6 @@ bool NameTooLong(const QFileInfo& file)
     return file.fileName().size() > 255;
 #else
     const QByteArray folder = QFile::encodeName(file.absolutePath());
-    errno = 0;
     long limit = ::pathconf(folder.constData(), _PC_NAME_MAX);
     if (limit <= 0)
         limit = 255;
@@ -124,9 +123,7 @@ bool TCheckedFile::open()
     // so that any name the system accepts for the target can be written.
     const QString folder = target.absolutePath();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral("%1/.stemlyx-%2.tmp")
-                                 .arg(folder)
-                                 .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+        const QString name = ShortTemporaryName(folder, QStringLiteral(".stemlyx-")) + QStringLiteral(".tmp");
         auto f = std::make_unique<QFile>(name);
         // Unbuffered: every write reaches the system, which reports its
         // failures at once.
@@ -241,6 +238,12 @@ void TCheckedFile::drop()
     if (!temp_.isEmpty())
         QFile::remove(temp_);
     temp_.clear();
+}
+
+QString ShortTemporaryName(const QString& folder, const QString& prefix)
+{
+    return folder + QLatin1Char('/') + prefix +
+           QStringLiteral("%1").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
 }
 
 void WriteFileChecked(const QString& path, const QByteArray& bytes)

@@ -1,7 +1,7 @@
 #pragma once
 // Writing a whole file safely: the content goes into a temporary file of a
-// short name of its own beside the target; every write, the final flush, the sync to disk and the close
-// are checked, and only then is the temporary file renamed over the target.
+// short name of its own beside the target; every write, the final flush,
+// the sync to disk and the close are checked, and only then is the temporary file renamed over the target.
 // On any failure the temporary file is removed and an earlier file of the
 // target's name is left as it was.
 #include <QByteArray>
@@ -53,6 +53,10 @@ private:
     QString reason_;
     bool committed_ = false;
 };
+
+// A short name of its own for a temporary file in `folder`:
+// "<folder>/<prefix>" and six random hexadecimal digits.
+QString ShortTemporaryName(const QString& folder, const QString& prefix);
 
 // Writes bytes to path through TCheckedFile; raises ERunError with the file
 // name and the system's reason when any step fails.

@@ -33,7 +33,7 @@ void ReadSpeciesGroups(TChildForm& f, reading::TDefinitionIndex& index, const IX
         const IXMLSpeciesGroupDefinitionMachineType sg = list.Get_Item(g);
         const int key = reading::SignedBits(sg.Get_SpeciesGroupKey());
         const bool held = f.spGrIndexDict.contains(key);
-        keys.NoteDefinition(f, reading::TDefinitionKeys::Kind::SpeciesGroup, key, sg, held, replaced);
+        keys.NoteDefinition(f, reading::TDefinitionKeys::Kind::SpeciesGroup, key, sg, false, held, replaced);
         if (held)
             continue;
 

@@ -22,7 +22,7 @@ void ReadProductDefinitions(TChildForm& f, TDefinitionIndex& index, const IXMLMa
         const IXMLProductDefinitionMachineMachineHarvestedProductionType pd = products.Get_Item(g);
         const int key = SignedBits(pd.Get_ProductKey());
         const bool held = f.prodIndexDict.contains(key);
-        keys.NoteDefinition(f, TDefinitionKeys::Kind::Product, key, pd, held, replaced);
+        keys.NoteDefinition(f, TDefinitionKeys::Kind::Product, key, pd, false, held, replaced);
         if (held)
             continue;
         const IXMLClassifiedProductDefinitionMachineHarvestedProductionType c = pd.Get_ClassifiedProductDefinition();

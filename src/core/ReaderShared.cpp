@@ -1,11 +1,8 @@
 #include "core/ReaderShared.h"
 
-#include "core/HprVersion.h"
-
 #include "common/Errors.h"
 #include "common/Numbers.h"
 #include "core/CoordTransform.h"
-#include "core/HprVersion.h"
 #include "core/StemlyxChild.h"
 #include "hprmodel/XmlDocument.h"
 #include "widgets/AppState.h"
@@ -1174,35 +1171,37 @@ bool TDefinitionKeys::Check(TChildForm& f, Kind kind, std::uint64_t key, bool he
     return false;
 }
 
-void TDefinitionKeys::NoteDefinition(const TChildForm& f, Kind kind, int key, const IXMLNode& definition,
+void TDefinitionKeys::NoteDefinition(const TChildForm& f, Kind kind, int key, const IXMLNode& definition, bool v40,
                                      bool held, QStringList& log)
 {
-    struct TWriter : pugi::xml_writer {
-        std::string out;
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-    } w;
-    definition.DomNode().print(w, "", pugi::format_raw);
-    const QVariant version = definition.OwnerDocument()
-                                 ? definition.OwnerDocument()->DocumentElement().GetAttribute("version")
-                                 : QVariant();
-    const bool v40 = version.isValid() && HprVersionFromText(version.toString()) >= 4.0f;
-    const TSource read{FileNamePart(FileOf(definition)), std::hash<std::string>{}(w.out), v40};
     QHash<int, TSource>& sources = kind == Kind::SpeciesGroup ? speciesSources : productSources;
     const auto it = sources.constFind(key);
-    if (!held || it == sources.constEnd()) {
-        if (!held)
-            sources.insert(key, read);
+    if (held && it == sources.constEnd())
+        return;
+    // A hash of the definition's text as the printer writes it.
+    struct TWriter : pugi::xml_writer {
+        std::uint64_t hash = 14695981039346656037ull;
+        void write(const void* data, size_t size) override
+        {
+            const auto* bytes = static_cast<const unsigned char*>(data);
+            for (size_t i = 0; i < size; ++i)
+                hash = (hash ^ bytes[i]) * 1099511628211ull;
+        }
+    } w;
+    definition.DomNode().print(w, "", pugi::format_raw);
+    if (!held) {
+        sources.insert(key, TSource{FileNamePart(FileOf(definition)), w.hash, v40});
         return;
     }
     // The two layouts write one definition apart, so only texts of one
     // layout are compared.
-    if (it->content == read.content || it->v40 != read.v40)
+    if (it->content == w.hash || it->v40 != v40)
         return;
     const QString name = kind == Kind::SpeciesGroup ? QStringLiteral("SpeciesGroupDefinition")
                                                     : QStringLiteral("ProductDefinition");
     log << f.SelLang(QStringLiteral("Samma nyckel men olika innehåll; den först lästa behölls: %1 %2: %3 (behölls: %4)"),
                      QStringLiteral("Same key but different content; the one read first was kept: %1 %2: %3 (kept: %4)"))
-               .arg(name, QString::number(key), read.file, it->file);
+               .arg(name, QString::number(key), FileNamePart(FileOf(definition)), it->file);
 }
 
 namespace {

@@ -477,7 +477,7 @@ public:
     // hash of that definition's text.
     struct TSource {
         QString file;
-        size_t content = 0;
+        std::uint64_t content = 0;
         bool v40 = false;  // read from a file of the 4.0 layout
     };
     QHash<int, TSource> speciesSources;
@@ -487,7 +487,7 @@ public:
     // from a definition of other content in the same layout (below 4.0, or
     // 4.0), a line naming the kind, the key, the file whose definition stays
     // and this file goes to `log`.
-    void NoteDefinition(const TChildForm& f, Kind kind, int key, const IXMLNode& definition, bool held,
+    void NoteDefinition(const TChildForm& f, Kind kind, int key, const IXMLNode& definition, bool v40, bool held,
                         QStringList& log);
 };
 

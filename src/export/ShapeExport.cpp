@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <shapefil.h>
 
@@ -47,9 +46,13 @@ public:
         : folder_(folder), setName_(setName), swedish_(swedish)
     {
         // A short name of its own, so that any name the system accepts
-        // for the set can be written.
-        tmp_ = folder + S("/~tmp_") +
-               QString::number(QRandomGenerator::global()->generate() & 0xffffff, 16).rightJustified(6, u'0');
+        // for the set can be written; none of its files may exist yet.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            tmp_ = ShortTemporaryName(folder, S("~tmp_"));
+            if (!QFileInfo::exists(tmp_ + S(".shp")) && !QFileInfo::exists(tmp_ + S(".shx")) &&
+                !QFileInfo::exists(tmp_ + S(".dbf")))
+                break;
+        }
         const QByteArray name = QFile::encodeName(tmp_);
         shp_ = SHPCreateLL(name.constData(), type, ShapeIoHooks());
         dbf_ = DBFCreateLL(name.constData(), "LDID/87", ShapeIoHooks());

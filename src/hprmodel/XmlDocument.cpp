@@ -281,6 +281,7 @@ DocPtr Document::LoadFromFile(const QString& path)
     // Bytes that are not UTF-8 in a file that says it is: read as
     // Windows-1252, the text parsed from then on.
     if (std::optional<TRepairedText> repaired = RepairUtf8(std::string_view(text.get(), length))) {
+        text.reset();
         TextBuffer fixed(static_cast<char*>(std::malloc(repaired->text.size())), &std::free);
         if (!fixed)
             throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + path.toStdString() + "\nLine: 0\n");
@@ -305,14 +306,19 @@ DocPtr Document::LoadFromFile(const QString& path)
         if (std::greater_equal<const char*>()(name, text.get()) && std::less<const char*>()(name, text.get() + used))
             d->text_ = std::move(text);
     } else {
-        // The message from the text as the file has it. Parse in place
-        // destroys the buffer: the file is read again.
+        // The message from the text with its blanks, as the file has them
+        // (bytes that are not UTF-8 read as above). Parse in place destroys
+        // the buffer: the file is read again.
         text.reset();
         f.seek(0);
         QByteArray raw = f.readAll();
-        if (std::optional<TRepairedText> repaired = RepairUtf8(std::string_view(raw.constData(), raw.size())))
+        std::size_t foreign = 0;
+        if (std::optional<TRepairedText> repaired = RepairUtf8(std::string_view(raw.constData(), raw.size()))) {
             raw = QByteArray(repaired->text.data(), static_cast<qsizetype>(repaired->text.size()));
+            foreign = repaired->bytes;
+        }
         d = Create();
+        d->windows1252Bytes_ = foreign;
         void* copy = pugi::get_memory_allocation_function()(static_cast<size_t>(raw.size() > 0 ? raw.size() : 1));
         if (!copy)
             throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + path.toStdString() + "\nLine: 0\n");

@@ -44,7 +44,7 @@ void ReadSpeciesGroups(TChildForm& f, reading::TDefinitionIndex& index, const IX
         const bool held = f.spGrIndexDict.contains(key);
         if (!keys.Check(f, TDefinitionKeys::Kind::SpeciesGroup, full, held))
             continue;
-        keys.NoteDefinition(f, TDefinitionKeys::Kind::SpeciesGroup, key, sg, held, replaced);
+        keys.NoteDefinition(f, TDefinitionKeys::Kind::SpeciesGroup, key, sg, true, held, replaced);
         if (held)
             continue;
 
@@ -82,7 +82,7 @@ void ReadProducts(TChildForm& f, reading::TDefinitionIndex& index, const IXMLMac
         const bool held = f.prodIndexDict.contains(key);
         if (!keys.Check(f, TDefinitionKeys::Kind::Product, full, held))
             continue;
-        keys.NoteDefinition(f, TDefinitionKeys::Kind::Product, key, pd, held, replaced);
+        keys.NoteDefinition(f, TDefinitionKeys::Kind::Product, key, pd, true, held, replaced);
         if (held)
             continue;
         const xml::IXMLNode classified = pd.FindChild("ClassifiedProductDefinition");
