@@ -1324,11 +1324,14 @@ QString Windows1252BytesLine(const TChildForm& f, const xml::Document* doc)
     if (!doc || doc->Windows1252Bytes() == 0)
         return QString();
     const QString name = FileNamePart(doc->FilePath());
-    const QString n = QString::number(doc->Windows1252Bytes());
-    return f.SelLang(QStringLiteral("Filen ") + name + QStringLiteral(" innehåller ") + n +
-                         QStringLiteral(" byte som inte är UTF-8; de har lästs som Windows-1252."),
-                     QStringLiteral("The file ") + name + QStringLiteral(" holds ") + n +
-                         QStringLiteral(" bytes that are not UTF-8; they were read as Windows-1252."));
+    const std::size_t n = doc->Windows1252Bytes();
+    if (n == 1)
+        return f.SelLang(QStringLiteral("Filen %1 innehåller 1 byte som inte är UTF-8; den har lästs som Windows-1252."),
+                         QStringLiteral("The file %1 holds 1 byte that is not UTF-8; it was read as Windows-1252."))
+            .arg(name);
+    return f.SelLang(QStringLiteral("Filen %1 innehåller %2 byte som inte är UTF-8; de har lästs som Windows-1252."),
+                     QStringLiteral("The file %1 holds %2 bytes that are not UTF-8; they were read as Windows-1252."))
+        .arg(name, QString::number(n));
 }
 
 TVersionScope::TVersionScope(TChildForm& f, float version) : f_(f), saved_(f.HprVersion)

@@ -129,7 +129,7 @@ TEST_F(ForeignBytes, LaterFileOfAnAggregateAndTheMergedFile)
     EXPECT_EQ(Keys(form->aggrMachine.stem), (std::vector<long long>{1, 2, 11, 12}));
     const QStringList notes = Notes(*form);
     ASSERT_EQ(notes.size(), 1) << form->Memo6->lines().join(u'|').toStdString();
-    EXPECT_TRUE(notes[0].contains(QStringLiteral("B.hpr"))) << notes[0].toStdString();
+    EXPECT_EQ(notes[0], QStringLiteral("Filen B.hpr innehåller 1 byte som inte är UTF-8; den har lästs som Windows-1252."));
 
     // The merged file is UTF-8 and reads as its sources did.
     const QString out = dir.filePath(QStringLiteral("merged.hpr"));
