@@ -51,7 +51,10 @@
 //                      area file=NAME method=M m2=X ms=T
 //                      (picture: the pixels of the area picture shown;
 //                      tiles: the count of the tab; 1px: the same at one
-//                      pixel a metre; fine: at 20 pixels a metre), then
+//                      pixel a metre; fine: at 20 pixels a metre),
+//                      area file=NAME draw=D ms=T  (the picture's strips,
+//                      discs and squares, and the whole picture), then
+//                      (with --repeat N each of these the least of N runs)
 //                      area file=NAME recount_ms=T  ("Beräkna på nytt"), and
 //                      the same after treating the enclosed islands
 //   --parse            first time a bare pugixml parse of each file and print
@@ -120,6 +123,7 @@ struct TOptions {
     QStringList files;
     QString mergeOut;
     bool area = false;
+    int repeat = 1;
     QString borderFile;
     int borderIndex = -1;
 };
@@ -413,7 +417,7 @@ int CountFiles(const QString& dir)
 }
 
 // --area: the harvested area of a window counted each way.
-void CountAreas(const QString& path, TRecordingMessages& messages)
+void CountAreas(const QString& path, int repeat, TRecordingMessages& messages)
 {
     const QString name = FileNamePart(path);
     float version = 0;
@@ -432,13 +436,23 @@ void CountAreas(const QString& path, TRecordingMessages& messages)
     }
     const TAreaGeometry g = form->AreaGeometry();
     const TAreaOptions o = form->AreaOptions();
+    // The least time of `repeat` runs.
+    auto least = [&](auto run) {
+        qint64 ms = -1;
+        for (int k = 0; k < repeat; ++k) {
+            QElapsedTimer timer;
+            timer.start();
+            run();
+            ms = ms < 0 ? timer.elapsed() : std::min(ms, timer.elapsed());
+        }
+        return ms;
+    };
     auto line = [&](const char* method, auto count) {
-        QElapsedTimer timer;
-        timer.start();
-        const double m2 = count();
+        double m2 = 0;
+        const qint64 ms = least([&] { m2 = count(); });
         Print(QStringLiteral("area file=%1 method=%2 m2=%3 ms=%4")
                   .arg(name, QLatin1String(method), QString::number(m2, 'f', 0))
-                  .arg(timer.elapsed()));
+                  .arg(ms));
     };
     line("picture", [&] {
         return AreaFromCounts(CountAreaPixels(form->areaPicture), form->areaPicture.size(), g, false, true).harvestedM2;
@@ -446,6 +460,14 @@ void CountAreas(const QString& path, TRecordingMessages& messages)
     line("tiles", [&] { return HarvestedAreaOnTiles(form->machine, o, AreaCountScale(o)); });
     line("1px", [&] { return HarvestedAreaOnTiles(form->machine, o, 1); });
     line("fine", [&] { return HarvestedAreaOnTiles(form->machine, o, 20); });
+    // The picture of the tab: strips, discs and squares, and both together.
+    auto drawing = [&](const char* what, auto draw) {
+        Print(QStringLiteral("area file=%1 draw=%2 ms=%3").arg(name, QLatin1String(what)).arg(least(draw)));
+    };
+    QImage picture = NewAreaPicture(g);
+    drawing("strips", [&] { DrawAreaStrips(picture, form->machine, g, o); });
+    drawing("discs", [&] { DrawAreaDiscs(picture, form->machine, g, o); });
+    drawing("picture", [&] { picture = DrawAreaPicture(form->machine, g, o); });
     QElapsedTimer timer;
     timer.start();
     form->btnBerArealClick();
@@ -577,6 +599,13 @@ int main(int argc, char** argv)
             opt.area = true;
         else if (a == QLatin1String("--parse"))
             opt.parse = true;
+        else if (a == QLatin1String("--repeat") && i + 1 < args.size()) {
+            opt.repeat = args[++i].toInt();
+            if (opt.repeat < 1) {
+                std::cerr << "--repeat takes N, at least 1\n";
+                return 2;
+            }
+        }
         else if (a == QLatin1String("--grab") && i + 1 < args.size())
             opt.grab = args[++i];
         else if (a == QLatin1String("--border") && i + 2 < args.size()) {
@@ -622,6 +651,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: stemlyx-bench [--aggregate] [--dump] [--grab PNG] FILE.hpr...\n"
                      "       stemlyx-bench --merge OUT.hpr FILE.hpr...\n"
                      "       stemlyx-bench --border SHP N FILE.hpr...\n"
+                     "       stemlyx-bench --area [--repeat N] FILE.hpr...\n"
                      "       stemlyx-bench --make-big OUT.hpr MB [SAMPLE.hpr]\n"
                      "       stemlyx-bench --export KIND DIR FILE.hpr...\n";
         return 2;
@@ -637,7 +667,7 @@ int main(int argc, char** argv)
     }
     if (opt.area) {
         for (const QString& f : opt.files)
-            CountAreas(f, messages);
+            CountAreas(f, opt.repeat, messages);
         ReleaseHprDocuments();
         return 0;
     }

@@ -2,7 +2,7 @@
 // strips, the enclosed-island treatment and the pixel count to hectares.
 #include "analyses/MapAnalyses.h"
 #include "common/Beside.h"
-#include "common/CellTable.h"
+#include "common/KeyIndex.h"
 #include "common/Numbers.h"
 #include "core/StandExtent.h"
 #include "core/StemlyxChild.h"
@@ -303,104 +303,178 @@ QImage NewAreaPicture(const TAreaGeometry& g)
 
 namespace {
 
-// Calls join(a, b) once for every pair of positions (easting, northing in
-// whole metres) that a strip joins: cells of `distance` metres over the
-// extent; within a cell every pair, between neighbouring cells the pairs
-// not farther apart than the distance.
-// In `parts` runs beside each other (join(part, a, b), each part a run of
-// neighbouring cells, in order), or in the caller's own when parts is 1.
-template <class F>
-void ForEachAreaStripIn(const TMachine& m, const TAreaOptions& o, std::size_t parts, F join)
-{
-    // The grid covers the stand the maps show.
-    const TMachine::TStand x = MapBounds(m);
-    if (x.maxX <= 0)
-        return;
-    const int d = o.distance;
-    if (d < 1)
-        return;
-    // Cells of d metres: rows along the easting, columns along the northing;
-    // only the cells that hold a position are kept.
-    const std::int64_t rows = (std::int64_t(x.maxY) - x.minY) / d + 1;
-    const std::int64_t cols = (std::int64_t(x.maxX) - x.minX) / d + 1;
-    if (rows <= 0 || cols <= 0)
-        return;
-    TCellTable<std::vector<QPoint>> cells; // column = grid row, row = grid column
-    std::unordered_set<std::uint64_t> seen;
-    seen.reserve(m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0));
-    auto place = [&](const TStem& s) {
-        if (!HasGridPosition(s.stemCoord))
+// The positions strips join: each whole-metre position (easting, northing)
+// once, grouped by cells of `distance` metres over the stand the maps show,
+// cell after cell; within a cell in the order the stems come.
+class TStripPositions {
+public:
+    TStripPositions(const TMachine& m, const TAreaOptions& o)
+    {
+        const TMachine::TStand x = MapBounds(m);
+        d_ = o.distance;
+        if (x.maxX <= 0 || d_ < 1)
             return;
-        const std::int64_t e = Round(s.stemCoord.SW99Y);
-        const std::int64_t n = Round(s.stemCoord.SW99X);
-        if (e < x.minY || n < x.minX || e > INT32_MAX || n > INT32_MAX)
+        // Cells of d metres: rows along the easting, columns along the northing.
+        rows_ = (std::int64_t(x.maxY) - x.minY) / d_ + 1;
+        cols_ = (std::int64_t(x.maxX) - x.minX) / d_ + 1;
+        if (rows_ <= 0 || cols_ <= 0)
             return;
-        const std::int64_t r = (e - x.minY) / d, c = (n - x.minX) / d;
-        if (r >= rows || c >= cols)
-            return;
-        // Equal positions draw the same strips: each is kept once.
-        if (seen.insert((std::uint64_t(std::uint32_t(e)) << 32) | std::uint32_t(n)).second)
-            cells.at(int(r), int(c)).push_back(QPoint(int(e), int(n)));
-    };
-    for (const TStem& s : m.stem)
-        place(s);
-    if (o.inclFelled)
-        for (const TStem& s : m.felledStem)
+        // Equal positions draw the same strips: the first of them is kept.
+        struct TAt {
+            std::int32_t e, n;
+            std::uint32_t cell; // its number, in the order the cells come
+        };
+        std::vector<TAt> at;
+        const std::size_t stems = m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0);
+        at.reserve(stems);
+        TKeyIndex<std::uint64_t, TKeyHash> seen(stems), cellOf(stems / 4);
+        std::vector<std::int64_t> cellKeys; // by number
+        auto place = [&](const TStem& s) {
+            if (!HasGridPosition(s.stemCoord))
+                return;
+            const std::int64_t e = Round(s.stemCoord.SW99Y);
+            const std::int64_t n = Round(s.stemCoord.SW99X);
+            if (e < x.minY || n < x.minX || e > INT32_MAX || n > INT32_MAX)
+                return;
+            const std::int64_t r = (e - x.minY) / d_, c = (n - x.minX) / d_;
+            if (r >= rows_ || c >= cols_)
+                return;
+            if (!seen.insert((std::uint64_t(e) << 32) | std::uint64_t(n)).second)
+                return;
+            const std::int64_t key = r * cols_ + c;
+            const auto [cell, added] = cellOf.insert(std::uint64_t(key));
+            if (added)
+                cellKeys.push_back(key);
+            at.push_back({std::int32_t(e), std::int32_t(n), cell});
+        };
+        for (const TStem& s : m.stem)
             place(s);
-    cells.sortByRow();
-    // Half of the neighbourhood: every pair of neighbouring cells once.
-    static constexpr int kNeighbours[4][2] = {{-1, 1}, {0, 1}, {1, 0}, {1, 1}};
-    auto pairsOf = [&](std::size_t part, std::size_t first, std::size_t last) {
+        if (o.inclFelled)
+            for (const TStem& s : m.felledStem)
+                place(s);
+        // The cells by their keys; each cell's positions in the order they came.
+        std::vector<std::uint32_t> byKey(cellKeys.size());
+        for (std::uint32_t k = 0; k < byKey.size(); ++k)
+            byKey[k] = k;
+        std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) { return cellKeys[a] < cellKeys[b]; });
+        std::vector<std::uint32_t> first(cellKeys.size() + 1, 0);
+        for (const TAt& p : at)
+            ++first[p.cell + 1];
+        std::vector<std::uint32_t> start(cellKeys.size(), 0);
+        cells_.reserve(cellKeys.size());
+        std::uint32_t sum = 0;
+        for (std::uint32_t k : byKey) {
+            start[k] = sum;
+            cells_.push_back({cellKeys[k], sum, sum + first[k + 1]});
+            sum += first[k + 1];
+        }
+        e_.resize(at.size());
+        n_.resize(at.size());
+        for (const TAt& p : at) {
+            const std::uint32_t to = start[p.cell]++;
+            e_[to] = p.e;
+            n_[to] = p.n;
+        }
+    }
+
+    std::size_t size() const noexcept { return e_.size(); }
+    QPoint at(std::uint32_t i) const { return QPoint(e_[i], n_[i]); }
+
+    // Calls join(part, i, j) once for every pair of positions a strip joins:
+    // within a cell every pair, between neighbouring cells the pairs not
+    // farther apart than the distance. In `parts` runs beside each other, each
+    // a run of neighbouring cells with about as many positions as the others
+    // (in the caller's own when parts is 1).
+    template <class F>
+    void pairs(std::size_t parts, F join) const
+    {
+        if (cells_.empty())
+            return;
+        parts = std::max<std::size_t>(1, parts);
+        std::vector<std::size_t> bounds{0};
+        for (std::size_t k = 0; k < cells_.size() && bounds.size() < parts; ++k)
+            if (std::size_t(cells_[k].to) * parts >= size() * bounds.size())
+                bounds.push_back(k + 1);
+        while (bounds.size() <= parts)
+            bounds.push_back(cells_.size());
+        if (parts == 1) {
+            pairsOf(0, 0, cells_.size(), join);
+            return;
+        }
+        std::vector<std::future<void>> others;
+        for (std::size_t part = 1; part < parts; ++part)
+            others.push_back(RunBeside([&, part] { pairsOf(part, bounds[part], bounds[part + 1], join); }));
+        pairsOf(0, bounds[0], bounds[1], join);
+        for (auto& f : others)
+            f.get();
+    }
+
+private:
+    struct TCell {
+        std::int64_t key; // row * columns + column
+        std::uint32_t from, to;
+    };
+
+    template <class F>
+    void pairsOf(std::size_t part, std::size_t first, std::size_t last, F& join) const
+    {
+        // Half of the neighbourhood, every pair of neighbouring cells once:
+        // rows (eastings) and columns (northings) further.
+        static constexpr int kNeighbours[4][2] = {{-1, 1}, {0, 1}, {1, 0}, {1, 1}};
+        const std::int64_t limit = std::int64_t(d_) * d_ + d_; // Round(sqrt(dx² + dy²)) <= d
+        // The neighbours' keys grow with the cell's: each is searched on from
+        // where the cell before found its own.
+        std::size_t from[4] = {};
         for (std::size_t at = first; at < last; ++at) {
-            const auto& cell = cells.entries()[at];
-            const std::int64_t r = cell.column, c = cell.row;
-            const auto& here = cell.value;
-            const std::vector<QPoint>* near[4] = {};
+            const TCell& cell = cells_[at];
+            const std::int64_t r = cell.key / cols_, c = cell.key % cols_;
+            const TCell* near[4] = {};
             for (int k = 0; k < 4; ++k) {
                 const std::int64_t rr = r + kNeighbours[k][0], cc = c + kNeighbours[k][1];
-                if (rr >= 0 && rr < rows && cc >= 0 && cc < cols)
-                    near[k] = cells.find(int(rr), int(cc));
+                if (rr < 0 || rr >= rows_ || cc < 0 || cc >= cols_)
+                    continue;
+                const std::int64_t key = rr * cols_ + cc;
+                std::size_t& f = from[k];
+                if (at == first || f >= cells_.size() || cells_[f].key > key)
+                    f = std::size_t(std::lower_bound(cells_.begin(), cells_.end(), key,
+                                                     [](const TCell& t, std::int64_t v) { return t.key < v; }) -
+                                    cells_.begin());
+                while (f < cells_.size() && cells_[f].key < key)
+                    ++f;
+                if (f < cells_.size() && cells_[f].key == key)
+                    near[k] = &cells_[f];
             }
-            for (size_t i = 0; i < here.size(); ++i) {
+            for (std::uint32_t i = cell.from; i < cell.to; ++i) {
                 // Within a cell every pair is joined, whatever its distance.
-                for (size_t j = i + 1; j < here.size(); ++j)
-                    join(part, here[i], here[j]);
-                for (const auto* there : near) {
+                for (std::uint32_t j = i + 1; j < cell.to; ++j)
+                    join(part, i, j);
+                const std::int64_t e = e_[i], n = n_[i];
+                for (const TCell* there : near) {
                     if (!there)
                         continue;
-                    for (const QPoint& q : *there) {
-                        // Round(sqrt(dx² + dy²)) <= d, in whole numbers.
-                        const std::int64_t dx = std::int64_t(q.x()) - here[i].x(), dy = std::int64_t(q.y()) - here[i].y();
-                        if (dx * dx + dy * dy <= std::int64_t(d) * d + d)
-                            join(part, here[i], q);
+                    for (std::uint32_t q = there->from; q < there->to; ++q) {
+                        const std::int64_t dx = e_[q] - e, dy = n_[q] - n;
+                        if (dx * dx + dy * dy <= limit)
+                            join(part, i, q);
                     }
                 }
             }
         }
-    };
-    if (parts <= 1) {
-        pairsOf(0, 0, cells.size());
-        return;
     }
-    // Parts of about equal numbers of positions.
-    std::size_t positions = 0;
-    for (const auto& cell : cells)
-        positions += cell.value.size();
-    std::vector<std::size_t> bounds{0};
-    std::size_t sum = 0;
-    for (std::size_t at = 0; at < cells.size() && bounds.size() < parts; ++at) {
-        sum += cells.entries()[at].value.size();
-        if (sum * parts >= positions * bounds.size())
-            bounds.push_back(at + 1);
-    }
-    while (bounds.size() <= parts)
-        bounds.push_back(cells.size());
-    std::vector<std::future<void>> others;
-    for (std::size_t part = 1; part < parts; ++part)
-        others.push_back(RunBeside([&, part] { pairsOf(part, bounds[part], bounds[part + 1]); }));
-    pairsOf(0, bounds[0], bounds[1]);
-    for (auto& f : others)
-        f.get();
+
+    int d_ = 0;
+    std::int64_t rows_ = 0, cols_ = 0;
+    std::vector<std::int32_t> e_, n_;
+    std::vector<TCell> cells_;
+};
+
+// Calls join(a, b) once for every pair of positions a strip joins, in
+// `parts` runs beside each other (join(part, a, b)).
+template <class F>
+void ForEachAreaStripIn(const TMachine& m, const TAreaOptions& o, std::size_t parts, F join)
+{
+    const TStripPositions p(m, o);
+    p.pairs(parts, [&](std::size_t part, std::uint32_t i, std::uint32_t j) { join(part, p.at(i), p.at(j)); });
 }
 
 template <class F>
@@ -479,9 +553,27 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     TLineStamps strips(picture, pen);
+    const TStripPositions positions(m, o);
+    // Many positions share a pixel, and many strips their pixels' line: each
+    // line from one pixel to another is drawn once.
+    std::vector<QPoint> pixels;
+    std::vector<std::uint32_t> pixelOf(positions.size());
+    {
+        TKeyIndex<std::uint64_t, TKeyHash> seen(positions.size());
+        for (std::uint32_t i = 0; i < positions.size(); ++i) {
+            const QPoint p = pix(g, double(positions.at(i).x()), double(positions.at(i).y()));
+            const auto [k, added] = seen.insert((std::uint64_t(std::uint32_t(p.x())) << 32) | std::uint32_t(p.y()));
+            if (added)
+                pixels.push_back(p);
+            pixelOf[i] = k;
+        }
+    }
+    TKeyIndex<std::uint64_t, TKeyHash> drawn(pixels.size() * 4);
     // A line that cannot touch the picture is not drawn.
-    ForEachAreaStrip(m, o, [&](QPoint a, QPoint b) {
-        const QPoint pa = pix(g, double(a.x()), double(a.y())), pb = pix(g, double(b.x()), double(b.y()));
+    positions.pairs(1, [&](std::size_t, std::uint32_t i, std::uint32_t j) {
+        if (!drawn.insert((std::uint64_t(pixelOf[i]) << 32) | pixelOf[j]).second)
+            return;
+        const QPoint pa = pixels[pixelOf[i]], pb = pixels[pixelOf[j]];
         if (Reaches(picture, std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y()), std::max(pa.x(), pb.x()),
                     std::max(pa.y(), pb.y()), pen.width() + 2))
             strips.line(pa, pb);
