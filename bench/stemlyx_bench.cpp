@@ -48,10 +48,11 @@
 //                      or  border=N error="MESSAGE"
 //   --area             open each file and print its harvested area as each
 //                      way of counting gives it, with the time of the count:
-//                      area file=NAME method=M m2=X ms=T
+//                      area file=NAME method=M m2=X ms=T cpu_ms=C
 //                      (picture: the pixels of the area picture shown;
 //                      tiles: the count of the tab; 1px: the same at one
-//                      pixel a metre; fine: at 20 pixels a metre),
+//                      pixel a metre; fine: at 20 pixels a metre; C: the
+//                      processor time of all threads),
 //                      area file=NAME draw=D ms=T  (the picture's strips,
 //                      discs and squares, and the whole picture), then
 //                      (with --repeat N each of these the least of N runs)
@@ -102,6 +103,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -436,23 +438,35 @@ void CountAreas(const QString& path, int repeat, TRecordingMessages& messages)
     }
     const TAreaGeometry g = form->AreaGeometry();
     const TAreaOptions o = form->AreaOptions();
-    // The least time of `repeat` runs.
+    // The least time of `repeat` runs, and the least processor time of all
+    // threads together.
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+    };
+    double cpu = 0;
     auto least = [&](auto run) {
         qint64 ms = -1;
+        cpu = -1;
         for (int k = 0; k < repeat; ++k) {
             QElapsedTimer timer;
             timer.start();
+            const double c0 = cpuMs();
             run();
+            const double c = cpuMs() - c0;
             ms = ms < 0 ? timer.elapsed() : std::min(ms, timer.elapsed());
+            cpu = cpu < 0 ? c : std::min(cpu, c);
         }
         return ms;
     };
     auto line = [&](const char* method, auto count) {
         double m2 = 0;
         const qint64 ms = least([&] { m2 = count(); });
-        Print(QStringLiteral("area file=%1 method=%2 m2=%3 ms=%4")
+        Print(QStringLiteral("area file=%1 method=%2 m2=%3 ms=%4 cpu_ms=%5")
                   .arg(name, QLatin1String(method), QString::number(m2, 'f', 0))
-                  .arg(ms));
+                  .arg(ms)
+                  .arg(qRound64(cpu)));
     };
     line("picture", [&] {
         return AreaFromCounts(CountAreaPixels(form->areaPicture), form->areaPicture.size(), g, false, true).harvestedM2;

@@ -917,9 +917,13 @@ class TCoverRaster {
 public:
     TCoverRaster(double scale, int side)
         : s_(scale), side_(side), words_((side + 63) / 64), bits_(std::size_t(words_) * std::size_t(side), 0),
-          runs_(std::size_t(side), std::pair(kNoRun, -kNoRun))
+          lo_(std::size_t(side) + kRowBlock, kNoRun), hi_(std::size_t(side) + kRowBlock, -kNoRun)
     {
     }
+    // Rows of stamped spans come in blocks of this many; a row with no pixel
+    // holds kEmpty, -kEmpty (inside any run, never laid).
+    static constexpr int kRowBlock = 8;
+    static constexpr std::int32_t kEmpty = 1 << 30;
     void moveTo(double e0, double n0)
     {
         clear();
@@ -940,7 +944,15 @@ public:
 
     void disc(double ce, double cn, double r)
     {
+        // A row whose run already holds the disc's widest columns needs no more.
+        const double iL = std::max(0.0, std::ceil((ce - r - e0_) * s_ - 0.5));
+        const double iR = std::min(double(side_ - 1), std::floor((ce + r - e0_) * s_ - 0.5));
+        if (iL > iR)
+            return;
+        const int i0 = int(iL), i1 = int(iR);
         forRows(cn - r, cn + r, [&](int j, double n) {
+            if (i0 >= lo_[std::size_t(j)] && i1 <= hi_[std::size_t(j)])
+                return;
             const double dn = n - cn, q = r * r - dn * dn;
             if (q >= 0)
                 span(j, ce - std::sqrt(q), ce + std::sqrt(q));
@@ -964,26 +976,42 @@ public:
                 span(j, lo, hi);
         });
     }
-    // Spans (row j, columns i0..i1) moved by (di, dj) pixels onto the tile;
-    // iMin, iMax: the spans' first and last columns.
-    template <class TSpan>
-    void spans(const TSpan* from, const TSpan* to, std::int64_t di, std::int64_t dj, int iMin, int iMax)
+    // Stamped spans moved by (di, dj) pixels onto the tile: rows jMin + k of
+    // columns i0[k]..i1[k], k below `rows` (a whole number of blocks);
+    // jMax, iMin, iMax: the last row and the columns the spans reach.
+    void stamp(const std::int32_t* i0, const std::int32_t* i1, int rows, int jMin, int jMax, int iMin, int iMax,
+               std::int64_t di, std::int64_t dj)
     {
-        if (from == to)
-            return;
-        const std::int64_t first = dj + from->j, last = dj + (to - 1)->j;
+        const std::int64_t first = dj + jMin, last = dj + jMax;
         if (first >= 0 && last < side_ && di + iMin >= 0 && di + iMax < side_) {
-            // Wholly on the tile: no clipping.
-            jLo_ = std::min(jLo_, int(first));
-            jHi_ = std::max(jHi_, int(last));
-            for (const TSpan* p = from; p != to; ++p)
-                add(int(dj + p->j), int(di + p->i0), int(di + p->i1));
+            // Wholly on the tile: nothing to do in a block of rows that each
+            // lie within the run their row already covers, as most do where
+            // strips overlap.
+            const int d = int(di), j0 = int(first);
+            const std::int32_t* lo = lo_.data() + j0;
+            const std::int32_t* hi = hi_.data() + j0;
+            bool laid = false;
+            for (int b = 0; b < rows; b += kRowBlock) {
+                int outside = 0;
+                for (int k = 0; k < kRowBlock; ++k)
+                    outside |= int(i0[b + k] + d < lo[b + k]) | int(i1[b + k] + d > hi[b + k]);
+                if (!outside)
+                    continue;
+                laid = true;
+                for (int k = b; k < b + kRowBlock; ++k)
+                    if (i0[k] <= i1[k])
+                        add(j0 + k, i0[k] + d, i1[k] + d);
+            }
+            if (laid) {
+                jLo_ = std::min(jLo_, j0);
+                jHi_ = std::max(jHi_, int(last));
+            }
             return;
         }
-        for (const TSpan* p = from; p != to; ++p) {
-            const std::int64_t j = dj + p->j;
-            if (j >= 0 && j < side_)
-                fill(int(j), int(std::max<std::int64_t>(0, di + p->i0)), int(std::min<std::int64_t>(side_ - 1, di + p->i1)));
+        for (int k = 0; k < rows; ++k) {
+            const std::int64_t j = first + k;
+            if (i0[k] <= i1[k] && j >= 0 && j < side_)
+                fill(int(j), int(std::max<std::int64_t>(0, di + i0[k])), int(std::min<std::int64_t>(side_ - 1, di + i1[k])));
         }
     }
 
@@ -994,7 +1022,8 @@ private:
     {
         if (jLo_ <= jHi_)
             std::fill(row(jLo_), row(jHi_) + words_, 0);
-        std::fill(runs_.begin(), runs_.end(), std::pair(kNoRun, -kNoRun));
+        std::fill(lo_.begin(), lo_.end(), kNoRun);
+        std::fill(hi_.begin(), hi_.end(), -kNoRun);
         jLo_ = side_;
         jHi_ = -1;
     }
@@ -1030,7 +1059,8 @@ private:
     // Columns i0..i1 of row j covered; nothing to do within the row's known run.
     void add(int j, int i0, int i1)
     {
-        auto& [lo, hi] = runs_[std::size_t(j)];
+        std::int32_t& lo = lo_[std::size_t(j)];
+        std::int32_t& hi = hi_[std::size_t(j)];
         if (i0 >= lo && i1 <= hi)
             return;
         setBits(row(j), i0, i1);
@@ -1058,9 +1088,11 @@ private:
     int side_, words_;
     int jLo_ = 0, jHi_ = -1;
     std::vector<std::uint64_t> bits_;
-    // Per row, columns known to be covered (the run the last spans joined).
-    static constexpr int kNoRun = INT_MAX / 2;
-    std::vector<std::pair<int, int>> runs_;
+    // Per row, columns known to be covered (the run the last spans joined);
+    // none: kNoRun, -kNoRun (below kEmpty, so that a row with no pixel lies
+    // within it).
+    static constexpr std::int32_t kNoRun = 1 << 29;
+    std::vector<std::int32_t> lo_, hi_;
 };
 
 // The pixel spans of strips between whole-metre positions on a raster of a
@@ -1069,11 +1101,9 @@ private:
 // end it starts from) and then moved to wherever a strip of that vector lies.
 class TStripSpans {
 public:
-    struct TSpan {
-        int j, i0, i1; // rows and columns from the start's pixel
-    };
     struct TStamp {
-        std::uint32_t from, to; // of the spans
+        std::uint32_t from; // of the rows
+        int rows;           // a whole number of blocks
         int iMin, iMax, jMin, jMax;
     };
     TStripSpans(double scale, double h, int distance)
@@ -1101,7 +1131,9 @@ public:
         return {a, *slot};
     }
     const TStamp& stamp(std::uint32_t k) const { return stamps_[k]; }
-    const TSpan* spans() const { return spans_.data(); }
+    // A stamp's first and last columns, rows from its jMin.
+    const std::int32_t* i0(const TStamp& st) const { return i0_.data() + st.from; }
+    const std::int32_t* i1(const TStamp& st) const { return i1_.data() + st.from; }
 
 private:
     static constexpr int kMaxTable = 256;
@@ -1111,7 +1143,7 @@ private:
     {
         const TStripShape shape(QPointF(0, 0), QPointF(dx, dy), h_);
         const bool point = !(shape.len > 0);
-        TStamp st{std::uint32_t(spans_.size()), 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+        TStamp st{std::uint32_t(i0_.size()), 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
         // Rows and columns whose pixel centres (k + 0.5) / scale lie in reach.
         const std::int64_t j0 = std::int64_t(std::ceil((std::min(0.0, dy) - h_) * s_ - 0.5));
         const std::int64_t j1 = std::int64_t(std::floor((std::max(0.0, dy) + h_) * s_ - 0.5));
@@ -1132,13 +1164,26 @@ private:
             const std::int64_t i0 = std::int64_t(std::ceil(lo * s_ - 0.5)), i1 = std::int64_t(std::floor(hi * s_ - 0.5));
             if (i0 > i1)
                 continue;
-            spans_.push_back({int(j), int(i0), int(i1)});
+            if (st.jMin == INT_MAX)
+                st.jMin = int(j);
+            // Rows with no pixel between those with some.
+            for (std::int64_t gap = st.jMax == INT_MIN ? j : st.jMax + 1; gap < j; ++gap) {
+                i0_.push_back(TCoverRaster::kEmpty);
+                i1_.push_back(-TCoverRaster::kEmpty);
+            }
+            i0_.push_back(std::int32_t(i0));
+            i1_.push_back(std::int32_t(i1));
             st.iMin = std::min(st.iMin, int(i0));
             st.iMax = std::max(st.iMax, int(i1));
-            st.jMin = std::min(st.jMin, int(j));
-            st.jMax = std::max(st.jMax, int(j));
+            st.jMax = int(j);
         }
-        st.to = std::uint32_t(spans_.size());
+        st.rows = int(i0_.size() - st.from);
+        while ((i0_.size() - st.from) % TCoverRaster::kRowBlock) {
+            i0_.push_back(TCoverRaster::kEmpty);
+            i1_.push_back(-TCoverRaster::kEmpty);
+        }
+        if (st.rows > 0)
+            st.rows = int(i0_.size() - st.from);
         stamps_.push_back(st);
         return std::uint32_t(stamps_.size() - 1);
     }
@@ -1147,7 +1192,7 @@ private:
     int reach_;
     std::vector<std::uint32_t> table_;
     std::unordered_map<std::uint64_t, std::uint32_t> far_;
-    std::vector<TSpan> spans_;
+    std::vector<std::int32_t> i0_, i1_;
     std::vector<TStamp> stamps_;
 };
 
@@ -1236,27 +1281,20 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     std::vector<TStripRun> stampRuns;
     const bool stamped = TStripSpans::Applies(scale);
     using TTile = std::pair<std::int64_t, std::int64_t>;
-    struct TTileHash {
-        size_t operator()(const TTile& t) const noexcept
-        {
-            return std::hash<std::uint64_t>()(std::uint64_t(t.first) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(t.second));
-        }
-    };
-    std::unordered_map<TTile, std::uint32_t, TTileHash> tileIndex;
+    using TTileIndex = TKeyIndex<TTile, TKeyHash>;
+    TTileIndex tileIndex;
     std::vector<TTile> order;                                // the tiles, by their index
     std::vector<std::pair<std::uint32_t, std::uint32_t>> on; // tile index, shape (kind in the top two bits)
     auto tileOf = [&](double v) { return std::int64_t(std::floor(v / side)); };
     TTile lastTile{0, 0};
-    std::uint32_t lastIndex = 0;
-    bool anyTile = false;
+    std::uint32_t lastIndex = TTileIndex::kNone;
     auto indexOf = [&](const TTile& t) {
-        if (!anyTile || t != lastTile) {
-            anyTile = true;
-            auto [it, added] = tileIndex.try_emplace(t, std::uint32_t(order.size()));
+        if (lastIndex == TTileIndex::kNone || t != lastTile) {
+            const auto [k, added] = tileIndex.insert(t);
             if (added)
                 order.push_back(t);
             lastTile = t;
-            lastIndex = it->second;
+            lastIndex = k;
         }
         return lastIndex;
     };
@@ -1266,17 +1304,6 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
                 on.push_back({indexOf({tx, ty}), ref});
     };
     constexpr std::uint32_t kDisc = 0u << 30, kStrip = 1u << 30, kSquare = 2u << 30, kIndex = (1u << 30) - 1;
-    // Equal discs and squares cover the same points: each listed once.
-    auto once = [&](std::vector<QPointF>& points) {
-        std::sort(points.begin(), points.end(), [](const QPointF& p, const QPointF& q) {
-            return p.x() != q.x() ? p.x() < q.x() : p.y() < q.y();
-        });
-        points.erase(std::unique(points.begin(), points.end(),
-                                 [](const QPointF& p, const QPointF& q) { return p.x() == q.x() && p.y() == q.y(); }),
-                     points.end());
-        if (points.size() > kIndex)
-            points.resize(kIndex);
-    };
     // A strip of spans lies on the tiles its pixels reach.
     auto tileOfPixel = [&](std::int64_t k) { return k >= 0 ? k / tileSide : -((-k - 1) / tileSide) - 1; };
     // Strips of spans listed in parts beside each other, each with its own
@@ -1289,15 +1316,15 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
         };
         std::vector<TRun> runs;
         std::vector<TTile> tiles; // the part's tiles, by its own index
-        std::unordered_map<TTile, std::uint32_t, TTileHash> index;
+        TTileIndex index;
         std::uint32_t indexOf(const TTile& t)
         {
             if (!runs.empty() && tiles[runs.back().tile] == t)
                 return runs.back().tile;
-            const auto [it, added] = index.try_emplace(t, std::uint32_t(tiles.size()));
+            const auto [k, added] = index.insert(t);
             if (added)
                 tiles.push_back(t);
-            return it->second;
+            return k;
         }
     };
     const std::size_t stripParts = stamped && half > 0 ? kAreaCountRuns : 0;
@@ -1305,17 +1332,17 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     for (std::size_t k = 0; k < stripParts; ++k)
         parts.push_back({TStripSpans(scale, half, o.distance), {}, {}, {}, {}});
     auto listStrips = [&] {
-        const std::size_t positions = m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0);
+        const TStripPositions positions(m, o);
         // Some strips a position (address space only: pages are touched as used).
         for (TStripPart& part : parts)
-            part.at.reserve(16 * positions / stripParts + 16);
-        ForEachAreaStripIn(m, o, stripParts, [&](std::size_t k, QPoint a, QPoint b) {
+            part.at.reserve(16 * positions.size() / stripParts + 16);
+        positions.pairs(stripParts, [&](std::size_t k, std::uint32_t ia, std::uint32_t ib) {
             TStripPart& part = parts[k];
             if (part.at.size() >= UINT32_MAX - 1)
                 return;
-            const auto [start, st] = part.spans.of(a, b);
+            const auto [start, st] = part.spans.of(positions.at(ia), positions.at(ib));
             const TStripSpans::TStamp& sp = part.spans.stamp(st);
-            if (sp.from == sp.to)
+            if (sp.rows == 0)
                 return;
             const std::uint32_t at = std::uint32_t(part.at.size());
             part.at.push_back({start.x(), start.y(), st});
@@ -1336,19 +1363,24 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
                 }
         });
     };
-    // Discs and squares are listed meanwhile.
+    // Discs and squares are listed meanwhile. Equal ones are few: they are
+    // listed as they come (the union is the same).
     std::future<void> stripsListed;
     if (stripParts > 0)
         stripsListed = RunBeside(listStrips);
     if (radius > 0) {
-        ForEachAreaDisc(m, o, [&](const TStemCoord& c) { discs.push_back({c.SW99Y, c.SW99X}); });
-        once(discs);
+        ForEachAreaDisc(m, o, [&](const TStemCoord& c) {
+            if (discs.size() < kIndex)
+                discs.push_back({c.SW99Y, c.SW99X});
+        });
         for (std::size_t k = 0; k < discs.size(); ++k)
             list(discs[k].x() - radius, discs[k].y() - radius, discs[k].x() + radius, discs[k].y() + radius,
                  kDisc | std::uint32_t(k));
     }
-    ForEachAreaSquare(m, o, [&](double e, double n) { squares.push_back({e, n}); });
-    once(squares);
+    ForEachAreaSquare(m, o, [&](double e, double n) {
+        if (squares.size() < kIndex)
+            squares.push_back({e, n});
+    });
     for (std::size_t k = 0; k < squares.size(); ++k)
         list(squares[k].x() - 0.5, squares[k].y() - 0.5, squares[k].x() + 0.5, squares[k].y() + 0.5,
              kSquare | std::uint32_t(k));
@@ -1430,7 +1462,7 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     };
     auto onCountedTile = [&](QPoint p) {
         const double e = g->xMin + p.x() / g->xPixelsPerMeter, n = g->yMax - p.y() / g->yPixelsPerMeter;
-        return tileIndex.count({tileOf(e), tileOf(n)}) != 0;
+        return tileIndex.find({tileOf(e), tileOf(n)}) != TTileIndex::kNone;
     };
     auto kindAt = [&](QPoint p) {
         return img.rect().contains(p) ? IslandKind(reinterpret_cast<const QRgb*>(img.constScanLine(p.y()))[p.x()]) : 0;
@@ -1455,12 +1487,12 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
             const double n = g->yMax - r.y / g->yPixelsPerMeter;
             for (std::int64_t tx = tileOf(e0); tx <= tileOf(e1); ++tx)
                 for (std::int64_t ty = tileOf(n - reachN); ty <= tileOf(n + reachN); ++ty) {
-                    const auto it = tileIndex.find({tx, ty});
-                    if (it == tileIndex.end() || islandsNear[it->second])
+                    const std::uint32_t k = tileIndex.find({tx, ty});
+                    if (k == TTileIndex::kNone || islandsNear[k])
                         continue;
-                    const QRect t = tileRect(it->first);
+                    const QRect t = tileRect(order[k]);
                     if (r.y >= t.top() && r.y <= t.bottom() && r.x1 >= t.left() && r.x0 <= t.right())
-                        islandsNear[it->second] = 1;
+                        islandsNear[k] = 1;
                 }
         }
     }
@@ -1480,6 +1512,15 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
             const double e0 = double(t.first) * side, n0 = double(t.second) * side;
             tile.moveTo(e0, n0);
             const std::int64_t i0 = t.first * tileSide, j0 = t.second * tileSide; // the tile's first pixel
+            for (std::size_t r = firstRun[n]; r < firstRun[n + 1]; ++r)
+                for (std::uint32_t k = runsOn[r].from; k < runsOn[r].to; ++k) {
+                    const TStripPart& part = parts[runsOn[r].part];
+                    const TStripAt& s = part.at[k];
+                    const TStripSpans::TStamp& st = part.spans.stamp(s.stamp);
+                    const std::int64_t di = std::int64_t(s.e) * std::int64_t(scale) - i0;
+                    const std::int64_t dj = std::int64_t(s.n) * std::int64_t(scale) - j0;
+                    tile.stamp(part.spans.i0(st), part.spans.i1(st), st.rows, st.jMin, st.jMax, st.iMin, st.iMax, di, dj);
+                }
             for (std::size_t r = firstOn[n]; r < firstOn[n + 1]; ++r) {
                 const std::uint32_t ref = refs[r], k = ref & kIndex;
                 switch (ref & ~kIndex) {
@@ -1494,15 +1535,6 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
                     break;
                 }
             }
-            for (std::size_t r = firstRun[n]; r < firstRun[n + 1]; ++r)
-                for (std::uint32_t k = runsOn[r].from; k < runsOn[r].to; ++k) {
-                    const TStripPart& part = parts[runsOn[r].part];
-                    const TStripAt& s = part.at[k];
-                    const TStripSpans::TStamp& st = part.spans.stamp(s.stamp);
-                    const std::int64_t di = std::int64_t(s.e) * std::int64_t(scale) - i0;
-                    const std::int64_t dj = std::int64_t(s.n) * std::int64_t(scale) - j0;
-                    tile.spans(part.spans.spans() + st.from, part.spans.spans() + st.to, di, dj, st.iMin, st.iMax);
-                }
             tally.covered += tile.count();
             if (!islandsNear[n])
                 continue;

@@ -14,7 +14,8 @@ class TKeyIndex {
 public:
     static constexpr std::uint32_t kNone = ~0u;
 
-    explicit TKeyIndex(std::size_t expected = 0)
+    TKeyIndex() : TKeyIndex(0) {}
+    explicit TKeyIndex(std::size_t expected)
     {
         std::size_t capacity = 16;
         while (capacity < 2 * expected)
