@@ -908,6 +908,15 @@ struct TStripShape {
     QPointF corner[4];
 };
 
+// Stamped rows come in blocks: each block's first columns, then its last
+// ones, from the stamp's first row on. A row with no pixel holds kEmptyRow,
+// -kEmptyRow: inside any run, never laid.
+constexpr int kRowBlock = 8;
+constexpr std::int16_t kEmptyRow = 16384;
+struct TStampBlock {
+    std::int16_t i0[kRowBlock], i1[kRowBlock];
+};
+
 // One run's counting raster, one tile at a time, a bit a pixel: pixel (i, j)
 // of the tile at (e0, n0) is the ground point (e0 + (i + 0.5) / scale,
 // n0 + (j + 0.5) / scale); a pixel is covered when that point lies in a disc,
@@ -917,13 +926,14 @@ class TCoverRaster {
 public:
     TCoverRaster(double scale, int side)
         : s_(scale), side_(side), words_((side + 63) / 64), bits_(std::size_t(words_) * std::size_t(side), 0),
-          lo_(std::size_t(side) + kRowBlock, kNoRun), hi_(std::size_t(side) + kRowBlock, -kNoRun)
+          lo_(std::size_t(side) + 2 * kRowMargin, -kInside), hi_(std::size_t(side) + 2 * kRowMargin, kInside)
     {
+        clear();
     }
-    // Rows of stamped spans come in blocks of this many; a row with no pixel
-    // holds kEmpty, -kEmpty (inside any run, never laid).
-    static constexpr int kRowBlock = 8;
-    static constexpr std::int32_t kEmpty = 1 << 30;
+    // The largest tile, and the columns a stamp may reach from its start:
+    // columns, runs and a stamp moved onto the tile then fit in 16 bits, and a
+    // row with no pixel lies within every run.
+    static constexpr int kMaxSide = 8192, kMaxStampReach = 8000;
     void moveTo(double e0, double n0)
     {
         clear();
@@ -951,7 +961,7 @@ public:
             return;
         const int i0 = int(iL), i1 = int(iR);
         forRows(cn - r, cn + r, [&](int j, double n) {
-            if (i0 >= lo_[std::size_t(j)] && i1 <= hi_[std::size_t(j)])
+            if (i0 >= lo_[std::size_t(kRowMargin + j)] && i1 <= hi_[std::size_t(kRowMargin + j)])
                 return;
             const double dn = n - cn, q = r * r - dn * dn;
             if (q >= 0)
@@ -976,42 +986,56 @@ public:
                 span(j, lo, hi);
         });
     }
-    // Stamped spans moved by (di, dj) pixels onto the tile: rows jMin + k of
-    // columns i0[k]..i1[k], k below `rows` (a whole number of blocks);
-    // jMax, iMin, iMax: the last row and the columns the spans reach.
-    void stamp(const std::int32_t* i0, const std::int32_t* i1, int rows, int jMin, int jMax, int iMin, int iMax,
-               std::int64_t di, std::int64_t dj)
+    // Stamped spans moved by (di, dj) pixels onto the tile: `count` blocks of
+    // rows from jMin on; jMax, iMin, iMax: the last row and the columns the
+    // spans reach. What lies off the tile is left out.
+    void stamp(const TStampBlock* blocks, int count, int jMin, int jMax, int iMin, int iMax, std::int64_t di,
+               std::int64_t dj)
     {
         const std::int64_t first = dj + jMin, last = dj + jMax;
-        if (first >= 0 && last < side_ && di + iMin >= 0 && di + iMax < side_) {
-            // Wholly on the tile: nothing to do in a block of rows that each
-            // lie within the run their row already covers, as most do where
-            // strips overlap.
-            const int d = int(di), j0 = int(first);
-            const std::int32_t* lo = lo_.data() + j0;
-            const std::int32_t* hi = hi_.data() + j0;
-            bool laid = false;
-            for (int b = 0; b < rows; b += kRowBlock) {
-                int outside = 0;
-                for (int k = 0; k < kRowBlock; ++k)
-                    outside |= int(i0[b + k] + d < lo[b + k]) | int(i1[b + k] + d > hi[b + k]);
-                if (!outside)
-                    continue;
-                laid = true;
-                for (int k = b; k < b + kRowBlock; ++k)
-                    if (i0[k] <= i1[k])
-                        add(j0 + k, i0[k] + d, i1[k] + d);
-            }
-            if (laid) {
-                jLo_ = std::min(jLo_, j0);
-                jHi_ = std::max(jHi_, int(last));
-            }
+        if (count == 0 || last < 0 || first >= side_ || di + iMax < 0 || di + iMin >= side_)
+            return;
+        if (first < -kRowMargin || first + std::int64_t(count) * kRowBlock > side_ + kRowMargin) {
+            for (int b = 0; b < count; ++b)
+                for (int r = 0; r < kRowBlock; ++r) {
+                    const TStampBlock& k = blocks[b];
+                    const std::int64_t j = first + b * kRowBlock + r;
+                    if (k.i0[r] <= k.i1[r] && j >= 0 && j < side_)
+                        fill(int(j), int(std::max<std::int64_t>(0, di + k.i0[r])),
+                             int(std::min<std::int64_t>(side_ - 1, di + k.i1[r])));
+                }
             return;
         }
-        for (int k = 0; k < rows; ++k) {
-            const std::int64_t j = first + k;
-            if (i0[k] <= i1[k] && j >= 0 && j < side_)
-                fill(int(j), int(std::max<std::int64_t>(0, di + i0[k])), int(std::min<std::int64_t>(side_ - 1, di + i1[k])));
+        // Nothing to do in a block of rows that each lie within the run their
+        // row already covers, as most do where strips overlap (rows off the
+        // tile lie within theirs).
+        // In 16 bits: d is within the tile's side and a stamp's reach.
+        const int j0 = int(first), last1 = side_ - 1;
+        const std::int16_t d = std::int16_t(di), right = std::int16_t(last1);
+        bool laid = false;
+        for (int b = 0; b < count; ++b) {
+            const TStampBlock& k = blocks[b];
+            const std::int16_t* lo = lo_.data() + kRowMargin + j0 + b * kRowBlock;
+            const std::int16_t* hi = hi_.data() + kRowMargin + j0 + b * kRowBlock;
+            int outside = 0;
+            for (int r = 0; r < kRowBlock; ++r) {
+                const std::int16_t a = std::max<std::int16_t>(std::int16_t(k.i0[r] + d), 0);
+                const std::int16_t z = std::min<std::int16_t>(std::int16_t(k.i1[r] + d), right);
+                outside |= int(a <= z) & (int(a < lo[r]) | int(z > hi[r]));
+            }
+            if (!outside)
+                continue;
+            laid = true;
+            for (int r = 0; r < kRowBlock; ++r) {
+                const int j = j0 + b * kRowBlock + r;
+                const int a = std::max(k.i0[r] + d, 0), z = std::min(k.i1[r] + d, last1);
+                if (a <= z && j >= 0 && j < side_)
+                    add(j, a, z);
+            }
+        }
+        if (laid) {
+            jLo_ = std::min(jLo_, std::max(0, j0));
+            jHi_ = std::max(jHi_, int(std::min<std::int64_t>(last1, dj + jMax)));
         }
     }
 
@@ -1022,8 +1046,8 @@ private:
     {
         if (jLo_ <= jHi_)
             std::fill(row(jLo_), row(jHi_) + words_, 0);
-        std::fill(lo_.begin(), lo_.end(), kNoRun);
-        std::fill(hi_.begin(), hi_.end(), -kNoRun);
+        std::fill(lo_.begin() + kRowMargin, lo_.end() - kRowMargin, kNoRun);
+        std::fill(hi_.begin() + kRowMargin, hi_.end() - kRowMargin, -kNoRun);
         jLo_ = side_;
         jHi_ = -1;
     }
@@ -1059,17 +1083,17 @@ private:
     // Columns i0..i1 of row j covered; nothing to do within the row's known run.
     void add(int j, int i0, int i1)
     {
-        std::int32_t& lo = lo_[std::size_t(j)];
-        std::int32_t& hi = hi_[std::size_t(j)];
+        std::int16_t& lo = lo_[std::size_t(kRowMargin + j)];
+        std::int16_t& hi = hi_[std::size_t(kRowMargin + j)];
         if (i0 >= lo && i1 <= hi)
             return;
         setBits(row(j), i0, i1);
         if (i0 <= hi + 1 && i1 >= lo - 1) {
-            lo = std::min(lo, i0);
-            hi = std::max(hi, i1);
+            lo = std::int16_t(std::min<int>(lo, i0));
+            hi = std::int16_t(std::max<int>(hi, i1));
         } else if (i1 - i0 > hi - lo) {
-            lo = i0;
-            hi = i1;
+            lo = std::int16_t(i0);
+            hi = std::int16_t(i1);
         }
     }
     static void setBits(std::uint64_t* r, int i0, int i1)
@@ -1089,61 +1113,115 @@ private:
     int jLo_ = 0, jHi_ = -1;
     std::vector<std::uint64_t> bits_;
     // Per row, columns known to be covered (the run the last spans joined);
-    // none: kNoRun, -kNoRun (below kEmpty, so that a row with no pixel lies
-    // within it).
-    static constexpr std::int32_t kNoRun = 1 << 29;
-    std::vector<std::int32_t> lo_, hi_;
+    // none: kNoRun, -kNoRun (a row with no pixel lies within it). Rows off
+    // the tile, kRowMargin on either side, hold every column.
+    static constexpr std::int16_t kNoRun = kMaxSide, kInside = 30000;
+    static constexpr int kRowMargin = 1024;
+    std::vector<std::int16_t> lo_, hi_;
 };
 
 // The pixel spans of strips between whole-metre positions on a raster of a
 // whole number of pixels a metre: a strip's pixels depend only on the vector
 // between its ends, so each vector's spans are found once (relative to the
-// end it starts from) and then moved to wherever a strip of that vector lies.
+// end it starts from, the southern one) and then moved to wherever a strip of
+// that vector lies. Each vector up to the distance along either axis has a
+// slot; stamps are made for the slots strips use, once strips are listed.
 class TStripSpans {
 public:
     struct TStamp {
-        std::uint32_t from; // of the rows
-        int rows;           // a whole number of blocks
-        int iMin, iMax, jMin, jMax;
+        std::uint32_t from = 0; // first block
+        std::int32_t blocks = 0;
+        int iMin = 0, iMax = -1, jMin = 0, jMax = -1;
     };
-    TStripSpans(double scale, double h, int distance)
-        : s_(scale), h_(h), reach_(distance >= 0 && distance <= kMaxTable ? distance : -1)
-    {
-        if (reach_ >= 0)
-            table_.assign(std::size_t(2 * reach_ + 1) * std::size_t(reach_ + 1), kNone);
-    }
-    // Whether the raster's pixels repeat every metre.
-    static bool Applies(double scale) { return scale >= 1 && scale <= 1000 && scale == std::floor(scale); }
+    // The pixels a slot's spans can reach from the start, before its stamp
+    // is made (a little wider than the stamp).
+    struct TReach {
+        std::int16_t iMin, iMax, jMin, jMax;
+    };
 
-    // The start of the strip a-b (its spans run from there) and its stamp.
-    std::pair<QPoint, std::uint32_t> of(QPoint a, QPoint b)
+    TStripSpans(double scale, double h, int distance) : s_(scale), h_(h), d_(distance)
+    {
+        if (!Applies(scale, h, distance, 1))
+            return;
+        reach_.resize(slotCount());
+        for (int dy = 0; dy <= d_; ++dy)
+            for (int dx = -d_; dx <= d_; ++dx)
+                reach_[slotOf(dx, dy)] = {std::int16_t(std::floor((std::min(0, dx) - h_) * s_) - 1),
+                                          std::int16_t(std::ceil((std::max(0, dx) + h_) * s_) + 1),
+                                          std::int16_t(std::floor(-h_ * s_) - 1),
+                                          std::int16_t(std::ceil((dy + h_) * s_) + 1)};
+    }
+    // Whether strips of half-width h between positions up to `distance`
+    // apart are stamped on tiles of `side` pixels at this scale: the raster
+    // repeats every metre, and the stamps fit the tile's bounds.
+    static bool Applies(double scale, double h, int distance, int side)
+    {
+        return scale >= 1 && scale <= 1000 && scale == std::floor(scale) && distance >= 1 && distance <= 256 &&
+               side <= TCoverRaster::kMaxSide && (distance + h + 1) * scale <= TCoverRaster::kMaxStampReach;
+    }
+
+    std::size_t slotCount() const { return std::size_t(2 * d_ + 1) * std::size_t(d_ + 1); }
+    // The start of the strip a-b (its spans run from there) and its slot;
+    // the two lie in neighbouring cells of the distance, or in one.
+    std::pair<QPoint, std::uint32_t> slotOf(QPoint a, QPoint b) const
     {
         if (b.y() < a.y() || (b.y() == a.y() && b.x() < a.x()))
             std::swap(a, b);
-        const std::int64_t dx = std::int64_t(b.x()) - a.x(), dy = std::int64_t(b.y()) - a.y();
-        std::uint32_t* slot = nullptr;
-        if (reach_ >= 0 && std::abs(dx) <= reach_ && dy <= reach_)
-            slot = &table_[std::size_t(dy) * std::size_t(2 * reach_ + 1) + std::size_t(dx + reach_)];
-        else
-            slot = &far_.try_emplace((std::uint64_t(dx) << 32) ^ std::uint64_t(dy), kNone).first->second;
-        if (*slot == kNone)
-            *slot = make(double(dx), double(dy));
-        return {a, *slot};
+        return {a, slotOf(b.x() - a.x(), b.y() - a.y())};
     }
-    const TStamp& stamp(std::uint32_t k) const { return stamps_[k]; }
-    // A stamp's first and last columns, rows from its jMin.
-    const std::int32_t* i0(const TStamp& st) const { return i0_.data() + st.from; }
-    const std::int32_t* i1(const TStamp& st) const { return i1_.data() + st.from; }
+    const TReach& reach(std::uint32_t slot) const { return reach_[slot]; }
+
+    // Makes the stamps of the slots used, in `parts` runs beside each other.
+    void make(const std::vector<char>& used, std::size_t parts)
+    {
+        stamps_.assign(slotCount(), TStamp{});
+        std::vector<std::uint32_t> todo;
+        for (std::uint32_t k = 0; k < used.size(); ++k)
+            if (used[k])
+                todo.push_back(k);
+        parts = std::clamp<std::size_t>(todo.size() / 64, 1, std::max<std::size_t>(1, parts));
+        std::vector<std::vector<TStampBlock>> made(parts);
+        auto run = [&](std::size_t part) {
+            for (std::size_t k = part; k < todo.size(); k += parts)
+                makeOne(todo[k], made[part]);
+        };
+        std::vector<std::future<void>> others;
+        for (std::size_t part = 1; part < parts; ++part)
+            others.push_back(RunBeside([&, part] { run(part); }));
+        run(0);
+        for (auto& f : others)
+            f.get();
+        // One array of blocks, the stamps pointing into it.
+        std::vector<std::uint32_t> offset(parts, 0);
+        std::size_t total = 0;
+        for (std::size_t part = 0; part < parts; ++part) {
+            offset[part] = std::uint32_t(total);
+            total += made[part].size();
+        }
+        blocks_.reserve(total);
+        for (const auto& m : made)
+            blocks_.insert(blocks_.end(), m.begin(), m.end());
+        for (std::size_t k = 0; k < todo.size(); ++k)
+            stamps_[todo[k]].from += offset[k % parts];
+    }
+    const TStamp& stamp(std::uint32_t slot) const { return stamps_[slot]; }
+    const TStampBlock* blocks(const TStamp& st) const { return blocks_.data() + st.from; }
 
 private:
-    static constexpr int kMaxTable = 256;
-    static constexpr std::uint32_t kNone = ~0u;
-
-    std::uint32_t make(double dx, double dy)
+    std::uint32_t slotOf(std::int64_t dx, std::int64_t dy) const
     {
+        return std::uint32_t(dy * (2 * d_ + 1) + dx + d_);
+    }
+
+    void makeOne(std::uint32_t slot, std::vector<TStampBlock>& into)
+    {
+        const double dx = double(std::int64_t(slot % std::uint32_t(2 * d_ + 1)) - d_);
+        const double dy = double(slot / std::uint32_t(2 * d_ + 1));
         const TStripShape shape(QPointF(0, 0), QPointF(dx, dy), h_);
         const bool point = !(shape.len > 0);
-        TStamp st{std::uint32_t(i0_.size()), 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+        TStamp& st = stamps_[slot];
+        st = TStamp{std::uint32_t(into.size()), 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+        std::vector<std::pair<int, int>> rows; // from jMin on; none: (kEmptyRow, -kEmptyRow)
         // Rows and columns whose pixel centres (k + 0.5) / scale lie in reach.
         const std::int64_t j0 = std::int64_t(std::ceil((std::min(0.0, dy) - h_) * s_ - 0.5));
         const std::int64_t j1 = std::int64_t(std::floor((std::max(0.0, dy) + h_) * s_ - 0.5));
@@ -1167,33 +1245,31 @@ private:
             if (st.jMin == INT_MAX)
                 st.jMin = int(j);
             // Rows with no pixel between those with some.
-            for (std::int64_t gap = st.jMax == INT_MIN ? j : st.jMax + 1; gap < j; ++gap) {
-                i0_.push_back(TCoverRaster::kEmpty);
-                i1_.push_back(-TCoverRaster::kEmpty);
-            }
-            i0_.push_back(std::int32_t(i0));
-            i1_.push_back(std::int32_t(i1));
+            for (std::int64_t gap = st.jMax == INT_MIN ? j : st.jMax + 1; gap < j; ++gap)
+                rows.push_back({kEmptyRow, -kEmptyRow});
+            rows.push_back({int(i0), int(i1)});
             st.iMin = std::min(st.iMin, int(i0));
             st.iMax = std::max(st.iMax, int(i1));
             st.jMax = int(j);
         }
-        st.rows = int(i0_.size() - st.from);
-        while ((i0_.size() - st.from) % TCoverRaster::kRowBlock) {
-            i0_.push_back(TCoverRaster::kEmpty);
-            i1_.push_back(-TCoverRaster::kEmpty);
+        st.blocks = int((rows.size() + kRowBlock - 1) / kRowBlock);
+        for (int b = 0; b < st.blocks; ++b) {
+            TStampBlock block;
+            for (int r = 0; r < kRowBlock; ++r) {
+                const std::size_t k = std::size_t(b) * kRowBlock + std::size_t(r);
+                const auto [i0, i1] = k < rows.size() ? rows[k] : std::pair<int, int>(kEmptyRow, -kEmptyRow);
+                block.i0[r] = std::int16_t(i0);
+                block.i1[r] = std::int16_t(i1);
+            }
+            into.push_back(block);
         }
-        if (st.rows > 0)
-            st.rows = int(i0_.size() - st.from);
-        stamps_.push_back(st);
-        return std::uint32_t(stamps_.size() - 1);
     }
 
     double s_, h_;
-    int reach_;
-    std::vector<std::uint32_t> table_;
-    std::unordered_map<std::uint64_t, std::uint32_t> far_;
-    std::vector<std::int32_t> i0_, i1_;
+    int d_;
+    std::vector<TReach> reach_;
     std::vector<TStamp> stamps_;
+    std::vector<TStampBlock> blocks_;
 };
 
 // Runs of tiles counted at the same time.
@@ -1264,6 +1340,8 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     TAreaSquareMetres out;
     if (MapBounds(m).maxX <= 0 || !(pixelsPerMeter > 0) || tileSide < 1)
         return out;
+    // The count does not depend on the tiles' size; the raster's columns fit 16 bits.
+    tileSide = std::min(tileSide, TCoverRaster::kMaxSide);
     const double scale = pixelsPerMeter, side = tileSide / scale; // metres a tile
     const double radius = std::max(0, o.radius), half = std::max(0, o.width) / 2.0;
     // The shapes: discs, strips and squares, each listed on the tiles its box meets.
@@ -1279,7 +1357,7 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
         std::uint32_t tile, from, to, part;
     };
     std::vector<TStripRun> stampRuns;
-    const bool stamped = TStripSpans::Applies(scale);
+    const bool stamped = TStripSpans::Applies(scale, half, o.distance, tileSide);
     using TTile = std::pair<std::int64_t, std::int64_t>;
     using TTileIndex = TKeyIndex<TTile, TKeyHash>;
     TTileIndex tileIndex;
@@ -1309,7 +1387,6 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     // Strips of spans listed in parts beside each other, each with its own
     // stamps and tiles; a part's runs of strips on one tile.
     struct TStripPart {
-        TStripSpans spans;
         std::vector<TStripAt> at;
         struct TRun {
             std::uint32_t tile, from, to; // the part's own tile index, strips from..to
@@ -1317,6 +1394,7 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
         std::vector<TRun> runs;
         std::vector<TTile> tiles; // the part's tiles, by its own index
         TTileIndex index;
+        std::vector<char> used; // the slots of the strips listed
         std::uint32_t indexOf(const TTile& t)
         {
             if (!runs.empty() && tiles[runs.back().tile] == t)
@@ -1328,25 +1406,26 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
         }
     };
     const std::size_t stripParts = stamped && half > 0 ? kAreaCountRuns : 0;
-    std::vector<TStripPart> parts;
-    for (std::size_t k = 0; k < stripParts; ++k)
-        parts.push_back({TStripSpans(scale, half, o.distance), {}, {}, {}, {}});
+    TStripSpans spans(scale, half, o.distance);
+    std::vector<TStripPart> parts(stripParts);
     auto listStrips = [&] {
         const TStripPositions positions(m, o);
-        // Some strips a position (address space only: pages are touched as used).
-        for (TStripPart& part : parts)
+        for (TStripPart& part : parts) {
+            // Some strips a position (address space only: pages are touched as used).
             part.at.reserve(16 * positions.size() / stripParts + 16);
+            part.used.assign(spans.slotCount(), 0);
+        }
+        const std::int64_t perMetre = std::int64_t(scale);
         positions.pairs(stripParts, [&](std::size_t k, std::uint32_t ia, std::uint32_t ib) {
             TStripPart& part = parts[k];
             if (part.at.size() >= UINT32_MAX - 1)
                 return;
-            const auto [start, st] = part.spans.of(positions.at(ia), positions.at(ib));
-            const TStripSpans::TStamp& sp = part.spans.stamp(st);
-            if (sp.rows == 0)
-                return;
+            const auto [start, slot] = spans.slotOf(positions.at(ia), positions.at(ib));
+            const TStripSpans::TReach& sp = spans.reach(slot);
+            part.used[slot] = 1;
             const std::uint32_t at = std::uint32_t(part.at.size());
-            part.at.push_back({start.x(), start.y(), st});
-            const std::int64_t i = std::int64_t(start.x()) * std::int64_t(scale), j = std::int64_t(start.y()) * std::int64_t(scale);
+            part.at.push_back({start.x(), start.y(), slot});
+            const std::int64_t i = std::int64_t(start.x()) * perMetre, j = std::int64_t(start.y()) * perMetre;
             if (!part.runs.empty() && part.runs.back().to == at) {
                 // On the tile of the strip before: the run of strips there grows.
                 const TTile& t = part.tiles[part.runs.back().tile];
@@ -1362,6 +1441,14 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
                     part.runs.push_back({t, at, at + 1});
                 }
         });
+        // The stamps of the slots used, each once.
+        std::vector<char> used(spans.slotCount(), 0);
+        for (TStripPart& part : parts) {
+            for (std::size_t k = 0; k < used.size(); ++k)
+                used[k] |= part.used[k];
+            part.used = {};
+        }
+        spans.make(used, kAreaCountRuns);
     };
     // Discs and squares are listed meanwhile. Equal ones are few: they are
     // listed as they come (the union is the same).
@@ -1516,10 +1603,10 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
                 for (std::uint32_t k = runsOn[r].from; k < runsOn[r].to; ++k) {
                     const TStripPart& part = parts[runsOn[r].part];
                     const TStripAt& s = part.at[k];
-                    const TStripSpans::TStamp& st = part.spans.stamp(s.stamp);
+                    const TStripSpans::TStamp& st = spans.stamp(s.stamp);
                     const std::int64_t di = std::int64_t(s.e) * std::int64_t(scale) - i0;
                     const std::int64_t dj = std::int64_t(s.n) * std::int64_t(scale) - j0;
-                    tile.stamp(part.spans.i0(st), part.spans.i1(st), st.rows, st.jMin, st.jMax, st.iMin, st.iMax, di, dj);
+                    tile.stamp(spans.blocks(st), st.blocks, st.jMin, st.jMax, st.iMin, st.iMax, di, dj);
                 }
             for (std::size_t r = firstOn[n]; r < firstOn[n + 1]; ++r) {
                 const std::uint32_t ref = refs[r], k = ref & kIndex;
