@@ -18,6 +18,8 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -315,6 +317,8 @@ public:
         if (x.maxX <= 0 || d_ < 1)
             return;
         // Cells of d metres: rows along the easting, columns along the northing.
+        minE_ = x.minY;
+        minN_ = x.minX;
         rows_ = (std::int64_t(x.maxY) - x.minY) / d_ + 1;
         cols_ = (std::int64_t(x.maxX) - x.minX) / d_ + 1;
         if (rows_ <= 0 || cols_ <= 0)
@@ -379,6 +383,47 @@ public:
 
     std::size_t size() const noexcept { return e_.size(); }
     QPoint at(std::uint32_t i) const { return QPoint(e_[i], n_[i]); }
+
+    // Calls box(e0, n0, e1, n1) with the eastings and northings of every cell
+    // that holds a position.
+    template <class F>
+    void forEachCell(F box) const
+    {
+        for (const TCell& cell : cells_) {
+            const double e = double(minE_ + (cell.key / cols_) * d_), n = double(minN_ + (cell.key % cols_) * d_);
+            box(e, n, e + d_, n + d_);
+        }
+    }
+
+    // Calls join(i, j) for every pair of positions a strip joins whose first
+    // position (of the two as pairs() gives them) lies in a cell that meets
+    // eastings e0..e1 and northings n0..n1.
+    template <class F>
+    void pairsNear(double e0, double n0, double e1, double n1, F join) const
+    {
+        if (cells_.empty())
+            return;
+        auto cell = [&](double v, std::int64_t origin, std::int64_t count) {
+            return std::clamp<std::int64_t>(std::int64_t(std::floor((v - double(origin)) / d_)), -1, count);
+        };
+        const std::int64_t r0 = std::max<std::int64_t>(0, cell(e0, minE_, rows_));
+        const std::int64_t r1 = std::min<std::int64_t>(rows_ - 1, cell(e1, minE_, rows_));
+        const std::int64_t c0 = std::max<std::int64_t>(0, cell(n0, minN_, cols_));
+        const std::int64_t c1 = std::min<std::int64_t>(cols_ - 1, cell(n1, minN_, cols_));
+        if (r0 > r1 || c0 > c1)
+            return;
+        auto firstAt = [&](std::int64_t key) {
+            return std::size_t(std::lower_bound(cells_.begin(), cells_.end(), key,
+                                                [](const TCell& t, std::int64_t v) { return t.key < v; }) -
+                               cells_.begin());
+        };
+        auto both = [&](std::size_t, std::uint32_t i, std::uint32_t j) { join(i, j); };
+        for (std::int64_t r = r0; r <= r1; ++r) {
+            const std::size_t first = firstAt(r * cols_ + c0), last = firstAt(r * cols_ + c1 + 1);
+            if (first < last)
+                pairsOf(0, first, last, both);
+        }
+    }
 
     // Calls join(part, i, j) once for every pair of positions a strip joins:
     // within a cell every pair, between neighbouring cells the pairs not
@@ -463,7 +508,7 @@ private:
     }
 
     int d_ = 0;
-    std::int64_t rows_ = 0, cols_ = 0;
+    std::int64_t minE_ = 0, minN_ = 0, rows_ = 0, cols_ = 0;
     std::vector<std::int32_t> e_, n_;
     std::vector<TCell> cells_;
 };
@@ -1144,6 +1189,9 @@ public:
         if (!Applies(scale, h, distance, 1))
             return;
         reach_.resize(slotCount());
+        made_ = std::make_unique<std::atomic<const TMade*>[]>(slotCount());
+        for (std::size_t k = 0; k < slotCount(); ++k)
+            made_[k].store(nullptr, std::memory_order_relaxed);
         for (int dy = 0; dy <= d_; ++dy)
             for (int dx = -d_; dx <= d_; ++dx)
                 reach_[slotOf(dx, dy)] = {std::int16_t(std::floor((std::min(0, dx) - h_) * s_) - 1),
@@ -1171,41 +1219,31 @@ public:
     }
     const TReach& reach(std::uint32_t slot) const { return reach_[slot]; }
 
-    // Makes the stamps of the slots used, in `parts` runs beside each other.
-    void make(const std::vector<char>& used, std::size_t parts)
+    // A slot's stamp and its blocks of rows, made on first use by whichever
+    // run needs it first (runs beside each other may ask at once).
+    struct TMade {
+        TStamp stamp;
+        std::vector<TStampBlock> blocks;
+    };
+    const TMade& made(std::uint32_t slot) const
     {
-        stamps_.assign(slotCount(), TStamp{});
-        std::vector<std::uint32_t> todo;
-        for (std::uint32_t k = 0; k < used.size(); ++k)
-            if (used[k])
-                todo.push_back(k);
-        parts = std::clamp<std::size_t>(todo.size() / 64, 1, std::max<std::size_t>(1, parts));
-        std::vector<std::vector<TStampBlock>> made(parts);
-        auto run = [&](std::size_t part) {
-            for (std::size_t k = part; k < todo.size(); k += parts)
-                makeOne(todo[k], made[part]);
-        };
-        std::vector<std::future<void>> others;
-        for (std::size_t part = 1; part < parts; ++part)
-            others.push_back(RunBeside([&, part] { run(part); }));
-        run(0);
-        for (auto& f : others)
-            f.get();
-        // One array of blocks, the stamps pointing into it.
-        std::vector<std::uint32_t> offset(parts, 0);
-        std::size_t total = 0;
-        for (std::size_t part = 0; part < parts; ++part) {
-            offset[part] = std::uint32_t(total);
-            total += made[part].size();
-        }
-        blocks_.reserve(total);
-        for (const auto& m : made)
-            blocks_.insert(blocks_.end(), m.begin(), m.end());
-        for (std::size_t k = 0; k < todo.size(); ++k)
-            stamps_[todo[k]].from += offset[k % parts];
+        std::atomic<const TMade*>& at = made_[slot];
+        if (const TMade* p = at.load(std::memory_order_acquire))
+            return *p;
+        auto fresh = std::make_unique<TMade>();
+        makeOne(slot, *fresh);
+        const TMade* none = nullptr;
+        if (at.compare_exchange_strong(none, fresh.get(), std::memory_order_acq_rel))
+            return *fresh.release();
+        return *none;
     }
-    const TStamp& stamp(std::uint32_t slot) const { return stamps_[slot]; }
-    const TStampBlock* blocks(const TStamp& st) const { return blocks_.data() + st.from; }
+    ~TStripSpans()
+    {
+        for (std::size_t k = 0; made_ && k < slotCount(); ++k)
+            delete made_[k].load();
+    }
+    TStripSpans(const TStripSpans&) = delete;
+    TStripSpans& operator=(const TStripSpans&) = delete;
 
 private:
     std::uint32_t slotOf(std::int64_t dx, std::int64_t dy) const
@@ -1213,14 +1251,14 @@ private:
         return std::uint32_t(dy * (2 * d_ + 1) + dx + d_);
     }
 
-    void makeOne(std::uint32_t slot, std::vector<TStampBlock>& into)
+    void makeOne(std::uint32_t slot, TMade& into) const
     {
         const double dx = double(std::int64_t(slot % std::uint32_t(2 * d_ + 1)) - d_);
         const double dy = double(slot / std::uint32_t(2 * d_ + 1));
         const TStripShape shape(QPointF(0, 0), QPointF(dx, dy), h_);
         const bool point = !(shape.len > 0);
-        TStamp& st = stamps_[slot];
-        st = TStamp{std::uint32_t(into.size()), 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+        TStamp& st = into.stamp;
+        st = TStamp{0, 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
         std::vector<std::pair<int, int>> rows; // from jMin on; none: (kEmptyRow, -kEmptyRow)
         // Rows and columns whose pixel centres (k + 0.5) / scale lie in reach.
         const std::int64_t j0 = std::int64_t(std::ceil((std::min(0.0, dy) - h_) * s_ - 0.5));
@@ -1261,19 +1299,22 @@ private:
                 block.i0[r] = std::int16_t(i0);
                 block.i1[r] = std::int16_t(i1);
             }
-            into.push_back(block);
+            into.blocks.push_back(block);
         }
     }
 
     double s_, h_;
     int d_;
     std::vector<TReach> reach_;
-    std::vector<TStamp> stamps_;
-    std::vector<TStampBlock> blocks_;
+    std::unique_ptr<std::atomic<const TMade*>[]> made_;
 };
 
-// Runs of tiles counted at the same time.
-constexpr std::size_t kAreaCountRuns = 4;
+// Runs of tiles counted at the same time: one a processor, up to 8.
+std::size_t AreaCountRuns()
+{
+    static const std::size_t runs = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    return runs;
+}
 
 // The island colours of the area picture: 0 none, 1 treated, 2 impediment,
 // 3 nature care.
@@ -1347,16 +1388,6 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     // The shapes: discs, strips and squares, each listed on the tiles its box meets.
     std::vector<QPointF> discs, squares;
     std::vector<std::pair<QPoint, QPoint>> strips; // drawn row by row
-    // Strips of spans: their starts and stamps in the order listed, and runs
-    // of them on one tile.
-    struct TStripAt {
-        std::int32_t e, n;
-        std::uint32_t stamp;
-    };
-    struct TStripRun {
-        std::uint32_t tile, from, to, part;
-    };
-    std::vector<TStripRun> stampRuns;
     const bool stamped = TStripSpans::Applies(scale, half, o.distance, tileSide);
     using TTile = std::pair<std::int64_t, std::int64_t>;
     using TTileIndex = TKeyIndex<TTile, TKeyHash>;
@@ -1382,79 +1413,25 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
                 on.push_back({indexOf({tx, ty}), ref});
     };
     constexpr std::uint32_t kDisc = 0u << 30, kStrip = 1u << 30, kSquare = 2u << 30, kIndex = (1u << 30) - 1;
-    // A strip of spans lies on the tiles its pixels reach.
-    auto tileOfPixel = [&](std::int64_t k) { return k >= 0 ? k / tileSide : -((-k - 1) / tileSide) - 1; };
-    // Strips of spans listed in parts beside each other, each with its own
-    // stamps and tiles; a part's runs of strips on one tile.
-    struct TStripPart {
-        std::vector<TStripAt> at;
-        struct TRun {
-            std::uint32_t tile, from, to; // the part's own tile index, strips from..to
-        };
-        std::vector<TRun> runs;
-        std::vector<TTile> tiles; // the part's tiles, by its own index
-        TTileIndex index;
-        std::vector<char> used; // the slots of the strips listed
-        std::uint32_t indexOf(const TTile& t)
-        {
-            if (!runs.empty() && tiles[runs.back().tile] == t)
-                return runs.back().tile;
-            const auto [k, added] = index.insert(t);
-            if (added)
-                tiles.push_back(t);
-            return k;
-        }
-    };
-    const std::size_t stripParts = stamped && half > 0 ? kAreaCountRuns : 0;
+    // Strips of spans are laid from the positions' cells near each tile, as
+    // the tile is counted; their stamps are made as they are first needed.
+    const bool stampedStrips = stamped && half > 0;
+    const std::int64_t perMetre = std::int64_t(scale);
     TStripSpans spans(scale, half, o.distance);
-    std::vector<TStripPart> parts(stripParts);
-    auto listStrips = [&] {
-        const TStripPositions positions(m, o);
-        for (TStripPart& part : parts) {
-            // Some strips a position (address space only: pages are touched as used).
-            part.at.reserve(16 * positions.size() / stripParts + 16);
-            part.used.assign(spans.slotCount(), 0);
-        }
-        const std::int64_t perMetre = std::int64_t(scale);
-        positions.pairs(stripParts, [&](std::size_t k, std::uint32_t ia, std::uint32_t ib) {
-            TStripPart& part = parts[k];
-            if (part.at.size() >= UINT32_MAX - 1)
-                return;
-            const auto [start, slot] = spans.slotOf(positions.at(ia), positions.at(ib));
-            const TStripSpans::TReach& sp = spans.reach(slot);
-            part.used[slot] = 1;
-            const std::uint32_t at = std::uint32_t(part.at.size());
-            part.at.push_back({start.x(), start.y(), slot});
-            const std::int64_t i = std::int64_t(start.x()) * perMetre, j = std::int64_t(start.y()) * perMetre;
-            if (!part.runs.empty() && part.runs.back().to == at) {
-                // On the tile of the strip before: the run of strips there grows.
-                const TTile& t = part.tiles[part.runs.back().tile];
-                const std::int64_t x0 = t.first * tileSide, y0 = t.second * tileSide;
-                if (i + sp.iMin >= x0 && i + sp.iMax < x0 + tileSide && j + sp.jMin >= y0 && j + sp.jMax < y0 + tileSide) {
-                    ++part.runs.back().to;
-                    return;
-                }
-            }
-            for (std::int64_t tx = tileOfPixel(i + sp.iMin); tx <= tileOfPixel(i + sp.iMax); ++tx)
-                for (std::int64_t ty = tileOfPixel(j + sp.jMin); ty <= tileOfPixel(j + sp.jMax); ++ty) {
-                    const std::uint32_t t = part.indexOf({tx, ty});
-                    part.runs.push_back({t, at, at + 1});
-                }
-        });
-        // The stamps of the slots used, each once.
-        std::vector<char> used(spans.slotCount(), 0);
-        for (TStripPart& part : parts) {
-            for (std::size_t k = 0; k < used.size(); ++k)
-                used[k] |= part.used[k];
-            part.used = {};
-        }
-        spans.make(used, kAreaCountRuns);
-    };
+    std::unique_ptr<TStripPositions> positions;
+    auto listStrips = [&] { positions = std::make_unique<TStripPositions>(m, o); };
     // Discs and squares are listed meanwhile. Equal ones are few: they are
     // listed as they come (the union is the same).
     std::future<void> stripsListed;
-    if (stripParts > 0)
+    if (stampedStrips)
         stripsListed = RunBeside(listStrips);
+    // The squares' positions are gathered beside the discs'.
+    std::future<void> squaresGathered = RunBeside([&] {
+        ForEachAreaSquare(m, o, [&](double e, double n) {
+            if (squares.size() < kIndex)
+                squares.push_back({e, n});
+        });
+    });
     if (radius > 0) {
         ForEachAreaDisc(m, o, [&](const TStemCoord& c) {
             if (discs.size() < kIndex)
@@ -1464,10 +1441,7 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
             list(discs[k].x() - radius, discs[k].y() - radius, discs[k].x() + radius, discs[k].y() + radius,
                  kDisc | std::uint32_t(k));
     }
-    ForEachAreaSquare(m, o, [&](double e, double n) {
-        if (squares.size() < kIndex)
-            squares.push_back({e, n});
-    });
+    squaresGathered.get();
     for (std::size_t k = 0; k < squares.size(); ++k)
         list(squares[k].x() - 0.5, squares[k].y() - 0.5, squares[k].x() + 0.5, squares[k].y() + 0.5,
              kSquare | std::uint32_t(k));
@@ -1479,35 +1453,18 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
             list(std::min(a.x(), b.x()) - half, std::min(a.y(), b.y()) - half, std::max(a.x(), b.x()) + half,
                  std::max(a.y(), b.y()) + half, kStrip | std::uint32_t(strips.size() - 1));
         });
+    // A strip lies within its length and half its width of its first
+    // position: the tiles that reach hold it.
+    const double stripReach = o.distance * std::sqrt(2.0) + half + 2 / scale;
     if (stripsListed.valid()) {
         stripsListed.get();
-        std::size_t runCount = 0;
-        for (const TStripPart& part : parts)
-            runCount += part.runs.size();
-        stampRuns.reserve(runCount);
-        for (std::uint32_t k = 0; k < parts.size(); ++k) {
-            std::vector<std::uint32_t> tileOfPart;
-            tileOfPart.reserve(parts[k].tiles.size());
-            for (const TTile& t : parts[k].tiles)
-                tileOfPart.push_back(indexOf(t));
-            for (const auto& run : parts[k].runs)
-                stampRuns.push_back({tileOfPart[run.tile], run.from, run.to, k});
-            parts[k].index = {};
-        }
+        positions->forEachCell([&](double e0, double n0, double e1, double n1) {
+            for (std::int64_t tx = tileOf(e0 - stripReach); tx <= tileOf(e1 + stripReach); ++tx)
+                for (std::int64_t ty = tileOf(n0 - stripReach); ty <= tileOf(n1 + stripReach); ++ty)
+                    indexOf({tx, ty});
+        });
     }
-    // The shapes of each tile together, and the runs of strips of spans.
-    std::vector<std::size_t> firstRun(order.size() + 1, 0);
-    for (const TStripRun& r : stampRuns)
-        ++firstRun[r.tile + 1];
-    for (std::size_t t = 0; t < order.size(); ++t)
-        firstRun[t + 1] += firstRun[t];
-    std::vector<TStripRun> runsOn(stampRuns.size());
-    {
-        std::vector<std::size_t> next(firstRun.begin(), firstRun.end() - 1);
-        for (const TStripRun& r : stampRuns)
-            runsOn[next[r.tile]++] = r;
-    }
-    stampRuns = {};
+    // The shapes of each tile together.
     std::vector<std::size_t> firstOn(order.size() + 1, 0);
     for (const auto& [t, ref] : on)
         ++firstOn[t + 1];
@@ -1599,15 +1556,20 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
             const double e0 = double(t.first) * side, n0 = double(t.second) * side;
             tile.moveTo(e0, n0);
             const std::int64_t i0 = t.first * tileSide, j0 = t.second * tileSide; // the tile's first pixel
-            for (std::size_t r = firstRun[n]; r < firstRun[n + 1]; ++r)
-                for (std::uint32_t k = runsOn[r].from; k < runsOn[r].to; ++k) {
-                    const TStripPart& part = parts[runsOn[r].part];
-                    const TStripAt& s = part.at[k];
-                    const TStripSpans::TStamp& st = spans.stamp(s.stamp);
-                    const std::int64_t di = std::int64_t(s.e) * std::int64_t(scale) - i0;
-                    const std::int64_t dj = std::int64_t(s.n) * std::int64_t(scale) - j0;
-                    tile.stamp(spans.blocks(st), st.blocks, st.jMin, st.jMax, st.iMin, st.iMax, di, dj);
-                }
+            if (positions)
+                positions->pairsNear(e0 - stripReach, n0 - stripReach, e0 + side + stripReach, n0 + side + stripReach,
+                                     [&](std::uint32_t ia, std::uint32_t ib) {
+                                         const auto [start, slot] = spans.slotOf(positions->at(ia), positions->at(ib));
+                                         const TStripSpans::TReach& r = spans.reach(slot);
+                                         const std::int64_t di = std::int64_t(start.x()) * perMetre - i0;
+                                         const std::int64_t dj = std::int64_t(start.y()) * perMetre - j0;
+                                         if (di + r.iMax < 0 || di + r.iMin >= tileSide || dj + r.jMax < 0 ||
+                                             dj + r.jMin >= tileSide)
+                                             return;
+                                         const TStripSpans::TMade& st = spans.made(slot);
+                                         tile.stamp(st.blocks.data(), st.stamp.blocks, st.stamp.jMin, st.stamp.jMax,
+                                                    st.stamp.iMin, st.stamp.iMax, di, dj);
+                                     });
             for (std::size_t r = firstOn[n]; r < firstOn[n + 1]; ++r) {
                 const std::uint32_t ref = refs[r], k = ref & kIndex;
                 switch (ref & ~kIndex) {
@@ -1643,7 +1605,7 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
         }
         return tally;
     };
-    const std::size_t beside = order.size() >= 16 ? kAreaCountRuns - 1 : 0;
+    const std::size_t beside = order.size() >= 16 ? AreaCountRuns() - 1 : 0;
     std::vector<std::future<TTally>> others;
     for (std::size_t r = 0; r < beside; ++r)
         others.push_back(RunBeside(countTiles));
