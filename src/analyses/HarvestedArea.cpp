@@ -404,7 +404,7 @@ public:
         if (cells_.empty())
             return;
         auto cell = [&](double v, std::int64_t origin, std::int64_t count) {
-            return std::clamp<std::int64_t>(std::int64_t(std::floor((v - double(origin)) / d_)), -1, count);
+            return std::int64_t(std::clamp(std::floor((v - double(origin)) / d_), -1.0, double(count)));
         };
         const std::int64_t r0 = std::max<std::int64_t>(0, cell(e0, minE_, rows_));
         const std::int64_t r1 = std::min<std::int64_t>(rows_ - 1, cell(e1, minE_, rows_));
@@ -417,41 +417,20 @@ public:
                                                 [](const TCell& t, std::int64_t v) { return t.key < v; }) -
                                cells_.begin());
         };
-        auto both = [&](std::size_t, std::uint32_t i, std::uint32_t j) { join(i, j); };
         for (std::int64_t r = r0; r <= r1; ++r) {
             const std::size_t first = firstAt(r * cols_ + c0), last = firstAt(r * cols_ + c1 + 1);
             if (first < last)
-                pairsOf(0, first, last, both);
+                pairsOf(first, last, join);
         }
     }
 
-    // Calls join(part, i, j) once for every pair of positions a strip joins:
+    // Calls join(i, j) once for every pair of positions a strip joins:
     // within a cell every pair, between neighbouring cells the pairs not
-    // farther apart than the distance. In `parts` runs beside each other, each
-    // a run of neighbouring cells with about as many positions as the others
-    // (in the caller's own when parts is 1).
+    // farther apart than the distance.
     template <class F>
-    void pairs(std::size_t parts, F join) const
+    void pairs(F join) const
     {
-        if (cells_.empty())
-            return;
-        parts = std::max<std::size_t>(1, parts);
-        std::vector<std::size_t> bounds{0};
-        for (std::size_t k = 0; k < cells_.size() && bounds.size() < parts; ++k)
-            if (std::size_t(cells_[k].to) * parts >= size() * bounds.size())
-                bounds.push_back(k + 1);
-        while (bounds.size() <= parts)
-            bounds.push_back(cells_.size());
-        if (parts == 1) {
-            pairsOf(0, 0, cells_.size(), join);
-            return;
-        }
-        std::vector<std::future<void>> others;
-        for (std::size_t part = 1; part < parts; ++part)
-            others.push_back(RunBeside([&, part] { pairsOf(part, bounds[part], bounds[part + 1], join); }));
-        pairsOf(0, bounds[0], bounds[1], join);
-        for (auto& f : others)
-            f.get();
+        pairsOf(0, cells_.size(), join);
     }
 
 private:
@@ -461,7 +440,7 @@ private:
     };
 
     template <class F>
-    void pairsOf(std::size_t part, std::size_t first, std::size_t last, F& join) const
+    void pairsOf(std::size_t first, std::size_t last, F& join) const
     {
         // Half of the neighbourhood, every pair of neighbouring cells once:
         // rows (eastings) and columns (northings) further.
@@ -492,7 +471,7 @@ private:
             for (std::uint32_t i = cell.from; i < cell.to; ++i) {
                 // Within a cell every pair is joined, whatever its distance.
                 for (std::uint32_t j = i + 1; j < cell.to; ++j)
-                    join(part, i, j);
+                    join(i, j);
                 const std::int64_t e = e_[i], n = n_[i];
                 for (const TCell* there : near) {
                     if (!there)
@@ -500,7 +479,7 @@ private:
                     for (std::uint32_t q = there->from; q < there->to; ++q) {
                         const std::int64_t dx = e_[q] - e, dy = n_[q] - n;
                         if (dx * dx + dy * dy <= limit)
-                            join(part, i, q);
+                            join(i, q);
                     }
                 }
             }
@@ -513,19 +492,12 @@ private:
     std::vector<TCell> cells_;
 };
 
-// Calls join(a, b) once for every pair of positions a strip joins, in
-// `parts` runs beside each other (join(part, a, b)).
-template <class F>
-void ForEachAreaStripIn(const TMachine& m, const TAreaOptions& o, std::size_t parts, F join)
-{
-    const TStripPositions p(m, o);
-    p.pairs(parts, [&](std::size_t part, std::uint32_t i, std::uint32_t j) { join(part, p.at(i), p.at(j)); });
-}
-
+// Calls join(a, b) once for every pair of positions a strip joins.
 template <class F>
 void ForEachAreaStrip(const TMachine& m, const TAreaOptions& o, F join)
 {
-    ForEachAreaStripIn(m, o, 1, [&](std::size_t, QPoint a, QPoint b) { join(a, b); });
+    const TStripPositions p(m, o);
+    p.pairs([&](std::uint32_t i, std::uint32_t j) { join(p.at(i), p.at(j)); });
 }
 
 // The stand the maps show, widened by a crane's reach and more: positions
@@ -615,7 +587,7 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     }
     TKeyIndex<std::uint64_t, TKeyHash> drawn(pixels.size() * 4);
     // A line that cannot touch the picture is not drawn.
-    positions.pairs(1, [&](std::size_t, std::uint32_t i, std::uint32_t j) {
+    positions.pairs([&](std::uint32_t i, std::uint32_t j) {
         if (!drawn.insert((std::uint64_t(pixelOf[i]) << 32) | pixelOf[j]).second)
             return;
         const QPoint pa = pixels[pixelOf[i]], pb = pixels[pixelOf[j]];
@@ -1170,12 +1142,11 @@ private:
 // between its ends, so each vector's spans are found once (relative to the
 // end it starts from, the southern one) and then moved to wherever a strip of
 // that vector lies. Each vector up to the distance along either axis has a
-// slot; stamps are made for the slots strips use, once strips are listed.
+// slot; a slot's stamp is made when a strip first needs it.
 class TStripSpans {
 public:
     struct TStamp {
-        std::uint32_t from = 0; // first block
-        std::int32_t blocks = 0;
+        std::int32_t blocks = 0; // of rows, from jMin on
         int iMin = 0, iMax = -1, jMin = 0, jMax = -1;
     };
     // The pixels a slot's spans can reach from the start, before its stamp
@@ -1258,7 +1229,7 @@ private:
         const TStripShape shape(QPointF(0, 0), QPointF(dx, dy), h_);
         const bool point = !(shape.len > 0);
         TStamp& st = into.stamp;
-        st = TStamp{0, 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+        st = TStamp{0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
         std::vector<std::pair<int, int>> rows; // from jMin on; none: (kEmptyRow, -kEmptyRow)
         // Rows and columns whose pixel centres (k + 0.5) / scale lie in reach.
         const std::int64_t j0 = std::int64_t(std::ceil((std::min(0.0, dy) - h_) * s_ - 0.5));
@@ -1419,12 +1390,11 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     const std::int64_t perMetre = std::int64_t(scale);
     TStripSpans spans(scale, half, o.distance);
     std::unique_ptr<TStripPositions> positions;
-    auto listStrips = [&] { positions = std::make_unique<TStripPositions>(m, o); };
     // Discs and squares are listed meanwhile. Equal ones are few: they are
     // listed as they come (the union is the same).
-    std::future<void> stripsListed;
+    std::future<void> positionsFound;
     if (stampedStrips)
-        stripsListed = RunBeside(listStrips);
+        positionsFound = RunBeside([&] { positions = std::make_unique<TStripPositions>(m, o); });
     // The squares' positions are gathered beside the discs'.
     std::future<void> squaresGathered = RunBeside([&] {
         ForEachAreaSquare(m, o, [&](double e, double n) {
@@ -1456,8 +1426,8 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     // A strip lies within its length and half its width of its first
     // position: the tiles that reach hold it.
     const double stripReach = o.distance * std::sqrt(2.0) + half + 2 / scale;
-    if (stripsListed.valid()) {
-        stripsListed.get();
+    if (positionsFound.valid()) {
+        positionsFound.get();
         positions->forEachCell([&](double e0, double n0, double e1, double n1) {
             for (std::int64_t tx = tileOf(e0 - stripReach); tx <= tileOf(e1 + stripReach); ++tx)
                 for (std::int64_t ty = tileOf(n0 - stripReach); ty <= tileOf(n1 + stripReach); ++ty)

@@ -174,7 +174,8 @@ TEST_F(AreaSpans, RealFilesCountThePixelsOfTheCentreTest)
 
 // Generated objects over the radii, widths and distances of the tab (the
 // rasters of 10, 5, 3.3, 2.5 and 2 pixels a metre) and at 1 and 3 pixels a
-// metre: sparse clusters, and dense ones whose strips overlap many times.
+// metre: sparse clusters, and dense ones whose strips overlap many times;
+// and strips of a long distance at a fine scale.
 TEST_F(AreaSpans, GeneratedObjectsCountThePixelsOfTheCentreTestAtEveryScale)
 {
     struct Case {
@@ -186,6 +187,8 @@ TEST_F(AreaSpans, GeneratedObjectsCountThePixelsOfTheCentreTestAtEveryScale)
         {6, 12, 15, 5, 10, 24, 0},  {3, 60, 10, 5, 10, 24, 0}, {4, 20, 20, 1, 2, 10, 0}, {4, 20, 20, 2, 4, 12, 0},
         {4, 20, 20, 3, 6, 16, 0},   {4, 20, 20, 4, 8, 20, 0},  {4, 20, 20, 8, 16, 30, 0}, {4, 25, 12, 5, 7, 24, 1},
         {4, 25, 12, 5, 10, 24, 3}, {5, 15, 30, 6, 3, 9, 0},
+        // Strips taller than many tiles: laid off the tiles' edges row by row.
+        {1, 6, 150, 1, 2, 200, 10},
     };
     std::uint32_t seed = 11;
     for (const Case& c : cases) {
