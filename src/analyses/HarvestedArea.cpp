@@ -560,7 +560,10 @@ void ForEachAreaSquare(const TMachine& m, const TAreaOptions& o, F square)
 
 } // namespace
 
-void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
+namespace {
+
+// The strips between the positions, drawn on a white picture.
+void DrawStripsOf(QImage& picture, const TStripPositions& positions, const TAreaGeometry& g, const TAreaOptions& o)
 {
     picture.fill(kAreaWhite);
     if (picture.isNull())
@@ -570,7 +573,6 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     TLineStamps strips(picture, pen);
-    const TStripPositions positions(m, o);
     // Many positions share a pixel, and many strips their pixels' line: each
     // line from one pixel to another is drawn once.
     std::vector<QPoint> pixels;
@@ -597,6 +599,8 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
     });
     strips.finish();
 }
+
+} // namespace
 
 void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
 {
@@ -692,14 +696,16 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     }
 }
 
-QImage DrawAreaPicture(const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
+namespace {
+
+QImage DrawPictureOf(const TMachine& m, const TStripPositions& positions, const TAreaGeometry& g, const TAreaOptions& o)
 {
     QImage picture = NewAreaPicture(g);
     // Discs and squares are opaque and cover what is under them: drawn on a
     // white picture of their own, their pixels then replace the strips'.
     QImage cover = NewAreaPicture(g);
     std::future<void> covered = RunBeside([&] { DrawAreaDiscs(cover, m, g, o); });
-    DrawAreaStrips(picture, m, g, o);
+    DrawStripsOf(picture, positions, g, o);
     covered.get();
     for (int y = 0; y < picture.height(); ++y) {
         const QRgb* from = reinterpret_cast<const QRgb*>(cover.constScanLine(y));
@@ -709,6 +715,18 @@ QImage DrawAreaPicture(const TMachine& m, const TAreaGeometry& g, const TAreaOpt
                 to[x] = from[x];
     }
     return picture;
+}
+
+} // namespace
+
+void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
+{
+    DrawStripsOf(picture, TStripPositions(m, o), g, o);
+}
+
+QImage DrawAreaPicture(const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
+{
+    return DrawPictureOf(m, TStripPositions(m, o), g, o);
 }
 
 // ---- flood fill ----------------------------------------------------------------------
@@ -1345,9 +1363,12 @@ double AreaCountScale(const TAreaOptions& o)
     return std::clamp(10.0 / std::max(1, o.radius), 2.0, 10.0);
 }
 
-TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter,
-                                   const QImage* picture, const TAreaGeometry* g, int tileSide,
-                                   const TAreaIslands* islandsOfPicture)
+namespace {
+
+// CountAreaOnTiles, with the strips' positions when the caller has them.
+TAreaSquareMetres CountOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter, const QImage* picture,
+                               const TAreaGeometry* g, int tileSide, const TAreaIslands* islandsOfPicture,
+                               const TStripPositions* given)
 {
     TAreaSquareMetres out;
     if (MapBounds(m).maxX <= 0 || !(pixelsPerMeter > 0) || tileSide < 1)
@@ -1389,12 +1410,13 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     const bool stampedStrips = stamped && half > 0;
     const std::int64_t perMetre = std::int64_t(scale);
     TStripSpans spans(scale, half, o.distance);
-    std::unique_ptr<TStripPositions> positions;
+    std::unique_ptr<TStripPositions> own;
+    const TStripPositions* positions = stampedStrips ? given : nullptr;
     // Discs and squares are listed meanwhile. Equal ones are few: they are
     // listed as they come (the union is the same).
     std::future<void> positionsFound;
-    if (stampedStrips)
-        positionsFound = RunBeside([&] { positions = std::make_unique<TStripPositions>(m, o); });
+    if (stampedStrips && !given)
+        positionsFound = RunBeside([&] { own = std::make_unique<TStripPositions>(m, o); });
     // The squares' positions are gathered beside the discs'.
     std::future<void> squaresGathered = RunBeside([&] {
         ForEachAreaSquare(m, o, [&](double e, double n) {
@@ -1428,12 +1450,14 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     const double stripReach = o.distance * std::sqrt(2.0) + half + 2 / scale;
     if (positionsFound.valid()) {
         positionsFound.get();
+        positions = own.get();
+    }
+    if (positions)
         positions->forEachCell([&](double e0, double n0, double e1, double n1) {
             for (std::int64_t tx = tileOf(e0 - stripReach); tx <= tileOf(e1 + stripReach); ++tx)
                 for (std::int64_t ty = tileOf(n0 - stripReach); ty <= tileOf(n1 + stripReach); ++ty)
                     indexOf({tx, ty});
         });
-    }
     // The shapes of each tile together.
     std::vector<std::size_t> firstOn(order.size() + 1, 0);
     for (const auto& [t, ref] : on)
@@ -1597,6 +1621,15 @@ TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, dou
     return out;
 }
 
+} // namespace
+
+TAreaSquareMetres CountAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter,
+                                   const QImage* picture, const TAreaGeometry* g, int tileSide,
+                                   const TAreaIslands* islandsOfPicture)
+{
+    return CountOnTiles(m, o, pixelsPerMeter, picture, g, tileSide, islandsOfPicture, nullptr);
+}
+
 double HarvestedAreaOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter)
 {
     return CountAreaOnTiles(m, o, pixelsPerMeter).harvested;
@@ -1735,10 +1768,15 @@ void TChildForm::RedrawArea(bool count)
     WireMapTabs();
     const TAreaOptions o = AreaOptions();
     trackBar1Pos = o.radius;
+    // The strips' positions serve the picture and the count beside it.
+    const TStripPositions positions(machine, o);
     std::future<double> harvested;
     if (count)
-        harvested = RunBeside([this, o] { return HarvestedAreaOnTiles(machine, o, AreaCountScale(o)); });
-    areaPicture = DrawAreaPicture(machine, AreaGeometry(), o);
+        harvested = RunBeside([this, o, &positions] {
+            return CountOnTiles(machine, o, AreaCountScale(o), nullptr, nullptr, kAreaTileSide, nullptr, &positions)
+                .harvested;
+        });
+    areaPicture = DrawPictureOf(machine, positions, AreaGeometry(), o);
     if (harvested.valid())
         areaHarvestedM2 = harvested.get();
     ShowAreaLayers();
