@@ -23,6 +23,9 @@
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace stemlyx {
 
@@ -61,14 +64,13 @@ bool Reaches(const QImage& picture, const QRect& r, int margin)
     return Reaches(picture, r.x(), r.y(), std::int64_t(r.x()) + r.width(), std::int64_t(r.y()) + r.height(), margin);
 }
 
-struct TRectHash {
-    size_t operator()(const QRect& r) const noexcept
-    {
-        const std::uint64_t a = (std::uint64_t(std::uint32_t(r.x())) << 32) | std::uint32_t(r.y());
-        const std::uint64_t b = (std::uint64_t(std::uint32_t(r.width())) << 32) | std::uint32_t(r.height());
-        return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
-    }
-};
+// A rectangle as a key of TKeyIndex.
+std::pair<std::int64_t, std::int64_t> RectKey(const QRect& r)
+{
+    return {std::int64_t((std::uint64_t(std::uint32_t(r.x())) << 32) | std::uint32_t(r.y())),
+            std::int64_t((std::uint64_t(std::uint32_t(r.width())) << 32) | std::uint32_t(r.height()))};
+}
+using TRectIndex = TKeyIndex<std::pair<std::int64_t, std::int64_t>, TKeyHash>;
 
 // The rectangle of a disc of radius r around a position.
 QRect discRect(const TAreaGeometry& g, double e, double n, double r)
@@ -610,13 +612,12 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
         picture = picture.convertToFormat(QImage::Format_RGB32);
     // Discs are all of one colour: a repeated one changes nothing.
     TDiscStamps discs(kAreaGreen);
-    std::unordered_set<QRect, TRectHash> stamped;
-    stamped.reserve(m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0));
+    TRectIndex stamped(m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0));
     ForEachAreaDisc(m, o, [&](const TStemCoord& c) {
         const QRect rect = discRect(g, c.SW99Y, c.SW99X, o.radius);
         if (!Reaches(picture, rect, 3))
             return;
-        if (stamped.insert(rect).second)
+        if (stamped.insert(RectKey(rect)).second)
             discs.stamp(picture, rect);
     });
 
@@ -630,10 +631,9 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
             squares.push_back(r);
     });
     std::vector<char> last(squares.size(), 0);
-    std::unordered_set<QRect, TRectHash> later;
-    later.reserve(squares.size());
+    TRectIndex later(squares.size());
     for (size_t i = squares.size(); i-- > 0;)
-        last[i] = later.insert(squares[i]).second;
+        last[i] = later.insert(RectKey(squares[i])).second;
     // Squares wholly inside the picture are copied from one painted square
     // of their size; those at the edges are painted, all in the same order.
     struct TRun {
@@ -707,10 +707,11 @@ QImage DrawPictureOf(const TMachine& m, const TStripPositions& positions, const 
     std::future<void> covered = RunBeside([&] { DrawAreaDiscs(cover, m, g, o); });
     DrawStripsOf(picture, positions, g, o);
     covered.get();
-    for (int y = 0; y < picture.height(); ++y) {
+    const int w = picture.width(), h = picture.height();
+    for (int y = 0; y < h; ++y) {
         const QRgb* from = reinterpret_cast<const QRgb*>(cover.constScanLine(y));
         QRgb* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
+        for (int x = 0; x < w; ++x)
             if (from[x] != kAreaWhite)
                 to[x] = from[x];
     }
@@ -1048,10 +1049,24 @@ public:
         const int j0 = int(first), last1 = side_ - 1;
         const std::int16_t d = std::int16_t(di), right = std::int16_t(last1);
         bool laid = false;
+#if defined(__SSE2__)
+        const __m128i vd = _mm_set1_epi16(d), vright = _mm_set1_epi16(right), vzero = _mm_setzero_si128();
+#endif
         for (int b = 0; b < count; ++b) {
             const TStampBlock& k = blocks[b];
             const std::int16_t* lo = lo_.data() + kRowMargin + j0 + b * kRowBlock;
             const std::int16_t* hi = hi_.data() + kRowMargin + j0 + b * kRowBlock;
+#if defined(__SSE2__)
+            // The eight rows at once.
+            static_assert(kRowBlock == 8);
+            const __m128i a = _mm_max_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.i0)), vd), vzero);
+            const __m128i z =
+                _mm_min_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k.i1)), vd), vright);
+            const __m128i off = _mm_or_si128(_mm_cmplt_epi16(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+                                             _mm_cmpgt_epi16(z, _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi))));
+            if (!_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpgt_epi16(a, z), off)))
+                continue;
+#else
             int outside = 0;
             for (int r = 0; r < kRowBlock; ++r) {
                 const std::int16_t a = std::max<std::int16_t>(std::int16_t(k.i0[r] + d), 0);
@@ -1060,6 +1075,7 @@ public:
             }
             if (!outside)
                 continue;
+#endif
             laid = true;
             for (int r = 0; r < kRowBlock; ++r) {
                 const int j = j0 + b * kRowBlock + r;
@@ -1340,16 +1356,17 @@ TAreaIslands FindAreaIslands(const QImage& source)
 {
     TAreaIslands found;
     const QImage img = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y) {
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width();) {
+        for (int x = 0; x < w;) {
             const int kind = IslandKind(row[x]);
             if (!kind) {
                 ++x;
                 continue;
             }
             const int from = x;
-            while (x < img.width() && IslandKind(row[x]) == kind)
+            while (x < w && IslandKind(row[x]) == kind)
                 ++x;
             found.runs.push_back({y, from, x - 1, kind});
         }

@@ -256,6 +256,8 @@ std::vector<TFarPosition> FindStand(TMachine& m)
     std::vector<const TStemCoord*> pos(n, nullptr);
     std::vector<TGridPoint> points;
     std::vector<std::size_t> orderOf;
+    points.reserve(n);
+    orderOf.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const TStem* s = StemOfEntry(m, m.stemNumArr[i]);
         if (!s || !HasGridPosition(s->stemCoord))
@@ -289,6 +291,9 @@ std::vector<TFarPosition> FindStand(TMachine& m)
         if (pos[i] && !farPos[i])
             reference = pos[i];
     for (std::size_t i = 0; i < n; ++i) {
+        // A position in the stand needs no look at its stem.
+        if (pos[i] && !farPos[i])
+            continue;
         const TStem* s = StemOfEntry(m, m.stemNumArr[i]);
         if (!s)
             continue;
