@@ -121,6 +121,8 @@ public:
             Print(QStringLiteral("  step=%1 ms=%2").arg(lastStep_).arg(steps_.restart()));
         const QImage picture = ShownPage(form_)->grab().toImage();
         const qint64 ms = t.elapsed();
+        if (steps_.isValid())
+            Print(QStringLiteral("  step=(picture) ms=%1").arg(steps_.restart()));
         Print(QStringLiteral("action=%1 ms=%2").arg(name).arg(ms));
         if (picture.isNull())
             std::cerr << "no picture after " << name.toStdString() << "\n";

@@ -19,6 +19,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -307,6 +308,14 @@ QImage NewAreaPicture(const TAreaGeometry& g)
 
 namespace {
 
+// Runs of work done at the same time (tiles counted, strips found): one a
+// processor, up to 8.
+std::size_t AreaCountRuns()
+{
+    static const std::size_t runs = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    return runs;
+}
+
 // The positions strips join: each whole-metre position (easting, northing)
 // once, grouped by cells of `distance` metres over the stand the maps show,
 // cell after cell; within a cell in the order the stems come.
@@ -406,7 +415,7 @@ public:
         if (cells_.empty())
             return;
         auto cell = [&](double v, std::int64_t origin, std::int64_t count) {
-            return std::int64_t(std::clamp(std::floor((v - double(origin)) / d_), -1.0, double(count)));
+            return std::int64_t(std::clamp(FastFloor((v - double(origin)) / d_), -1.0, double(count)));
         };
         const std::int64_t r0 = std::max<std::int64_t>(0, cell(e0, minE_, rows_));
         const std::int64_t r1 = std::min<std::int64_t>(rows_ - 1, cell(e1, minE_, rows_));
@@ -433,6 +442,29 @@ public:
     void pairs(F join) const
     {
         pairsOf(0, cells_.size(), join);
+    }
+
+    // The cells cut into `parts` runs of about as many positions each: run k
+    // from cell bound[k] to bound[k + 1].
+    std::vector<std::size_t> cellParts(std::size_t parts) const
+    {
+        std::vector<std::size_t> bound(parts + 1, cells_.size());
+        bound[0] = 0;
+        for (std::size_t k = 1, at = 0; k < parts; ++k) {
+            const std::size_t goal = size() * k / parts;
+            while (at < cells_.size() && cells_[at].from < goal)
+                ++at;
+            bound[k] = at;
+        }
+        return bound;
+    }
+
+    // The pairs of pairs() whose first position lies in cells first to last
+    // (not included), in the same order.
+    template <class F>
+    void pairsInCells(std::size_t first, std::size_t last, F join) const
+    {
+        pairsOf(first, last, join);
     }
 
 private:
@@ -493,6 +525,10 @@ private:
     std::vector<std::int32_t> e_, n_;
     std::vector<TCell> cells_;
 };
+
+// The strips' positions, found by another run while the count lists the
+// discs and squares.
+using TPositionsLater = std::shared_future<const TStripPositions*>;
 
 // Calls join(a, b) once for every pair of positions a strip joins.
 template <class F>
@@ -589,16 +625,39 @@ void DrawStripsOf(QImage& picture, const TStripPositions& positions, const TArea
             pixelOf[i] = k;
         }
     }
+    // The lines are found in parts of the cells beside each other, each part
+    // its lines once, in the order their pairs come.
+    const std::size_t parts = positions.size() >= 4096 ? AreaCountRuns() : 1;
+    const std::vector<std::size_t> bound = positions.cellParts(parts);
+    std::vector<std::vector<std::uint64_t>> lines(parts);
+    auto find = [&](std::size_t k) {
+        TKeyIndex<std::uint64_t, TKeyHash> seen(pixels.size() * 4 / parts);
+        positions.pairsInCells(bound[k], bound[k + 1], [&](std::uint32_t i, std::uint32_t j) {
+            const std::uint64_t line = (std::uint64_t(pixelOf[i]) << 32) | pixelOf[j];
+            if (seen.insert(line).second)
+                lines[k].push_back(line);
+        });
+    };
+    {
+        std::vector<std::future<void>> beside;
+        for (std::size_t k = 1; k < parts; ++k)
+            beside.push_back(RunBeside([&find, k] { find(k); }));
+        find(0);
+        for (auto& f : beside)
+            f.get();
+    }
+    // A line that two parts found is drawn once; one that cannot touch the
+    // picture is not drawn.
     TKeyIndex<std::uint64_t, TKeyHash> drawn(pixels.size() * 4);
-    // A line that cannot touch the picture is not drawn.
-    positions.pairs([&](std::uint32_t i, std::uint32_t j) {
-        if (!drawn.insert((std::uint64_t(pixelOf[i]) << 32) | pixelOf[j]).second)
-            return;
-        const QPoint pa = pixels[pixelOf[i]], pb = pixels[pixelOf[j]];
-        if (Reaches(picture, std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y()), std::max(pa.x(), pb.x()),
-                    std::max(pa.y(), pb.y()), pen.width() + 2))
-            strips.line(pa, pb);
-    });
+    for (const std::vector<std::uint64_t>& part : lines)
+        for (const std::uint64_t line : part) {
+            if (!drawn.insert(line).second)
+                continue;
+            const QPoint pa = pixels[line >> 32], pb = pixels[line & 0xFFFFFFFFu];
+            if (Reaches(picture, std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y()), std::max(pa.x(), pb.x()),
+                        std::max(pa.y(), pb.y()), pen.width() + 2))
+                strips.line(pa, pb);
+        }
     strips.finish();
 }
 
@@ -698,14 +757,16 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
 
 namespace {
 
-QImage DrawPictureOf(const TMachine& m, const TStripPositions& positions, const TAreaGeometry& g, const TAreaOptions& o)
+// positionsOf() gives the strips' positions; the discs are drawn meanwhile.
+template <class F>
+QImage DrawPictureOf(const TMachine& m, F positionsOf, const TAreaGeometry& g, const TAreaOptions& o)
 {
     QImage picture = NewAreaPicture(g);
     // Discs and squares are opaque and cover what is under them: drawn on a
     // white picture of their own, their pixels then replace the strips'.
     QImage cover = NewAreaPicture(g);
     std::future<void> covered = RunBeside([&] { DrawAreaDiscs(cover, m, g, o); });
-    DrawStripsOf(picture, positions, g, o);
+    DrawStripsOf(picture, positionsOf(), g, o);
     covered.get();
     const int w = picture.width(), h = picture.height();
     for (int y = 0; y < h; ++y) {
@@ -727,7 +788,9 @@ void DrawAreaStrips(QImage& picture, const TMachine& m, const TAreaGeometry& g, 
 
 QImage DrawAreaPicture(const TMachine& m, const TAreaGeometry& g, const TAreaOptions& o)
 {
-    return DrawPictureOf(m, TStripPositions(m, o), g, o);
+    std::optional<TStripPositions> positions;
+    return DrawPictureOf(
+        m, [&]() -> const TStripPositions& { return positions.emplace(m, o); }, g, o);
 }
 
 // ---- flood fill ----------------------------------------------------------------------
@@ -991,8 +1054,8 @@ public:
     void disc(double ce, double cn, double r)
     {
         // A row whose run already holds the disc's widest columns needs no more.
-        const double iL = std::max(0.0, std::ceil((ce - r - e0_) * s_ - 0.5));
-        const double iR = std::min(double(side_ - 1), std::floor((ce + r - e0_) * s_ - 0.5));
+        const double iL = std::max(0.0, FastCeil((ce - r - e0_) * s_ - 0.5));
+        const double iR = std::min(double(side_ - 1), FastFloor((ce + r - e0_) * s_ - 0.5));
         if (iL > iR)
             return;
         const int i0 = int(iL), i1 = int(iR);
@@ -1105,15 +1168,15 @@ private:
     template <class F>
     void forRows(double nLo, double nHi, F each)
     {
-        const int j0 = int(std::max(0.0, std::ceil((nLo - n0_) * s_ - 0.5)));
-        const int j1 = int(std::min(double(side_ - 1), std::floor((nHi - n0_) * s_ - 0.5)));
+        const int j0 = int(std::max(0.0, FastCeil((nLo - n0_) * s_ - 0.5)));
+        const int j1 = int(std::min(double(side_ - 1), FastFloor((nHi - n0_) * s_ - 0.5)));
         for (int j = j0; j <= j1; ++j)
             each(j, northOf(j));
     }
     void span(int j, double eLo, double eHi)
     {
-        const int i0 = int(std::max(0.0, std::ceil((eLo - e0_) * s_ - 0.5)));
-        const int i1 = int(std::min(double(side_ - 1), std::floor((eHi - e0_) * s_ - 0.5)));
+        const int i0 = int(std::max(0.0, FastCeil((eLo - e0_) * s_ - 0.5)));
+        const int i1 = int(std::min(double(side_ - 1), FastFloor((eHi - e0_) * s_ - 0.5)));
         fill(j, i0, i1);
     }
     static int Bits(std::uint64_t w)
@@ -1314,13 +1377,6 @@ private:
     std::unique_ptr<std::atomic<const TMade*>[]> made_;
 };
 
-// Runs of tiles counted at the same time: one a processor, up to 8.
-std::size_t AreaCountRuns()
-{
-    static const std::size_t runs = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    return runs;
-}
-
 // The island colours of the area picture: 0 none, 1 treated, 2 impediment,
 // 3 nature care.
 int IslandKind(QRgb c)
@@ -1385,7 +1441,7 @@ namespace {
 // CountAreaOnTiles, with the strips' positions when the caller has them.
 TAreaSquareMetres CountOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter, const QImage* picture,
                                const TAreaGeometry* g, int tileSide, const TAreaIslands* islandsOfPicture,
-                               const TStripPositions* given)
+                               const TPositionsLater* given)
 {
     TAreaSquareMetres out;
     if (MapBounds(m).maxX <= 0 || !(pixelsPerMeter > 0) || tileSide < 1)
@@ -1403,7 +1459,7 @@ TAreaSquareMetres CountOnTiles(const TMachine& m, const TAreaOptions& o, double 
     TTileIndex tileIndex;
     std::vector<TTile> order;                                // the tiles, by their index
     std::vector<std::pair<std::uint32_t, std::uint32_t>> on; // tile index, shape (kind in the top two bits)
-    auto tileOf = [&](double v) { return std::int64_t(std::floor(v / side)); };
+    auto tileOf = [&](double v) { return std::int64_t(FastFloor(v / side)); };
     TTile lastTile{0, 0};
     std::uint32_t lastIndex = TTileIndex::kNone;
     auto indexOf = [&](const TTile& t) {
@@ -1428,13 +1484,18 @@ TAreaSquareMetres CountOnTiles(const TMachine& m, const TAreaOptions& o, double 
     const std::int64_t perMetre = std::int64_t(scale);
     TStripSpans spans(scale, half, o.distance);
     std::unique_ptr<TStripPositions> own;
-    const TStripPositions* positions = stampedStrips ? given : nullptr;
+    const TStripPositions* positions = nullptr;
     // Discs and squares are listed meanwhile. Equal ones are few: they are
     // listed as they come (the union is the same).
     std::future<void> positionsFound;
     if (stampedStrips && !given)
         positionsFound = RunBeside([&] { own = std::make_unique<TStripPositions>(m, o); });
     // The squares' positions are gathered beside the discs'.
+    const std::size_t stems = m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0);
+    if (radius > 0)
+        discs.reserve(stems);
+    squares.reserve(m.stemNumArr.size());
+    on.reserve(stems + m.stemNumArr.size() + stems / 8);
     std::future<void> squaresGathered = RunBeside([&] {
         ForEachAreaSquare(m, o, [&](double e, double n) {
             if (squares.size() < kIndex)
@@ -1468,6 +1529,8 @@ TAreaSquareMetres CountOnTiles(const TMachine& m, const TAreaOptions& o, double 
     if (positionsFound.valid()) {
         positionsFound.get();
         positions = own.get();
+    } else if (stampedStrips && given) {
+        positions = given->get();
     }
     if (positions)
         positions->forEachCell([&](double e0, double n0, double e1, double n1) {
@@ -1785,15 +1848,26 @@ void TChildForm::RedrawArea(bool count)
     WireMapTabs();
     const TAreaOptions o = AreaOptions();
     trackBar1Pos = o.radius;
-    // The strips' positions serve the picture and the count beside it.
-    const TStripPositions positions(machine, o);
+    // The strips' positions serve the picture and the count beside it; the
+    // count lists its discs and squares, and the picture draws its discs,
+    // while they are found. Declared in this order, an exception on the way
+    // releases the count before it is waited for, and the positions outlive it.
+    std::optional<TStripPositions> positions;
     std::future<double> harvested;
+    std::promise<const TStripPositions*> found;
     if (count)
-        harvested = RunBeside([this, o, &positions] {
-            return CountOnTiles(machine, o, AreaCountScale(o), nullptr, nullptr, kAreaTileSide, nullptr, &positions)
+        harvested = RunBeside([this, o, later = TPositionsLater(found.get_future())] {
+            return CountOnTiles(machine, o, AreaCountScale(o), nullptr, nullptr, kAreaTileSide, nullptr, &later)
                 .harvested;
         });
-    areaPicture = DrawPictureOf(machine, positions, AreaGeometry(), o);
+    areaPicture = DrawPictureOf(
+        machine,
+        [&]() -> const TStripPositions& {
+            positions.emplace(machine, o);
+            found.set_value(&*positions);
+            return *positions;
+        },
+        AreaGeometry(), o);
     if (harvested.valid())
         areaHarvestedM2 = harvested.get();
     ShowAreaLayers();

@@ -2,6 +2,7 @@
 // Numbers as text, always with "." as decimal separator, whatever the
 // process locale. Nothing here calls printf/strtod or the Qt locale.
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,25 @@ inline int CeilInt(double value) noexcept
         return INT32_MIN;
     const int t = static_cast<int>(value); // toward zero, in range
     return double(t) < value ? t + 1 : t;
+}
+
+// std::floor and std::ceil inline, for loops over every shape and row where
+// a call into the maths library costs more than the work: the same value for
+// every number, but that a zero may lose its sign.
+inline double FastFloor(double x) noexcept
+{
+    if (!(x > -9.0e18 && x < 9.0e18))
+        return std::floor(x);
+    const double t = double(std::int64_t(x)); // toward zero, in range
+    return t > x ? t - 1 : t;
+}
+
+inline double FastCeil(double x) noexcept
+{
+    if (!(x > -9.0e18 && x < 9.0e18))
+        return std::ceil(x);
+    const double t = double(std::int64_t(x));
+    return t < x ? t + 1 : t;
 }
 
 // Rounds to the nearest integer, halves to even. Non-finite input gives 0

@@ -285,6 +285,21 @@ TEST(NumbersRound, NonFiniteGivesZeroOrRaises)
     EXPECT_EQ(Round(-1e19), std::numeric_limits<std::int64_t>::min());
 }
 
+TEST(NumbersRound, FastFloorAndCeilAreTheLibrarys)
+{
+    const double big = 9007199254740993.0; // 2^53 + 1 is no double: 2^53
+    const double values[] = {0.0,   -0.0,  0.5,    -0.5,   1.0,    -1.0,    2.9999999999999996, -2.0000000000000004,
+                             1e-300, -1e-300, 7499999.5, -7499999.5, 4503599627370495.5, big, -big, 8.9e18,
+                             -8.9e18, 9.1e18, -9.1e18, 1e300, -1e300, kInf, -kInf};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(FastFloor(v), std::floor(v));
+        EXPECT_EQ(FastCeil(v), std::ceil(v));
+    }
+    EXPECT_TRUE(std::isnan(FastFloor(kNaN)));
+    EXPECT_TRUE(std::isnan(FastCeil(kNaN)));
+}
+
 TEST(NumbersRound, RoundToDecimalPlaces)
 {
     struct Case {
