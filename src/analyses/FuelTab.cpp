@@ -143,19 +143,21 @@ void TChildForm::WireFuelTab()
     clbTrsl->onClickCheck = [this] { clbTrslClickCheck(); };
     edStubbdiam1->onKeyPress = [this](QChar& key) { edStubbdiam1KeyPress(edStubbdiam1, key); };
     edStubbdiam2->onKeyPress = [this](QChar& key) { edStubbdiam1KeyPress(edStubbdiam2, key); };
-    chartStubbeAntal->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
-    chartStubbeVikt->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
-    chartStubbeAntal->setLeftAxisTitle(QStringLiteral("Antal (st)"));
-    chartStubbeVikt->setLeftAxisTitle(QStringLiteral("Torrvikt (ton)"));
-    // The class axes never change: set once, before any bars.
-    for (TChart* c : {chartStubbeAntal, chartStubbeVikt}) {
-        QValueAxis* x = c->bottomAxis();
-        x->setRange(0, 60);
-        x->setTickType(QValueAxis::TicksDynamic);
-        x->setTickAnchor(0);
-        x->setTickInterval(2);
-        x->setLabelFormat(QStringLiteral("%d"));
-    }
+    // The titles and the class axes never change: set once, before any bars,
+    // when the charts are first shown (laying out an axis' labels costs).
+    const std::pair<TChart*, QString> stumpCharts[] = {{chartStubbeAntal, QStringLiteral("Antal (st)")},
+                                                       {chartStubbeVikt, QStringLiteral("Torrvikt (ton)")}};
+    for (const auto& [c, left] : stumpCharts)
+        c->setUpWhenShown([c = c, left = left] {
+            c->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
+            c->setLeftAxisTitle(left);
+            QValueAxis* x = c->bottomAxis();
+            x->setRange(0, 60);
+            x->setTickType(QValueAxis::TicksDynamic);
+            x->setTickAnchor(0);
+            x->setTickInterval(2);
+            x->setLabelFormat(QStringLiteral("%d"));
+        });
 }
 
 void TChildForm::RefreshFuelForecasts()

@@ -72,8 +72,23 @@ void TChart::fillWhenShown(std::function<void()> fill)
     fill();
 }
 
+void TChart::setUpWhenShown(std::function<void()> setUp)
+{
+    if (window()->isVisible() && !isVisible()) {
+        pendingSetUp_ = std::move(setUp);
+        return;
+    }
+    pendingSetUp_ = nullptr;
+    setUp();
+}
+
 void TChart::showEvent(QShowEvent* event)
 {
+    if (pendingSetUp_) {
+        const std::function<void()> setUp = std::move(pendingSetUp_);
+        pendingSetUp_ = nullptr;
+        setUp();
+    }
     if (pendingFill_) {
         const std::function<void()> fill = std::move(pendingFill_);
         pendingFill_ = nullptr;

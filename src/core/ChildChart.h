@@ -105,6 +105,9 @@ public:
     // later fill replaces one still waiting).
     void fillWhenShown(std::function<void()> fill);
     bool fillWaiting() const { return bool(pendingFill_); }
+    // As fillWhenShown, for what is set once before any fill (titles, fixed
+    // axes): a waiting one runs before the fill.
+    void setUpWhenShown(std::function<void()> setUp);
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
@@ -122,7 +125,7 @@ private:
     QHash<QXYSeries*, QXYSeries*> standIns_;
     TPointCloudItem* cloudItem_ = nullptr;
     QString footnote_;
-    std::function<void()> pendingFill_;
+    std::function<void()> pendingFill_, pendingSetUp_;
 };
 
 // Replaces every point of a series in one call (its finite points only: a

@@ -227,7 +227,14 @@ QString OutlineText(TChart* c, const QString& name)
     if (auto* a = qobject_cast<QAreaSeries*>(c->namedSeries(name)))
         for (const QPointF& p : a->upperSeries()->points())
             t += QStringLiteral(" %1,%2").arg(p.x()).arg(p.y());
-    return t + QStringLiteral(" top %1").arg(c->leftAxis()->max());
+    // With the class axis and the titles, set when the chart first shows.
+    const QValueAxis* x = c->bottomAxis();
+    return t + QStringLiteral(" top %1 x %2..%3 from %4 %5 / %6")
+                   .arg(c->leftAxis()->max())
+                   .arg(x->min())
+                   .arg(x->max())
+                   .arg(x->tickAnchor())
+                   .arg(x->titleText(), c->leftAxis()->titleText());
 }
 
 // Everything the fuel page shows of its forecasts.

@@ -134,6 +134,27 @@ TEST(ChildChartTest, FillOfAHiddenChartWaitsForItsPage)
     EXPECT_EQ(s->points(), p2);  // shown: at once
 }
 
+// A set-up waits like a fill, and runs before the fill when the chart shows.
+TEST(ChildChartTest, SetUpOfAHiddenChartRunsBeforeItsFill)
+{
+    QTabWidget tabs;
+    auto* chart = new TChart;
+    tabs.addTab(new QWidget, "first");
+    tabs.addTab(chart, "chart");
+    tabs.show();
+    QStringList ran;
+    chart->setUpWhenShown([&] { ran << "set up"; });
+    chart->fillWhenShown([&] { ran << "fill"; });
+    EXPECT_TRUE(ran.isEmpty());
+    tabs.setCurrentWidget(chart);
+    EXPECT_EQ(ran, QStringList({"set up", "fill"}));
+    tabs.setCurrentIndex(0);
+    tabs.setCurrentWidget(chart);
+    EXPECT_EQ(ran.size(), 2); // once
+    chart->setUpWhenShown([&] { ran << "again"; });
+    EXPECT_EQ(ran.last(), "again"); // shown: at once
+}
+
 namespace {
 
 // A chart of a fixed size with one set of clouds on given axes, drawn either
