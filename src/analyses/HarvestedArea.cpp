@@ -669,14 +669,19 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
         return;
     if (picture.format() != QImage::Format_RGB32)
         picture = picture.convertToFormat(QImage::Format_RGB32);
-    // Discs are all of one colour: a repeated one changes nothing.
+    // Discs are all of one colour: a repeated one changes nothing. Repeats
+    // mostly come one after the other (stems felled at one position); a
+    // small disc is stamped again sooner than looked up.
     TDiscStamps discs(kAreaGreen);
-    TRectIndex stamped(m.stem.size() + (o.inclFelled ? m.felledStem.size() : 0));
+    constexpr int kSmallDisc = 8; // rows
+    TRectIndex stamped;
+    QRect previous;
     ForEachAreaDisc(m, o, [&](const TStemCoord& c) {
         const QRect rect = discRect(g, c.SW99Y, c.SW99X, o.radius);
-        if (!Reaches(picture, rect, 3))
+        if (rect == previous || !Reaches(picture, rect, 3))
             return;
-        if (stamped.insert(RectKey(rect)).second)
+        previous = rect;
+        if (rect.height() <= kSmallDisc || stamped.insert(RectKey(rect)).second)
             discs.stamp(picture, rect);
     });
 
@@ -689,17 +694,26 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
         if (Reaches(picture, r, 2))
             squares.push_back(r);
     });
-    std::vector<char> last(squares.size(), 0);
-    TRectIndex later(squares.size());
-    for (size_t i = squares.size(); i-- > 0;)
-        last[i] = later.insert(RectKey(squares[i])).second;
     // Squares wholly inside the picture are copied from one painted square
     // of their size; those at the edges are painted, all in the same order.
+    static constexpr int kMargin = 2, kMaxSide = 256;
+    const int pw = picture.width(), ph = picture.height();
+    auto stampable = [&](const QRect& r) {
+        const std::int64_t x0 = std::int64_t(r.x()) - kMargin, y0 = std::int64_t(r.y()) - kMargin;
+        return x0 >= 0 && y0 >= 0 && x0 + r.width() + 2 * kMargin + 1 <= pw && y0 + r.height() + 2 * kMargin + 1 <= ph &&
+               r.width() <= kMaxSide && r.height() <= kMaxSide;
+    };
+    // Painted in order, a square that comes again later changes nothing.
+    // Only those painted by the painter are looked for; a stamp costs less.
+    std::vector<char> last(squares.size(), 1);
+    TRectIndex later;
+    for (size_t i = squares.size(); i-- > 0;)
+        if (!stampable(squares[i]))
+            last[i] = later.insert(RectKey(squares[i])).second;
     struct TRun {
         int y, x0, x1;
         QRgb color;
     };
-    static constexpr int kMargin = 2, kMaxSide = 256;
     std::unordered_map<std::int64_t, std::vector<TRun>> stamps;
     auto stampOf = [&](int w, int h) -> const std::vector<TRun>& {
         const std::int64_t key = (std::int64_t(w) << 32) | std::uint32_t(h);
@@ -733,7 +747,6 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
     };
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    const int pw = picture.width(), ph = picture.height();
     QPainter p(&picture);
     setupPainter(p);
     p.setBrush(QColor::fromRgb(kAreaLime));
@@ -742,12 +755,11 @@ void DrawAreaDiscs(QImage& picture, const TMachine& m, const TAreaGeometry& g, c
         if (!last[i])
             continue;
         const QRect& r = squares[i];
-        const std::int64_t x0 = std::int64_t(r.x()) - kMargin, y0 = std::int64_t(r.y()) - kMargin;
-        if (x0 < 0 || y0 < 0 || x0 + r.width() + 2 * kMargin + 1 > pw || y0 + r.height() + 2 * kMargin + 1 > ph ||
-            r.width() > kMaxSide || r.height() > kMaxSide) {
+        if (!stampable(r)) {
             p.drawRect(r);
             continue;
         }
+        const std::int64_t x0 = std::int64_t(r.x()) - kMargin, y0 = std::int64_t(r.y()) - kMargin;
         for (const TRun& run : stampOf(r.width(), r.height())) {
             QRgb* row = reinterpret_cast<QRgb*>(bits + (y0 + run.y) * stride);
             std::fill(row + x0 + run.x0, row + x0 + run.x1, run.color);
