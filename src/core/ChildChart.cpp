@@ -62,38 +62,28 @@ TChart::TChart(QWidget* parent) : QChartView(new QChart, parent)
     setRenderHint(QPainter::Antialiasing, false);
 }
 
-void TChart::fillWhenShown(std::function<void()> fill)
+void TChart::runWhenShown(std::function<void()>& waiting, std::function<void()> work)
 {
     if (window()->isVisible() && !isVisible()) {
-        pendingFill_ = std::move(fill);
+        waiting = std::move(work);
         return;
     }
-    pendingFill_ = nullptr;
-    fill();
+    waiting = nullptr;
+    work();
 }
 
-void TChart::setUpWhenShown(std::function<void()> setUp)
-{
-    if (window()->isVisible() && !isVisible()) {
-        pendingSetUp_ = std::move(setUp);
-        return;
-    }
-    pendingSetUp_ = nullptr;
-    setUp();
-}
+void TChart::fillWhenShown(std::function<void()> fill) { runWhenShown(pendingFill_, std::move(fill)); }
+
+void TChart::setUpWhenShown(std::function<void()> setUp) { runWhenShown(pendingSetUp_, std::move(setUp)); }
 
 void TChart::showEvent(QShowEvent* event)
 {
-    if (pendingSetUp_) {
-        const std::function<void()> setUp = std::move(pendingSetUp_);
-        pendingSetUp_ = nullptr;
-        setUp();
-    }
-    if (pendingFill_) {
-        const std::function<void()> fill = std::move(pendingFill_);
-        pendingFill_ = nullptr;
-        fill();
-    }
+    for (std::function<void()>* waiting : {&pendingSetUp_, &pendingFill_})
+        if (*waiting) {
+            const std::function<void()> work = std::move(*waiting);
+            *waiting = nullptr;
+            work();
+        }
     QChartView::showEvent(event);
 }
 

@@ -115,6 +115,8 @@ protected:
 
 private:
     QValueAxis* axis(Qt::Alignment alignment);
+    // Runs the work now, or keeps it in `waiting` until the chart shows.
+    void runWhenShown(std::function<void()>& waiting, std::function<void()> work);
     void thinBottomLabels();
     bool labelsApart_ = false;
     bool thinning_ = false;
