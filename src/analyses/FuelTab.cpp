@@ -151,12 +151,7 @@ void TChildForm::WireFuelTab()
         c->setUpWhenShown([c = c, left = left] {
             c->setBottomAxisTitle(QStringLiteral("DBH-klass (cm)"));
             c->setLeftAxisTitle(left);
-            QValueAxis* x = c->bottomAxis();
-            x->setRange(0, 60);
-            x->setTickType(QValueAxis::TicksDynamic);
-            x->setTickAnchor(0);
-            x->setTickInterval(2);
-            x->setLabelFormat(QStringLiteral("%d"));
+            SetWholeTickAxis(c->bottomAxis(), 0, 60, 2);
         });
 }
 

@@ -545,6 +545,15 @@ void SetAxisRange(QValueAxis* axis, double lo, double hi)
     axis->setRange(lo, hi);
 }
 
+void SetWholeTickAxis(QValueAxis* axis, double lo, double hi, double interval)
+{
+    axis->setRange(lo, hi);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(lo);
+    axis->setTickInterval(interval);
+    axis->setLabelFormat(QStringLiteral("%d"));
+}
+
 void SetPointsAndRanges(const QList<TAxisRange>& ranges, const QList<QXYSeries*>& series,
                         const QList<QList<QPointF>>& points)
 {

@@ -141,6 +141,9 @@ void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points);
 // lo + 1 for hi alone).
 void SetAxisRange(QValueAxis* axis, double lo, double hi);
 
+// Sets an axis to [lo, hi] with a whole-number label every `interval` from lo.
+void SetWholeTickAxis(QValueAxis* axis, double lo, double hi, double interval);
+
 // An axis range for SetPointsAndRanges, as TChart::setNiceRange takes it.
 struct TAxisRange {
     QValueAxis* axis = nullptr;

@@ -68,18 +68,8 @@ TProfileSeries ProfileSeries(TChart* chart)
 // Height 0..3600 cm in steps of 300, diameter 0..600 mm in steps of 50.
 void TChildForm::SetStemProfileAxes()
 {
-    QValueAxis* x = chartStamvis->bottomAxis();
-    x->setRange(0, 3600);
-    x->setTickType(QValueAxis::TicksDynamic);
-    x->setTickAnchor(0);
-    x->setTickInterval(300);
-    QValueAxis* y = chartStamvis->leftAxis();
-    y->setRange(0, 600);
-    y->setTickType(QValueAxis::TicksDynamic);
-    y->setTickAnchor(0);
-    y->setTickInterval(50);
-    x->setLabelFormat(QStringLiteral("%d"));
-    y->setLabelFormat(QStringLiteral("%d"));
+    SetWholeTickAxis(chartStamvis->bottomAxis(), 0, 3600, 300);
+    SetWholeTickAxis(chartStamvis->leftAxis(), 0, 600, 50);
 }
 
 void TChildForm::DrawStemProfile(const TStem& s)

@@ -63,12 +63,7 @@ void TChildForm::FillTopDiameter()
 {
     const int G = static_cast<int>(machine.spGrDef.size());
     if (ChartToppdia->allSeries().isEmpty()) {
-        QValueAxis* bottom = ChartToppdia->bottomAxis();
-        bottom->setRange(0, 60);
-        bottom->setTickType(QValueAxis::TicksDynamic);
-        bottom->setTickAnchor(0);
-        bottom->setTickInterval(2);
-        bottom->setLabelFormat(QStringLiteral("%d"));
+        SetWholeTickAxis(ChartToppdia->bottomAxis(), 0, 60, 2);
         for (int g = 0; g <= G; ++g) {
             const int b = 4 * g;
             ChartToppdia->addPointCloud(SeriesName(b), ColorFromBgr(clr::Olive), 5, TMarkerShape::Circle);
