@@ -437,11 +437,12 @@ public:
 
     // Calls join(i, j) once for every pair of positions a strip joins:
     // within a cell every pair, between neighbouring cells the pairs not
-    // farther apart than the distance.
+    // farther apart than the distance. Only the pairs whose first position
+    // lies in cells first to last (not included), when those are given.
     template <class F>
-    void pairs(F join) const
+    void pairs(F join, std::size_t first = 0, std::size_t last = SIZE_MAX) const
     {
-        pairsOf(0, cells_.size(), join);
+        pairsOf(first, std::min(last, cells_.size()), join);
     }
 
     // The cells cut into `parts` runs of about as many positions each: run k
@@ -457,14 +458,6 @@ public:
             bound[k] = at;
         }
         return bound;
-    }
-
-    // The pairs of pairs() whose first position lies in cells first to last
-    // (not included), in the same order.
-    template <class F>
-    void pairsInCells(std::size_t first, std::size_t last, F join) const
-    {
-        pairsOf(first, last, join);
     }
 
 private:
@@ -632,11 +625,13 @@ void DrawStripsOf(QImage& picture, const TStripPositions& positions, const TArea
     std::vector<std::vector<std::uint64_t>> lines(parts);
     auto find = [&](std::size_t k) {
         TKeyIndex<std::uint64_t, TKeyHash> seen(pixels.size() * 4 / parts);
-        positions.pairsInCells(bound[k], bound[k + 1], [&](std::uint32_t i, std::uint32_t j) {
-            const std::uint64_t line = (std::uint64_t(pixelOf[i]) << 32) | pixelOf[j];
-            if (seen.insert(line).second)
-                lines[k].push_back(line);
-        });
+        positions.pairs(
+            [&](std::uint32_t i, std::uint32_t j) {
+                const std::uint64_t line = (std::uint64_t(pixelOf[i]) << 32) | pixelOf[j];
+                if (seen.insert(line).second)
+                    lines[k].push_back(line);
+            },
+            bound[k], bound[k + 1]);
     };
     {
         std::vector<std::future<void>> beside;
