@@ -455,11 +455,16 @@ void WindowActions(TActionTimer& time, TChildForm& f, TRecordingMessages& messag
             RevealPage(time, page);
 }
 
+// The window at 1600 x 1000: a window shown maximized would take the size
+// of the offscreen screen instead.
 void ShowForm(TChildForm& f)
 {
-    f.resize(1600, 1000);
+    f.setWindowState(Qt::WindowNoState);
     f.show();
+    f.resize(1600, 1000);
     Settle();
+    if (f.size() != QSize(1600, 1000))
+        std::cerr << "window of " << f.width() << " x " << f.height() << ", not 1600 x 1000\n";
 }
 
 int RunSingle(const QString& path, TRecordingMessages& messages)

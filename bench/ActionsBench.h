@@ -1,7 +1,7 @@
 #pragma once
 // stemlyx-bench --actions [--aggregate] FILE...: times the user actions of
 // the map, area, harvest-order, fuel, roundwood and delimiting tabs on a
-// window opened offscreen. Prints
+// window of 1600 x 1000 opened offscreen. Prints
 //
 //   parse_ms=T            a bare pugixml parse of the same file(s)
 //   open_ms=T             opening to a refreshed window (an aggregate: every

@@ -229,6 +229,17 @@ void TChildForm::ArrangeAnalysisTabs()
         g->addWidget(lblEdAvst, 2, 0, 1, 2, Qt::AlignLeft);
     }
 
+    // Area: the picture at the top left, whole on a wide screen; its
+    // options in a column beside it.
+    {
+        Take(imAreal);
+        QVBoxLayout* column = Column({GroupBox15, GroupBox11, GroupBox7, GroupBox10, lblArealNyckeltal});
+        auto* row = Fresh<QHBoxLayout>(TabSheet36);
+        row->addWidget(imAreal, 0, Qt::AlignLeft | Qt::AlignTop);
+        row->addLayout(column);
+        row->addStretch(1);
+    }
+
     // Forest data: the removal summary beside its chart; the prognosis
     // summaries one under the other.
     {

@@ -282,6 +282,31 @@ TEST_F(ScreenLayout, APageTooLargeScrollsInsideItself)
     EXPECT_FALSE(MainWindow().ClientArea()->verticalScrollBar()->isVisible());
 }
 
+// On a wide screen the area picture stands whole at the top left of its
+// page, its options beside it, and the page needs no scrolling.
+TEST_F(ScreenLayout, TheAreaPictureStandsWholeBesideItsOptions)
+{
+    TChildForm* f = Open(kV30, QSize(1600, 1000), true);
+    ASSERT_TRUE(f);
+    ShowPage(f->TabSheet36);
+    Settle();
+    auto* scroll = f->TabSheet36->findChild<QAbstractScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    const QRect picture(f->imAreal->mapTo(scroll->viewport(), QPoint(0, 0)), f->imAreal->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(picture));
+    EXPECT_LT(picture.top(), 20);
+    for (QWidget* w : {static_cast<QWidget*>(f->GroupBox15), static_cast<QWidget*>(f->GroupBox11),
+                       static_cast<QWidget*>(f->GroupBox7), static_cast<QWidget*>(f->GroupBox10),
+                       static_cast<QWidget*>(f->lblArealNyckeltal)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        EXPECT_GE(r.left(), picture.right());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(r));
+    }
+}
+
 TEST(FittedTickStep, LabelsThinnedUntilTheyFit)
 {
     const struct {
