@@ -67,11 +67,10 @@ void TChildForm::CheckStemCoordinates()
     // Runs of stems at exactly the same position; a run's start is told by
     // the longitude.
     std::vector<TStem>& stems = machine.stem;
-    for (TStem& s : stems)
-        s.stemCoordRepeatedNo = 0;
     int run = 0;
     for (size_t j = 0; j < stems.size(); ++j) {
         TStem& cur = stems[j];
+        cur.stemCoordRepeatedNo = 0;
         cur.stemCoordRepeated = false;
         if (j == 0)
             continue;

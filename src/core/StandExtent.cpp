@@ -130,14 +130,21 @@ std::vector<char> FarFromStand(const std::vector<TGridPoint>& points)
     QHash<TCellKey, int> cellIndex;
     std::vector<TCellKey> cells;
     std::vector<int> cellOfPoint(n);
+    // Points in felling order mostly stay in the cell of the one before.
+    TCellKey lastKey;
+    int lastCell = -1;
     for (std::size_t i = 0; i < n; ++i) {
         const TCellKey k = cellOf(points[i]);
-        auto it = cellIndex.constFind(k);
-        if (it == cellIndex.constEnd()) {
-            it = cellIndex.insert(k, int(cells.size()));
-            cells.push_back(k);
+        if (lastCell < 0 || !(k == lastKey)) {
+            auto it = cellIndex.constFind(k);
+            if (it == cellIndex.constEnd()) {
+                it = cellIndex.insert(k, int(cells.size()));
+                cells.push_back(k);
+            }
+            lastKey = k;
+            lastCell = *it;
         }
-        cellOfPoint[i] = *it;
+        cellOfPoint[i] = lastCell;
     }
     std::vector<int> start(cells.size() + 1, 0);
     for (const int c : cellOfPoint)
