@@ -291,11 +291,6 @@ QSize TAreaGeometry::pictureSize() const
     return {side((xMax - xMin) * xPixelsPerMeter), side((yMax - yMin) * yPixelsPerMeter)};
 }
 
-QPointF TAreaGeometry::toPixel(double easting, double northing) const
-{
-    return {(easting - xMin) * xPixelsPerMeter, (yMax - northing) * yPixelsPerMeter};
-}
-
 QImage NewAreaPicture(const TAreaGeometry& g)
 {
     QSize s = g.pictureSize();

@@ -169,7 +169,10 @@ struct TAreaGeometry {
     double xPixelsPerMeter = 0, yPixelsPerMeter = 0;
 
     QSize pictureSize() const;
-    QPointF toPixel(double easting, double northing) const;
+    QPointF toPixel(double easting, double northing) const
+    {
+        return {(easting - xMin) * xPixelsPerMeter, (yMax - northing) * yPixelsPerMeter};
+    }
 };
 
 struct TAreaOptions {

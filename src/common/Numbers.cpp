@@ -10,7 +10,7 @@
 
 namespace stemlyx {
 
-std::int64_t Round(double value) noexcept
+std::int64_t RoundFar(double value) noexcept
 {
     if (!std::isfinite(value))
         return 0;

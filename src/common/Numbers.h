@@ -50,9 +50,20 @@ inline double FastCeil(double x) noexcept
     return t < x ? t + 1 : t;
 }
 
+// Round for values beyond 2^51 and those that are not finite.
+std::int64_t RoundFar(double value) noexcept;
+
 // Rounds to the nearest integer, halves to even. Non-finite input gives 0
 // (use RoundChecked where that must be an error).
-std::int64_t Round(double value) noexcept;
+inline std::int64_t Round(double value) noexcept
+{
+    // Below 2^51 adding and taking away 1.5 * 2^52 leaves the nearest
+    // integer, halves to even, as the processor rounds the sum.
+    constexpr double kLimit = 2251799813685248.0, kShift = 6755399441055744.0;
+    if (value > -kLimit && value < kLimit)
+        return static_cast<std::int64_t>((value + kShift) - kShift);
+    return RoundFar(value);
+}
 // As Round, but NaN, infinities and values outside the 64-bit range raise
 // ERunError::invalidOp.
 std::int64_t RoundChecked(double value);

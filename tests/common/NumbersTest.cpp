@@ -300,6 +300,23 @@ TEST(NumbersRound, FastFloorAndCeilAreTheLibrarys)
     EXPECT_TRUE(std::isnan(FastCeil(kNaN)));
 }
 
+TEST(NumbersRound, RoundIsTheLibrarysNearestEven)
+{
+    const double limit = 2251799813685248.0; // 2^51, where the short way ends
+    const double values[] = {0.0,   -0.0,  0.5,   -0.5,  1.5,   -1.5,  2.5,   -2.5,  0.49999999999999994,
+                             -0.49999999999999994, 7499999.5, -7499999.5, 6500030.4999999991, 1e-300,
+                             limit - 0.5, -(limit - 0.5), limit - 1.5, limit, -limit, limit + 1, -(limit + 1),
+                             4503599627370495.5, -4503599627370495.5, 9007199254740993.0, 8.9e18, -8.9e18};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(Round(v), static_cast<std::int64_t>(std::nearbyint(v)));
+        EXPECT_EQ(Round(v), RoundChecked(v));
+    }
+    // A spread of values with fractions near the halves.
+    for (double v = -1000.0; v <= 1000.0; v += 0.0625)
+        EXPECT_EQ(Round(v), static_cast<std::int64_t>(std::nearbyint(v))) << v;
+}
+
 TEST(NumbersRound, RoundToDecimalPlaces)
 {
     struct Case {
