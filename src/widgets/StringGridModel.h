@@ -64,6 +64,9 @@ public:
     void setTable(const TStringTable& table);
 
     void flushChanges();
+    // Every column goes with the next signal of the cell changes, as if its
+    // first cell had been written.
+    void markColumnsChanged() { touchBlock(0, 0, colCount() - 1, 0); }
 
     // QAbstractItemModel
     int rowCount(const QModelIndex& parent) const override;

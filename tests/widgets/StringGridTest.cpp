@@ -532,6 +532,15 @@ TEST(StringGrid, ColumnsAreAsWideAsTheirTexts)
     QApplication::processEvents();
     EXPECT_GE(g.shownColWidth(1), fm.horizontalAdvance(QStringLiteral("0.009")) + 6);
     EXPECT_LT(g.shownColWidth(1), fm.horizontalAdvance(QStringLiteral("2021-02-11T10:15:00")));
+    // Rows that go take their texts' widths with them, rows that come back
+    // bring them again: measured once the changes are posted.
+    g.setRowCount(1);
+    QApplication::processEvents();
+    EXPECT_EQ(g.shownColWidth(0), 100);
+    g.setRowCount(3);
+    g.setCell(2, 2, QStringLiteral("2"));
+    QApplication::processEvents();
+    EXPECT_GE(g.shownColWidth(0), fm.horizontalAdvance(label) + 6);
     // A larger font widens the columns.
     const int before = g.shownColWidth(0);
     QFont big = g.font();
