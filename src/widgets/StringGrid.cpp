@@ -215,11 +215,13 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent)
     });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int, int) {
         rowHeights_.erase(rowHeights_.lower_bound(rowCount()), rowHeights_.end());
-        fitAfterChanges();
+        // A fill sets the row count, then the cells: the columns are
+        // measured once, with the cells' changes.
+        model_->markColumnsChanged();
         refreshFixedAreas();
     });
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int, int) {
-        fitAfterChanges();
+        model_->markColumnsChanged();
         refreshFixedAreas();
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
@@ -290,13 +292,6 @@ int TStringGrid::contentWidth() const
 }
 
 void TStringGrid::fitColumns() { fitColumnRange(0, colCount() - 1); }
-
-void TStringGrid::fitAfterChanges()
-{
-    // A fill sets the row count, then the cells: every column is measured
-    // once, with the cells' changes.
-    model_->markColumnsChanged();
-}
 
 static bool AllDigits(const QString& t)
 {

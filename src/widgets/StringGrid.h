@@ -168,7 +168,6 @@ private:
     void showPopup(const QPoint& globalPos);
     void watchEditor(QWidget* editor);
     void fitColumnRange(int firstCol, int lastCol);
-    void fitAfterChanges();
     bool digitsEven();
     int digitsWidth(qsizetype length);
     void applyContentSize();

@@ -203,6 +203,18 @@ protected:
 
     int labelledCharts = 0;
 
+    // The area page of a real file on a screen of the given size, shown, and
+    // the scroll area the page holds.
+    void OpenAreaPage(QSize screen, TChildForm*& f, QAbstractScrollArea*& scroll)
+    {
+        f = Open(kV30, screen, true);
+        ASSERT_TRUE(f);
+        ShowPage(f->TabSheet36);
+        Settle();
+        scroll = f->TabSheet36->findChild<QAbstractScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(scroll);
+    }
+
     void CheckEveryPage(const QString& file, QSize screen, bool swedish, TRule rule)
     {
         SCOPED_TRACE(::testing::Message() << file.toStdString() << " " << screen.width() << "x" << screen.height()
@@ -266,12 +278,9 @@ TEST_F(ScreenLayout, ClassAxesLabelOnlyWhatFits)
 // the tab row above it stays where it is.
 TEST_F(ScreenLayout, APageTooLargeScrollsInsideItself)
 {
-    TChildForm* f = Open(kV30, QSize(1366, 768), true);
-    ASSERT_TRUE(f);
-    ShowPage(f->TabSheet36);
-    Settle();
-    auto* scroll = f->TabSheet36->findChild<QAbstractScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_TRUE(scroll);
+    TChildForm* f = nullptr;
+    QAbstractScrollArea* scroll = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAreaPage(QSize(1366, 768), f, scroll));
     // The area picture is as large as the harvest-order map's full size.
     ASSERT_GT(f->imAreal->height(), scroll->viewport()->height());
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
@@ -286,12 +295,9 @@ TEST_F(ScreenLayout, APageTooLargeScrollsInsideItself)
 // page, its options beside it, and the page needs no scrolling.
 TEST_F(ScreenLayout, TheAreaPictureStandsWholeBesideItsOptions)
 {
-    TChildForm* f = Open(kV30, QSize(1600, 1000), true);
-    ASSERT_TRUE(f);
-    ShowPage(f->TabSheet36);
-    Settle();
-    auto* scroll = f->TabSheet36->findChild<QAbstractScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_TRUE(scroll);
+    TChildForm* f = nullptr;
+    QAbstractScrollArea* scroll = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAreaPage(QSize(1600, 1000), f, scroll));
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     const QRect picture(f->imAreal->mapTo(scroll->viewport(), QPoint(0, 0)), f->imAreal->size());
