@@ -77,6 +77,11 @@ bool NameTooLong(const QFileInfo& file)
 
 } // namespace
 
+QString NameTooLongReason(const QString& path)
+{
+    return NameTooLong(QFileInfo(path)) ? SystemReason(ENAMETOOLONG) : QString();
+}
+
 QString WriteFailedMessage(const QString& path, const QString& reason)
 {
     return QStringLiteral("Cannot write file \"%1\": %2").arg(path, reason);

@@ -62,6 +62,10 @@ QString ShortTemporaryName(const QString& folder, const QString& prefix);
 // name and the system's reason when any step fails.
 void WriteFileChecked(const QString& path, const QByteArray& bytes);
 
+// The system's reason when the name of path is longer than its folder
+// allows; empty when the name fits.
+QString NameTooLongReason(const QString& path);
+
 // The message of a failed write of path.
 QString WriteFailedMessage(const QString& path, const QString& reason);
 

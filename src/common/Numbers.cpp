@@ -238,6 +238,40 @@ double StrToFloat(const QString& text)
     return WithUtf8(text, [](std::string_view t) { return StrToFloatA(t); });
 }
 
+double CoordinateFromTextA(std::string_view text)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    if (const std::optional<double> v = TryStrToFloat(text))
+        return std::isfinite(*v) ? *v : kNaN;
+    std::string t(trimBlanks(text));
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (t == "nan" || t == "inf" || t == "+inf" || t == "-inf")
+        return kNaN;
+    // A number of the form read above that a double cannot hold.
+    const std::size_t sign = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    const bool numberForm = t.size() > sign && t.find_first_not_of("0123456789.e+-", sign) == std::string::npos &&
+                            t.find_first_of("0123456789", sign) != std::string::npos &&
+                            t[sign] != '+' && t[sign] != '-';
+    if (numberForm) {
+        double v = 0;
+        const auto r = std::from_chars(t.data() + sign, t.data() + t.size(), v, std::chars_format::general);
+        if (r.ec == std::errc::result_out_of_range && r.ptr == t.data() + t.size()) {
+            // Beyond the range, or so small that it is 0.
+            const std::size_t e = t.find('e');
+            const bool tiny = e != std::string::npos && e + 1 < t.size() && t[e + 1] == '-';
+            return tiny ? 0.0 : kNaN;
+        }
+    }
+    throw ERunError::invalidFloat(std::string(text));
+}
+
+double CoordinateFromText(const QString& text)
+{
+    return WithUtf8(text, [](std::string_view t) { return CoordinateFromTextA(t); });
+}
+
 std::optional<std::int64_t> TryStrToInt64(std::string_view text)
 {
     std::string_view t = trimBlanks(text);

@@ -96,6 +96,11 @@ std::optional<double> TryStrToFloat(const QString& text, bool acceptComma = fals
 // Raises "'%s' is not a valid floating point value".
 double StrToFloat(const QString& text);
 double StrToFloatA(std::string_view text);
+// A coordinate's text as StrToFloat reads it; the words NaN, INF, +INF and
+// -INF (any letter case) and numbers beyond a double's range are no place
+// on the earth and read as not-a-number. Other text raises as StrToFloat.
+double CoordinateFromText(const QString& text);
+double CoordinateFromTextA(std::string_view text);
 
 // Decimal integer with optional sign and surrounding blanks.
 std::optional<std::int64_t> TryStrToInt64(std::string_view text);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace stemlyx {
 
@@ -138,41 +140,185 @@ std::size_t ValidUtf8Length(std::string_view text)
     return n;
 }
 
-bool DeclaresUtf8(std::string_view start)
+namespace {
+
+// Bytes of a byte-order mark of UTF-8 at the start.
+std::size_t Utf8MarkSize(std::string_view s)
 {
-    std::string_view s = start;
-    if (s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF")
-        s.remove_prefix(3);
-    // UTF-16 or UTF-32, with or without a byte-order mark.
+    return s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
+// UTF-16 or UTF-32, with or without a byte-order mark.
+bool WideText(std::string_view s)
+{
     if (s.size() >= 2 && (s.substr(0, 2) == "\xFE\xFF" || s.substr(0, 2) == "\xFF\xFE"))
-        return false;
+        return true;
     for (std::size_t i = 0; i < std::min<std::size_t>(s.size(), 4); ++i)
         if (s[i] == '\0')
-            return false;
-    if (s.size() < 6 || s.substr(0, 5) != "<?xml" || !IsBlank(s[5]))
-        return true;
+            return true;
+    return false;
+}
+
+bool StartsDeclaration(std::string_view s) { return s.size() >= 6 && s.substr(0, 5) == "<?xml" && IsBlank(s[5]); }
+
+// The encoding name of the declaration at the start of s: its place and
+// length; false when none is named.
+bool DeclaredName(std::string_view s, std::size_t& valueAt, std::size_t& valueSize)
+{
+    if (!StartsDeclaration(s))
+        return false;
     const std::size_t end = s.find("?>");
     const std::string_view decl = s.substr(0, end == std::string_view::npos ? std::min<std::size_t>(s.size(), 512) : end);
     std::size_t at = decl.find("encoding");
     if (at == std::string_view::npos)
-        return true;
+        return false;
     at += 8;
     while (at < decl.size() && IsBlank(decl[at]))
         ++at;
     if (at >= decl.size() || decl[at] != '=')
-        return true;
+        return false;
     ++at;
     while (at < decl.size() && IsBlank(decl[at]))
         ++at;
     if (at >= decl.size() || (decl[at] != '"' && decl[at] != '\''))
-        return true;
+        return false;
     const char quote = decl[at++];
     const std::size_t close = decl.find(quote, at);
-    std::string value(decl.substr(at, close == std::string_view::npos ? std::string_view::npos : close - at));
-    for (char& c : value)
+    valueAt = at;
+    valueSize = (close == std::string_view::npos ? decl.size() : close) - at;
+    return true;
+}
+
+std::string Lower(std::string_view s)
+{
+    std::string v(s);
+    for (char& c : v)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    return value == "utf-8" || value == "utf8";
+    return v;
+}
+
+// ISO-8859-15 where it differs from ISO-8859-1.
+constexpr std::pair<unsigned char, char16_t> kLatin9[] = {{0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161},
+                                                         {0xB4, 0x017D}, {0xB8, 0x017E}, {0xBC, 0x0152},
+                                                         {0xBD, 0x0153}, {0xBE, 0x0178}};
+
+void AppendSingleBytes(TTextCoding coding, std::string_view text, std::string& out)
+{
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            out += c;
+        else
+            AppendUtf8(out, SingleByteChar(coding, b));
+    }
+}
+
+} // namespace
+
+bool DeclaresUtf8(std::string_view start)
+{
+    std::string_view s = start;
+    s.remove_prefix(Utf8MarkSize(s));
+    if (WideText(s))
+        return false;
+    std::size_t at = 0, size = 0;
+    if (!DeclaredName(s, at, size))
+        return true;
+    const std::string value = Lower(s.substr(at, size));
+    return value == "utf-8" || value == "utf8" || value == "us-ascii" || value == "ascii";
+}
+
+bool DeclarationComplete(std::string_view start)
+{
+    std::string_view s = start;
+    if (s.size() < 3 && std::string_view("\xEF\xBB\xBF").starts_with(s))
+        return false;
+    s.remove_prefix(Utf8MarkSize(s));
+    // Four bytes tell UTF-16 and UTF-32 apart from the rest.
+    if (s.size() < 6)
+        return s.size() >= 4 && !std::string_view("<?xml").starts_with(s.substr(0, std::min<std::size_t>(s.size(), 5)));
+    return !StartsDeclaration(s) || s.find("?>") != std::string_view::npos;
+}
+
+TDeclaredCoding DeclaredCoding(std::string_view start)
+{
+    TDeclaredCoding d;
+    const std::size_t mark = Utf8MarkSize(start);
+    const std::string_view s = start.substr(mark);
+    if (mark == 0 && WideText(s)) {
+        d.coding = TTextCoding::Unicode;
+        return d;
+    }
+    std::size_t at = 0, size = 0;
+    if (!DeclaredName(s, at, size))
+        return d;
+    d.name.assign(s.substr(at, size));
+    d.valueAt = mark + at;
+    if (mark > 0) // the mark decides
+        return d;
+    const std::string v = Lower(d.name);
+    auto any = [&v](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (v == n)
+                return true;
+        return false;
+    };
+    if (any({"utf-8", "utf8", "us-ascii", "ascii"}))
+        d.coding = TTextCoding::Utf8;
+    else if (any({"windows-1252", "cp1252", "x-cp1252"}))
+        d.coding = TTextCoding::Windows1252;
+    else if (any({"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1", "iso-ir-100", "cp819",
+                  "ibm819", "csisolatin1"}))
+        d.coding = TTextCoding::Latin1;
+    else if (any({"iso-8859-15", "iso8859-15", "iso_8859-15", "latin-9", "latin9", "l9"}))
+        d.coding = TTextCoding::Latin9;
+    else
+        d.known = false;
+    return d;
+}
+
+char16_t SingleByteChar(TTextCoding coding, unsigned char byte)
+{
+    if (coding == TTextCoding::Windows1252)
+        return Windows1252Char(byte);
+    if (coding == TTextCoding::Latin9)
+        for (const auto& [b, ch] : kLatin9)
+            if (b == byte)
+                return ch;
+    return char16_t(byte);
+}
+
+EUnknownEncoding::EUnknownEncoding(const std::string& name)
+    : ERunError(Kind::Parse, "The file declares the encoding \"" + name +
+                                 "\", which the program cannot read (it reads UTF-8, UTF-16, UTF-32, windows-1252, "
+                                 "ISO-8859-1 and ISO-8859-15)."),
+      name_(name)
+{
+}
+
+std::optional<TRepairedText> DecodeXmlText(std::string_view text, bool declareUtf8)
+{
+    const TDeclaredCoding d = DeclaredCoding(text);
+    if (!d.known)
+        throw EUnknownEncoding(d.name);
+    if (d.coding == TTextCoding::Unicode)
+        return std::nullopt;
+    if (d.coding == TTextCoding::Utf8)
+        return RepairUtf8(text);
+    // Only ASCII: the same text in every one of them.
+    if (ValidUtf8Length(text) == text.size() &&
+        std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::nullopt;
+    TRepairedText r;
+    r.text.reserve(text.size() + text.size() / 16 + 16);
+    if (declareUtf8) {
+        r.text.append(text.substr(0, d.valueAt));
+        r.text += "UTF-8";
+        text.remove_prefix(d.valueAt + d.name.size());
+    }
+    AppendSingleBytes(d.coding, text, r.text);
+    return r;
 }
 
 std::optional<TRepairedText> RepairUtf8(std::string_view text)
@@ -193,7 +339,7 @@ std::string_view TUtf8Repair::Feed(std::string_view piece, bool last)
     if (!decided_) {
         // The start is held until it shows the declaration (or the first tag).
         carry_.append(piece);
-        if (!last && carry_.size() < 1024 && carry_.find('>') == std::string::npos)
+        if (!last && !DeclarationComplete(carry_))
             return {};
         decided_ = true;
         applies_ = DeclaresUtf8(carry_);
@@ -221,6 +367,48 @@ std::string_view TUtf8Repair::Feed(std::string_view piece, bool last)
     return buffer_;
 }
 
+std::string_view TXmlDecoder::Feed(std::string_view piece, bool last)
+{
+    if (!refused_.empty())
+        return {};
+    if (!decided_) {
+        // The start is held until it shows its encoding.
+        start_.append(piece);
+        if (!last && !DeclarationComplete(start_))
+            return {};
+        decided_ = true;
+        coding_ = DeclaredCoding(start_);
+        if (!coding_.known) {
+            refused_ = coding_.name.empty() ? std::string("?") : coding_.name;
+            return {};
+        }
+        if (coding_.coding == TTextCoding::Utf8) {
+            // The repair holds its own copy.
+            const std::string_view text = utf8_.Feed(start_, last);
+            std::string().swap(start_);
+            return text;
+        }
+        if (coding_.coding == TTextCoding::Unicode) {
+            buffer_.swap(start_);
+            return buffer_;
+        }
+        buffer_.assign(start_, 0, coding_.valueAt);
+        buffer_ += "UTF-8";
+        AppendSingleBytes(coding_.coding, std::string_view(start_).substr(coding_.valueAt + coding_.name.size()),
+                          buffer_);
+        start_.clear();
+        return buffer_;
+    }
+    switch (coding_.coding) {
+    case TTextCoding::Utf8: return utf8_.Feed(piece, last);
+    case TTextCoding::Unicode: return piece;
+    default:
+        buffer_.clear();
+        AppendSingleBytes(coding_.coding, piece, buffer_);
+        return buffer_;
+    }
+}
+
 qint64 TUtf8RepairDevice::bytesAvailable() const
 {
     // Until the source has ended there is more to come.
@@ -240,6 +428,10 @@ qint64 TUtf8RepairDevice::readData(char* data, qint64 maxSize)
         }
         ended_ = got == 0 || source_.atEnd();
         const std::string_view text = repair_.Feed(std::string_view(piece_.data(), static_cast<std::size_t>(got)), ended_);
+        if (!repair_.Refused().empty()) {
+            setErrorString(QString::fromStdString(EUnknownEncoding(repair_.Refused()).what()));
+            ended_ = true;
+        }
         pending_.assign(text.data(), text.size());
         at_ = 0;
     }

@@ -55,8 +55,8 @@ bool TChildForm::CheckMergeDistance(int& maxDist)
         if (latText.isEmpty())
             continue;
 
-        float lat = static_cast<float>(StrToFloat(latText));
-        float lon = static_cast<float>(StrToFloat(reading::TextOf(reading::Child(items.base, "Longitude"))));
+        float lat = static_cast<float>(CoordinateFromText(latText));
+        float lon = static_cast<float>(CoordinateFromText(reading::TextOf(reading::Child(items.base, "Longitude"))));
         if (!IsGeodetic(lat, lon))
             continue;
         if (lat < 10.0f)

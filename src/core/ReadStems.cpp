@@ -150,11 +150,12 @@ void TStemReader21::logPosition(const IXMLNode& logExt, TLog& log)
         // A missing or empty value leaves that coordinate 0.
         auto number = [](const IXMLNode& n) {
             const QString text = TextOf(n);
-            return text.isEmpty() ? 0.0 : StrToFloat(text);
+            return text.isEmpty() ? 0.0 : CoordinateFromText(text);
         };
         c.lat = number(Child(first, "Latitude"));
         c.long_ = number(Child(first, "Longitude"));
         c.alt = number(Child(first, "Altitude"));
+        reading::NoPlaceWithoutAltitude(c);
         if (const IXMLNode date = Child(first, "CoordinateDate"))
             c.coordDate = date.Text();
         if (const IXMLNode ext = Child(first, "Extension")) {

@@ -667,10 +667,11 @@ void BlankZeroPosition(const IXMLNode& item)
 {
     const IXMLNode latNode = Child(item, "Latitude");
     const QString latText = TextOf(latNode);
-    if (latText.isEmpty() || StrToFloat(latText) >= 1.0)
+    // Not-a-number is no place either, but one the log names.
+    if (latText.isEmpty() || !(CoordinateFromText(latText) < 1.0))
         return;
     const IXMLNode lonNode = Child(item, "Longitude");
-    if (StrToFloat(TextOf(lonNode)) >= 1.0)
+    if (!(CoordinateFromText(TextOf(lonNode)) < 1.0))
         return;
     latNode.SetText(QString());
     lonNode.SetText(QString());

@@ -8,6 +8,8 @@
 #include "widgets/Messages.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <atomic>
 #include <functional>
 #include <system_error>
@@ -255,6 +257,14 @@ void TStemReaderBase::readFelled(const IXMLNode& s, std::int64_t key, const QStr
     results(s, t, true);
 }
 
+void NoPlaceWithoutAltitude(TStemCoord& c)
+{
+    if (!std::isfinite(c.alt)) {
+        c.lat = std::numeric_limits<double>::quiet_NaN();
+        c.alt = 0.0;
+    }
+}
+
 void TStemReaderBase::felledPosition(const IXMLNode& s, TStem& t)
 {
     t.stemCoord.RT90X = t.stemCoord.RT90Y = 0;
@@ -268,10 +278,11 @@ void TStemReaderBase::felledPosition(const IXMLNode& s, TStem& t)
     const QString latText = TextOf(Child(items.base, "Latitude"));
     if (latText.isEmpty())
         return;
-    t.stemCoord.lat = StrToFloat(latText);
-    t.stemCoord.long_ = StrToFloat(TextOf(Child(items.base, "Longitude")));
+    t.stemCoord.lat = CoordinateFromText(latText);
+    t.stemCoord.long_ = CoordinateFromText(TextOf(Child(items.base, "Longitude")));
     const QString altText = TextOf(Child(items.base, "Altitude"));
-    t.stemCoord.alt = altText.trimmed().isEmpty() ? 0.0 : StrToFloat(altText);
+    t.stemCoord.alt = altText.trimmed().isEmpty() ? 0.0 : CoordinateFromText(altText);
+    NoPlaceWithoutAltitude(t.stemCoord);
     PositionDetails(items.base, t.stemCoord);
     float lat = static_cast<float>(t.stemCoord.lat);
     float lon = static_cast<float>(t.stemCoord.long_);
@@ -538,7 +549,7 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
 
     auto altitude = [](const IXMLNode& item) {
         const QString text = TextOf(Child(item, "Altitude"));
-        return text.trimmed().isEmpty() ? 0.0 : StrToFloat(text);
+        return text.trimmed().isEmpty() ? 0.0 : CoordinateFromText(text);
     };
 
     const QString latText = TextOf(Child(items.base, "Latitude"));
@@ -546,9 +557,10 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
         missingCoord();
     } else {
         TStemCoord& c = t.stemCoord;
-        c.lat = StrToFloat(latText);
-        c.long_ = StrToFloat(TextOf(Child(items.base, "Longitude")));
+        c.lat = CoordinateFromText(latText);
+        c.long_ = CoordinateFromText(TextOf(Child(items.base, "Longitude")));
         c.alt = altitude(items.base);
+        NoPlaceWithoutAltitude(c);
         PositionDetails(items.base, c);
         projectMoved(c, Texts().baseOutOfBounds);
         // A latitude or longitude off the earth is a missing position.
@@ -564,9 +576,10 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
     if (!items.craneTip || craneLat.isEmpty())
         return;
     TStemCoord& k = t.stemCoordCraneTip;
-    k.lat = StrToFloat(craneLat);
-    k.long_ = StrToFloat(TextOf(Child(items.craneTip, "Longitude")));
+    k.lat = CoordinateFromText(craneLat);
+    k.long_ = CoordinateFromText(TextOf(Child(items.craneTip, "Longitude")));
     k.alt = altitude(items.craneTip);
+    NoPlaceWithoutAltitude(k);
     projectMoved(k, Texts().outOfBounds);
     ReadExtensionGnss(Child(s, "Extension"), k);
     PositionDetails(items.craneTip, k);

@@ -160,5 +160,9 @@ private:
     std::optional<TStem> joinedBefore_;
 };
 
+// A position whose altitude is no number (NaN, INF) is no place, as one
+// whose latitude or longitude is not: its latitude is made not-a-number.
+void NoPlaceWithoutAltitude(TStemCoord& c);
+
 } // namespace reading
 } // namespace stemlyx

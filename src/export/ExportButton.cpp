@@ -171,6 +171,11 @@ void TChildForm::btnExporteraClick()
         Messages().showMessage(out.error);
         return;
     }
+    if (const QString names = text ? QString() : CheckShapeExportNames(so, out.folder, out.baseName);
+        !names.isEmpty()) {
+        Messages().showMessage(names);
+        return;
+    }
     if (text) {
         const QString path = out.FilePath(QStringLiteral("_Stemlyx.txt"));
         try {

@@ -264,6 +264,36 @@ QString CheckShapeExportOptions(const TMachine& m, const TShapeExportOptions& o)
     return QString();
 }
 
+QString CheckShapeExportNames(const TShapeExportOptions& o, const QString& folder, const QString& baseName)
+{
+    struct TSet {
+        bool asked;
+        const char* suffix;
+        bool layerFiles;
+    };
+    const TSet sets[] = {{o.point, "_point", o.bio}, {o.square, "_polygon", false}, {o.residue, "_grot", true}};
+    for (const TSet& set : sets) {
+        if (!set.asked)
+            continue;
+        QStringList extensions = {S(".shp"), S(".shx"), S(".dbf"), S(".prj")};
+        if (set.layerFiles && o.apl)
+            extensions << S(".apl");
+        if (set.layerFiles && o.ghd)
+            extensions << S(".ghd") << S(".oai");
+        for (const QString& ext : extensions) {
+            const QString path = folder + S("/") + baseName + S(set.suffix) + ext;
+            const QString reason = NameTooLongReason(path);
+            if (reason.isEmpty())
+                continue;
+            return (o.swedish ? S("Kunde inte generera shapefil. Prova att korta filnamnet.")
+                              : S("Could not generate shape file. Try shorter file name.")) +
+                   S("\n") + WriteFailedMessage(path, reason) +
+                   (o.swedish ? S("\nInget exporterades.") : S("\nNothing was exported."));
+        }
+    }
+    return QString();
+}
+
 void ShapeGridOrigin(const TMachine& m, const TFuelRaster& r, TExportGrid grid, double& x0, double& y0)
 {
     x0 = r.xMin;

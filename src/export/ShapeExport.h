@@ -37,6 +37,10 @@ TShapeExportOptions ShapeExportOptionsOf(TChildForm& form);
 
 // Empty when the options can be exported, else the message.
 QString CheckShapeExportOptions(const TMachine& m, const TShapeExportOptions& o);
+// Empty when every file of the sets asked for (with their projection and
+// layer files) can be named in the folder, else the message: the export
+// is refused as a whole before any set is written.
+QString CheckShapeExportNames(const TShapeExportOptions& o, const QString& folder, const QString& baseName);
 
 struct TShapeSetResult {
     bool ok = false;

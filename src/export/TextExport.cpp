@@ -109,7 +109,8 @@ struct Context {
             }
             break;
         case TExportGrid::Wgs84:
-            if (test && !(c.lat > 0))
+            // A latitude or longitude off the earth is no position.
+            if ((test && !(c.lat > 0)) || !IsGeodetic(c.lat, c.long_))
                 return l.empty(3);
             l.addReal(c.lat);
             l.addReal(c.long_);

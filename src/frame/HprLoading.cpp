@@ -1,5 +1,7 @@
 #include "frame/HprLoading.h"
 
+#include "common/Utf8Repair.h"
+
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
 #include "widgets/AppState.h"
@@ -173,6 +175,16 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
         return true;
     } catch (const xml::EParseError& e) {
         reason = ParseFailureReason(e);
+        return false;
+    } catch (const EUnknownEncoding& e) {
+        const QString name = QString::fromStdString(e.name());
+        reason = SelLang(MainSwedish,
+                         QStringLiteral("filen anger teckenkodningen \"") + name +
+                             QStringLiteral("\", som programmet inte kan läsa (det läser UTF-8, UTF-16, UTF-32, "
+                                            "windows-1252, ISO-8859-1 och ISO-8859-15)."),
+                         QStringLiteral("the file declares the encoding \"") + name +
+                             QStringLiteral("\", which the program cannot read (it reads UTF-8, UTF-16, UTF-32, "
+                                            "windows-1252, ISO-8859-1 and ISO-8859-15)."));
         return false;
     } catch (...) {
         reason = ExceptionText(std::current_exception());

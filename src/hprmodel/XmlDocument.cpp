@@ -251,12 +251,13 @@ DocPtr Document::Create()
 DocPtr Document::LoadFromString(std::string_view xml)
 {
     DocPtr d = Create();
-    const std::optional<TRepairedText> repaired = RepairUtf8(xml);
+    const std::optional<TRepairedText> repaired = DecodeXmlText(xml, false);
     if (repaired) {
         xml = repaired->text;
         d->windows1252Bytes_ = repaired->bytes;
     }
-    pugi::xml_parse_result r = d->doc_.load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_auto);
+    pugi::xml_parse_result r = d->doc_.load_buffer(xml.data(), xml.size(), kParseOptions,
+                                                   repaired ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (!r)
         throw parseError(r, xml.data(), xml.size());
     return d;
@@ -278,9 +279,12 @@ DocPtr Document::LoadFromFile(const QString& path)
     if (got != size)
         throw ERunError(ERunError::Kind::Parse, "The file cannot be read: " + path.toStdString() + "\nLine: 0\n");
     std::size_t length = static_cast<std::size_t>(size);
-    // Bytes that are not UTF-8 in a file that says it is: read as
-    // Windows-1252, the text parsed from then on.
-    if (std::optional<TRepairedText> repaired = RepairUtf8(std::string_view(text.get(), length))) {
+    // Bytes that are not UTF-8 in a file that says it is read as
+    // Windows-1252, a single-byte file by its table: the text in UTF-8
+    // parsed from then on.
+    std::optional<TRepairedText> repaired = DecodeXmlText(std::string_view(text.get(), length), false);
+    const pugi::xml_encoding encoding = repaired ? pugi::encoding_utf8 : pugi::encoding_auto;
+    if (repaired) {
         text.reset();
         TextBuffer fixed(static_cast<char*>(std::malloc(repaired->text.size())), &std::free);
         if (!fixed)
@@ -289,6 +293,7 @@ DocPtr Document::LoadFromFile(const QString& path)
         text = std::move(fixed);
         length = repaired->text.size();
         d->windows1252Bytes_ = repaired->bytes;
+        repaired.reset();
     }
     // The document's names and values stay in the text, parsed in place:
     // without the blanks the parser skips, the text held is smaller.
@@ -298,7 +303,7 @@ DocPtr Document::LoadFromFile(const QString& path)
             (void)text.release();
             text.reset(smaller);
         }
-    pugi::xml_parse_result r = d->doc_.load_buffer_inplace(text.get(), used, kParseOptions, pugi::encoding_auto);
+    pugi::xml_parse_result r = d->doc_.load_buffer_inplace(text.get(), used, kParseOptions, encoding);
     if (r) {
         // Kept when the document is in it: text in another encoding may
         // have been parsed from the parser's own copy.
@@ -313,9 +318,9 @@ DocPtr Document::LoadFromFile(const QString& path)
         f.seek(0);
         QByteArray raw = f.readAll();
         std::size_t foreign = 0;
-        if (std::optional<TRepairedText> repaired = RepairUtf8(std::string_view(raw.constData(), raw.size()))) {
-            raw = QByteArray(repaired->text.data(), static_cast<qsizetype>(repaired->text.size()));
-            foreign = repaired->bytes;
+        if (std::optional<TRepairedText> again = DecodeXmlText(std::string_view(raw.constData(), raw.size()), false)) {
+            raw = QByteArray(again->text.data(), static_cast<qsizetype>(again->text.size()));
+            foreign = again->bytes;
         }
         d = Create();
         d->windows1252Bytes_ = foreign;
@@ -324,7 +329,7 @@ DocPtr Document::LoadFromFile(const QString& path)
             throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + path.toStdString() + "\nLine: 0\n");
         if (!raw.isEmpty())
             std::memcpy(copy, raw.constData(), static_cast<size_t>(raw.size()));
-        r = d->doc_.load_buffer_inplace_own(copy, static_cast<size_t>(raw.size()), kParseOptions, pugi::encoding_auto);
+        r = d->doc_.load_buffer_inplace_own(copy, static_cast<size_t>(raw.size()), kParseOptions, encoding);
         if (!r)
             throw parseError(r, raw.constData(), static_cast<size_t>(raw.size()));
     }
@@ -363,15 +368,36 @@ pugi::xml_encoding declaredEncoding(const pugi::xml_document& doc)
     return pugi::encoding_utf8;
 }
 
+// Prints the document's nodes but the removed ones. Written in UTF-8, the
+// declaration names UTF-8 (whatever the file read named).
+void printDocument(const pugi::xml_document& doc, pugi::xml_node graveyard, pugi::xml_writer& w,
+                   const std::function<bool()>& failed)
+{
+    const pugi::xml_encoding enc = declaredEncoding(doc);
+    for (pugi::xml_node n = doc.first_child(); n && !failed(); n = n.next_sibling()) {
+        if (n == graveyard)
+            continue;
+        const pugi::xml_attribute named = n.attribute("encoding");
+        const TDeclaredCoding d = named ? DeclaredCoding(std::string("<?xml encoding=\"") + named.value() + "\"?>")
+                                        : TDeclaredCoding();
+        if (n.type() == pugi::node_declaration && enc == pugi::encoding_utf8 &&
+            !(d.known && d.coding == TTextCoding::Utf8)) {
+            pugi::xml_document copy;
+            pugi::xml_node decl = copy.append_copy(n);
+            decl.attribute("encoding").set_value("UTF-8");
+            decl.print(w, "\t", pugi::format_default, enc);
+            continue;
+        }
+        n.print(w, "\t", pugi::format_default, enc);
+    }
+}
+
 } // namespace
 
 std::string Document::SaveToString() const
 {
     StringWriter w;
-    const pugi::xml_encoding enc = declaredEncoding(doc_);
-    for (pugi::xml_node n = doc_.first_child(); n; n = n.next_sibling())
-        if (n != graveyard_)
-            n.print(w, "\t", pugi::format_default, enc);
+    printDocument(doc_, graveyard_, w, [] { return false; });
     return w.out;
 }
 
@@ -390,10 +416,7 @@ void Document::SaveToFile(const QString& path) const
     TCheckedFile file(path);
     if (file.open()) {
         FileWriter w(file);
-        const pugi::xml_encoding enc = declaredEncoding(doc_);
-        for (pugi::xml_node n = doc_.first_child(); n && !file.failed(); n = n.next_sibling())
-            if (n != graveyard_)
-                n.print(w, "\t", pugi::format_default, enc);
+        printDocument(doc_, graveyard_, w, [&file] { return file.failed(); });
         file.commit();
     }
     file.throwIfFailed();

@@ -150,6 +150,42 @@ std::vector<std::string> UsedPrefixes(xml_node top)
     return prefixes;
 }
 
+// The elements of a subtree in the harvested-production namespace of their
+// file (uri) under a prefix: their copies are named by their local names,
+// so that they stand in the merged file's namespace as unprefixed ones do.
+// An element below a default-namespace declaration of the subtree keeps its
+// name. Without a copy: whether the subtree has any such element.
+bool NamePrefixedAsDefault(xml_node source, xml_node copy, const std::string& uri)
+{
+    struct TAt {
+        xml_node source, copy;
+        bool underDefault;
+    };
+    std::vector<TAt> todo{{source, copy, false}};
+    bool any = false;
+    while (!todo.empty()) {
+        TAt at = todo.back();
+        todo.pop_back();
+        const bool underDefault = at.underDefault || bool(at.source.attribute("xmlns"));
+        const char* name = at.source.name();
+        if (const char* colon = std::strchr(name, ':'); colon && !underDefault) {
+            const std::string_view prefix(name, static_cast<std::size_t>(colon - name));
+            std::string bound;
+            if (prefix != "xml" && DeclarationOf(at.source, prefix, bound) && xml::ns::EqualUri(bound, uri)) {
+                if (!at.copy)
+                    return true;
+                at.copy.set_name(colon + 1);
+                any = true;
+            }
+        }
+        xml_node c = at.copy ? at.copy.first_child() : xml_node();
+        for (xml_node s = at.source.first_child(); s; s = s.next_sibling(), c = c ? c.next_sibling() : xml_node())
+            if (s.type() == pugi::node_element)
+                todo.push_back({s, c, underDefault});
+    }
+    return any;
+}
+
 // One source file, loaded once.
 struct TSource {
     QString path;
@@ -391,6 +427,7 @@ public:
     void Take(const TSource& source)
     {
         const bool own = source.doc == target_.doc;
+        const std::string sourceUri = own ? std::string() : xml::ns::UriOf(source.root);
         std::vector<xml_node> items;
         for (xml_node ch = source.machine.first_child(); ch; ch = ch.next_sibling())
             if (ch.type() == pugi::node_element)
@@ -410,18 +447,19 @@ public:
                                                          : stemMark_;
             xml_node placed;
             if (!own && kind == Kind::Stem && splice_) {
-                if (!declareNamespaces(item, xml_node())) {
+                if (!declareNamespaces(item, xml_node()) && !NamePrefixedAsDefault(item, xml_node(), sourceUri)) {
                     splice_->add(item);
                     countStem(item);
                     continue;
                 }
-                // A stem that needs declarations of its own is copied.
+                // A stem that needs declarations or names of its own is copied.
                 splice_->cut(machine_, stemMark_);
             }
             if (own) {
                 placed = machine_.insert_move_before(item, before);
             } else {
                 placed = machine_.insert_copy_before(item, before);
+                NamePrefixedAsDefault(item, placed, sourceUri);
                 declareNamespaces(item, placed);
             }
             if (kind == Kind::SpeciesGroup && reverseGroups_)
@@ -499,7 +537,7 @@ private:
     // need a declaration of its own.
     bool declareNamespaces(xml_node source, xml_node copy)
     {
-        for (const std::string& prefix : UsedPrefixes(source)) {
+        for (const std::string& prefix : UsedPrefixes(copy ? copy : source)) {
             std::string uri;
             const xml_node holder = DeclarationOf(source, prefix, uri);
             if (!holder || holder == source)

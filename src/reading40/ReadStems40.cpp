@@ -46,10 +46,11 @@ void ReadPositionDetails(const IXMLNode& item, TStemCoord& c)
         c.coordDate = date.Text();
 }
 
+// A coordinate; 0 when absent or empty.
 double NumberOrZero(const IXMLNode& n)
 {
     const QString text = TextOf(n);
-    return text.trimmed().isEmpty() ? 0.0 : StrToFloat(text);
+    return text.trimmed().isEmpty() ? 0.0 : CoordinateFromText(text);
 }
 
 // "LogCoordinates" of a log: a "Product position" gives the log's position
@@ -65,6 +66,7 @@ void ReadLogPosition(const reading::TProjector& projector, const IXMLNode& logNo
         c.lat = NumberOrZero(Child(lc, "Latitude"));
         c.long_ = NumberOrZero(Child(lc, "Longitude"));
         c.alt = NumberOrZero(Child(lc, "Altitude"));
+        reading::NoPlaceWithoutAltitude(c);
         if (const IXMLNode bearing = Child(lc, "LogBearing")) {
             if (HasValue(bearing))
                 c.BearingAsDecimal = static_cast<float>(StrToFloatDef(bearing.Text(), 0.0));

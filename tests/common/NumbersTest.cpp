@@ -424,3 +424,16 @@ TEST(NumbersCeilInt, RoundsUpWithinTheIntRangeAndNotANumberIsZero)
     for (const Case& c : cases)
         EXPECT_EQ(CeilInt(c.value), c.expected) << c.value;
 }
+
+TEST(CoordinateText, NoNumberWordsAndHugeNumbersAreNotANumber)
+{
+    for (const char* text : {"NaN", "nan", "INF", "inf", "+INF", "-INF", " -Inf ", "1e400", "-1E400", "1.5e309"})
+        EXPECT_TRUE(std::isnan(CoordinateFromTextA(text))) << text;
+    const std::pair<const char*, double> numbers[] = {
+        {"58.25", 58.25}, {" -15.5 ", -15.5}, {"1e2", 100.0}, {"91", 91.0}, {"1e-400", 0.0}};
+    for (const auto& [text, value] : numbers)
+        EXPECT_EQ(CoordinateFromTextA(text), value) << text;
+    EXPECT_TRUE(std::isnan(CoordinateFromText(QStringLiteral("-INF"))));
+    for (const char* text : {"", "abc", "1,5", "NaNa", "infinity", "--1", "1e", "e400"})
+        EXPECT_THROW(CoordinateFromTextA(text), ERunError) << text;
+}

@@ -124,3 +124,115 @@ TEST(Utf8Repair, StreamReaderReadsThroughTheDevice)
     EXPECT_EQ(name, QString::fromUtf8("Björk"));
     EXPECT_EQ(device.Repaired(), 1u);
 }
+
+// Every text read as it declares itself: UTF-8 with the repair above,
+// UTF-16/32 left to the parser, the single-byte encodings by their tables;
+// whole or a piece at a time alike, the declaration however long.
+TEST(XmlDecoding, SingleByteEncodingsByTheirTables)
+{
+    struct TCase {
+        const char* name;
+        std::string declared;
+        std::string bytes;    // of the text
+        std::string expected; // UTF-8
+    };
+    const TCase cases[] = {
+        {"windows-1252 letter and euro", "windows-1252", "BJ\xD8RK FU\x80RU", "BJ\xC3\x98RK FU\xE2\x82\xACRU"},
+        {"cp1252 quotes", "CP1252", "\x93" "a\x94", "\xE2\x80\x9C" "a\xE2\x80\x9D"},
+        {"ISO-8859-15 euro at 0xA4", "ISO-8859-15", "BJ\xD8RK FU\xA4RU \xBD", "BJ\xC3\x98RK FU\xE2\x82\xACRU \xC5\x93"},
+        {"latin-9, other case", "Latin-9", "\xA6\xA8", "\xC5\xA0\xC5\xA1"},
+        {"ISO-8859-1 0xA4 is the currency sign", "ISO-8859-1", "FU\xA4RU \xD8", "FU\xC2\xA4RU \xC3\x98"},
+        {"latin1 keeps 0x80 as the control", "latin1", "\x80", "\xC2\x80"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "<?xml version=\"1.0\" encoding=\"" + c.declared + "\"?><a>" + c.bytes + "</a>";
+        const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>" + c.expected + "</a>";
+        const std::optional<TRepairedText> kept = DecodeXmlText(text, false);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->text, text.substr(0, text.find("?>")) + "?><a>" + c.expected + "</a>");
+        EXPECT_EQ(kept->bytes, 0u);
+        const std::optional<TRepairedText> declared = DecodeXmlText(text, true);
+        ASSERT_TRUE(declared.has_value());
+        EXPECT_EQ(declared->text, utf8);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            TXmlDecoder d;
+            std::string out(d.Feed(std::string_view(text).substr(0, cut), false));
+            out += d.Feed(std::string_view(text).substr(cut), true);
+            EXPECT_EQ(out, utf8) << "cut at " << cut;
+        }
+    }
+    // ASCII only, valid UTF-8, UTF-16: read as they are.
+    EXPECT_FALSE(DecodeXmlText("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>x</a>", false));
+    EXPECT_FALSE(DecodeXmlText("<?xml version=\"1.0\"?><a>Bj\xC3\xB6rk</a>", false));
+    EXPECT_FALSE(DecodeXmlText(std::string("\xFF\xFE<\0a\0/\0>\0", 10), false));
+}
+
+TEST(XmlDecoding, AnEncodingThatCannotBeReadIsRefusedByName)
+{
+    for (const char* name : {"Shift_JIS", "KOI8-R", "UTF-16", "ebcdic-cp-us"}) {
+        SCOPED_TRACE(name);
+        const std::string text = std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?><a>\xD8</a>";
+        try {
+            DecodeXmlText(text, false);
+            ADD_FAILURE() << "not refused";
+        } catch (const EUnknownEncoding& e) {
+            EXPECT_EQ(e.name(), name);
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + name + "\""), std::string::npos) << e.what();
+        }
+        TXmlDecoder d;
+        EXPECT_TRUE(d.Feed(text, true).empty());
+        EXPECT_EQ(d.Refused(), name);
+
+        QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+        QBuffer source(&bytes);
+        source.open(QIODevice::ReadOnly);
+        TUtf8RepairDevice device(source);
+        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QXmlStreamReader xml(&device);
+        while (!xml.atEnd())
+            xml.readNext();
+        EXPECT_TRUE(xml.hasError());
+        EXPECT_EQ(device.Refused(), name);
+    }
+}
+
+TEST(XmlDecoding, ADeclarationPastTheFirstReadDecidesAlike)
+{
+    // Latin-1 whose declaration ends past the device's first read, and a
+    // UTF-8 one with a stray byte: one answer whatever the pieces.
+    for (const auto& [declared, expected] :
+         {std::pair<std::string, std::string>{"ISO-8859-1", "Bj\xC3\xB6rk-7"}, {"UTF-8", "Bj\xC3\xB6rk-7"}}) {
+        SCOPED_TRACE(declared);
+        const std::string text = "<?xml version=\"1.0\"" + std::string(70000, ' ') + "encoding=\"" + declared +
+                                 "\"?><a><b>Bj\xF6rk-7</b></a>";
+        const std::optional<TRepairedText> whole = DecodeXmlText(text, true);
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_NE(whole->text.find("<b>" + expected + "</b>"), std::string::npos);
+        for (const std::size_t piece : {std::size_t(1024), std::size_t(65536), text.size()}) {
+            TXmlDecoder d;
+            TUtf8Repair r;
+            std::string out, repaired;
+            for (std::size_t at = 0; at < text.size(); at += piece) {
+                const bool last = at + piece >= text.size();
+                out += d.Feed(std::string_view(text).substr(at, piece), last);
+                repaired += r.Feed(std::string_view(text).substr(at, piece), last);
+            }
+            EXPECT_EQ(out, whole->text) << piece;
+            const std::optional<TRepairedText> utf8 = RepairUtf8(text);
+            EXPECT_EQ(repaired, utf8 ? utf8->text : text) << piece;
+        }
+        QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+        QBuffer source(&bytes);
+        source.open(QIODevice::ReadOnly);
+        TUtf8RepairDevice device(source);
+        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QXmlStreamReader xml(&device);
+        QString name;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("b"))
+                name = xml.readElementText();
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_EQ(name, QString::fromUtf8("Björk-7"));
+    }
+}

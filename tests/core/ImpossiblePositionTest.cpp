@@ -170,3 +170,44 @@ TEST_F(ImpossiblePosition, AFileWithoutAUsablePositionSaysSoOnce)
     EXPECT_EQ(form->machine.maxX, 0);
     EXPECT_TRUE(Lines(*form, NoUsablePositionText(true)).isEmpty());
 }
+
+TEST_F(ImpossiblePosition, CoordinateTextsThatAreNoNumberAreNoPosition)
+{
+    // The XML Schema's spellings of not-a-number and the infinities, and
+    // numbers beyond a double: the stem has no position, as at latitude 91.
+    const std::string body = SpeciesGroup(1, "Tall") + ObjectDefinition(false);
+    auto withText = [](std::string stem, const std::string& element, const std::string& text) {
+        const std::string open = "<" + element + ">";
+        const std::size_t at = stem.find(open) + open.size();
+        stem.replace(at, stem.find('<', at) - at, text);
+        return stem;
+    };
+    for (const std::string version : {"3.0", "4.0"})
+        for (const std::string element : {"Latitude", "Longitude", "Altitude"})
+            for (const std::string text : {"NaN", "INF", "-INF", "+INF", "nan", "1e400", "-1E400"}) {
+                SCOPED_TRACE(version + " " + element + " " + text);
+                std::string stems;
+                for (int k = 0; k < 10; ++k)
+                    stems += ProcessedStem(k + 1, 1, 60.0 + k * 0.0001, 15.0);
+                stems += withText(ProcessedStem(11, 1, 60.002, 15.0), element, text);
+                auto form = Open(Write(QStringLiteral("odd.hpr"), HprText(body + stems, version)));
+                ASSERT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
+                ASSERT_EQ(form->machine.stem.size(), 11u);
+                EXPECT_FALSE(HasGridPosition(form->machine.stem[10].stemCoord));
+                EXPECT_EQ(form->machine.missingCoord[0], 1);
+                const QStringList named = Lines(*form, QStringLiteral("Stam 11 (nr 11 i avverkningsordningen)"));
+                ASSERT_EQ(named.size(), 1) << form->Memo6->lines().join(u'|').toStdString();
+                EXPECT_TRUE(named[0].contains(QStringLiteral("är ingen position"))) << named[0].toStdString();
+                EXPECT_EQ(Lines(*form, QStringLiteral("är ingen position")).size(), 1);
+                EXPECT_TRUE(HasGridPosition(form->machine.stem[9].stemCoord));
+            }
+    // Other texts that are no number are refused as before.
+    for (const std::string text : {"abc", "1,5", "NaNa", "--1"}) {
+        SCOPED_TRACE(text);
+        const std::string stems = withText(ProcessedStem(1, 1, 60.0, 15.0), "Latitude", text);
+        auto form = Open(Write(QStringLiteral("bad.hpr"), HprText(body + stems)));
+        EXPECT_TRUE(form->creationError.contains(QStringLiteral("'%1' is not a valid floating point value")
+                                                     .arg(QString::fromStdString(text))))
+            << form->creationError.toStdString();
+    }
+}

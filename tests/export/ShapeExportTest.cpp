@@ -573,3 +573,39 @@ TEST_F(ShapeButton, SetsSkippedInWgs84AreReported)
         EXPECT_TRUE(form->exportOk);
     }
 }
+
+TEST_F(ShapeButton, ANameTooLongForOneSetRefusesTheWholeExport)
+{
+    // With a base of 244 bytes the point set's names fit (254 bytes) and the
+    // polygon set's do not (256): nothing is written, and no "Klar!".
+    for (const bool swedish : {true, false}) {
+        SCOPED_TRACE(swedish ? "sv" : "en");
+        SetLanguage(swedish);
+        messages.clear();
+        auto form = OpenCopy(DataFile("HPR_V0300_SampleB_020125_20210211.hpr"));
+        form->rbShape->setChecked(true);
+        form->cbInklStamvolKv->setChecked(true);
+        form->cbInklGrotskotning->setChecked(true);
+        const QString base(244, u'n');
+        form->lblEdShpName->setText(base);
+        form->btnExportera->click();
+        EXPECT_FALSE(form->exportOk);
+        EXPECT_TRUE(form->Label17->isHidden());
+        ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(U("; ")).toStdString();
+        const QString text = messages.texts()[0];
+        EXPECT_TRUE(text.startsWith(swedish ? U("Kunde inte generera shapefil. Prova att korta filnamnet.")
+                                            : U("Could not generate shape file. Try shorter file name.")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(base + U("_polygon.shp"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(U("File name too long"))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(swedish ? U("Inget exporterades.") : U("Nothing was exported."))) << text.toStdString();
+        EXPECT_TRUE(QDir(dir.filePath(base)).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << QDir(dir.filePath(base)).entryList(QDir::Files | QDir::Hidden).join(U(" ")).toStdString();
+        // A base that fits every set writes them all.
+        messages.clear();
+        form->lblEdShpName->setText(QString(240, u'm'));
+        form->btnExportera->click();
+        EXPECT_TRUE(form->exportOk) << messages.texts().join(U("; ")).toStdString();
+        EXPECT_EQ(QDir(dir.filePath(QString(240, u'm'))).entryList(QDir::Files).filter(U("_polygon.")).size(), 4);
+    }
+}

@@ -1,5 +1,6 @@
 // The stem and log text export: lines over small data models, and the
 // export button of a window with a real file.
+#include "common/Numbers.h"
 #include "core/ChildTestSupport.h"
 #include "export/ExportFolder.h"
 #include "export/TextExport.h"
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+
+#include <limits>
 
 using namespace stemlyx;
 using namespace stemlyx::testing;
@@ -144,6 +147,40 @@ TEST(StemTextLines, CoordinateAttributesOnlyFromTheFirstStemsAndEmptyCraneTriple
     EXPECT_EQ(lines[4].split(u'\t').mid(8, 4), (QStringList{U("6500001"), U("500001"), U("0"), U("7")}));
     o.stockdata = true;
     EXPECT_FALSE(StemTextLines(m, kSpecies, {}, o)[0].contains(U("Log_")));
+}
+
+TEST(StemTextLines, Wgs84LeavesImpossiblePositionsEmpty)
+{
+    // As the grid exports do: a latitude or longitude off the earth is no
+    // position, and its cells stay empty.
+    struct TCase {
+        double lat, lon;
+        bool written;
+    };
+    const TCase cases[] = {{60.0, 15.0, true},       {90.0, 180.0, true},     {95.0, 400.0, false},
+                           {91.0, 15.0, false},      {60.0, -200.0, false},   {60.0, 180.000001, false},
+                           {-91.0, 15.0, false},     {std::numeric_limits<double>::quiet_NaN(), 15.0, false}};
+    TMachine m = Machine();
+    for (const TCase& c : cases) {
+        TStem s = Stem(std::int64_t(m.stem.size()) + 1, 6500000, 500000);
+        s.stemCoord.lat = c.lat;
+        s.stemCoord.long_ = c.lon;
+        m.stem.push_back(s);
+    }
+    TTextExportOptions o;
+    o.grid = TExportGrid::Wgs84;
+    const QStringList lines = StemTextLines(m, kSpecies, {}, o);
+    ASSERT_EQ(lines.size(), int(std::size(cases)) + 1);
+    EXPECT_EQ(lines[0].split(u'\t').mid(5, 3), (QStringList{U("Latitud"), U("Longitud"), U("Altitude")}));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const QStringList triple = lines[int(i) + 1].split(u'\t').mid(5, 3);
+        if (cases[i].written) {
+            EXPECT_EQ(triple, (QStringList{FloatToStr(cases[i].lat), FloatToStr(cases[i].lon), U("12.5")}));
+        } else {
+            EXPECT_EQ(triple, (QStringList{U(""), U(""), U("")}));
+        }
+    }
 }
 
 TEST(StemTextLines, DiameterVectorLinesAndWindows1252)

@@ -3,6 +3,7 @@
 #include "FrameFiles.h"
 
 #include "frame/FolderSorter.h"
+#include "frame/HprLoading.h"
 #include "frame/SplashScreen.h"
 
 #include <QRegularExpression>
@@ -121,6 +122,52 @@ TEST_F(FolderSorter, IdentityIsReadWithTheXmlParser)
         EXPECT_EQ(id.objectKey, c.key);
         EXPECT_EQ(id.contract, QString::fromUtf8(c.contract));
         EXPECT_EQ(id.startDate, QString::fromUtf8(c.date));
+    }
+}
+
+TEST_F(FolderSorter, IdentityIsReadAsTheFileDeclaresItself)
+{
+    // The real file with another declaration and contract.
+    auto declared = [](const QByteArray& declaration, const QByteArray& contract) {
+        QByteArray text = RealFileBytes(kV33).replace("N-xxxx", contract);
+        return declaration + text.mid(text.indexOf("?>") + 2);
+    };
+    const QByteArray padded = "<?xml version=\"1.0\"" + QByteArray(70000, ' ') + "encoding=\"ISO-8859-1\"?>";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* contract; // null: refused, naming the encoding
+    } cases[] = {
+        {"windows-1252", declared("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "BJ\xD8RK FU\x80RU"),
+         "BJ\xC3\x98RK FU\xE2\x82\xACRU"},
+        {"ISO-8859-15", declared("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>", "BJ\xD8RK FU\xA4RU"),
+         "BJ\xC3\x98RK FU\xE2\x82\xACRU"},
+        {"ISO-8859-1", declared("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Bj\xF6rk-7"), "Bj\xC3\xB6rk-7"},
+        {"Latin-1 declaration past the first read", declared(padded, "Bj\xF6rk-7"), "Bj\xC3\xB6rk-7"},
+        {"UTF-8 declaration past the first read, a stray byte",
+         declared("<?xml version=\"1.0\"" + QByteArray(70000, ' ') + "encoding=\"UTF-8\"?>", "Bj\xF6rk-7"),
+         "Bj\xC3\xB6rk-7"},
+        {"unknown", declared("<?xml version=\"1.0\" encoding=\"KOI8-R\"?>", "Bj\xF6rk-7"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(QStringLiteral("id.hpr"), c.bytes);
+        const THprIdentity id = ReadHprIdentity(path);
+        float version = 0;
+        QString reason;
+        const bool loaded = LoadHprFile(path, version, reason);
+        if (!c.contract) {
+            EXPECT_FALSE(id.readable);
+            EXPECT_TRUE(id.problem.contains(QStringLiteral("\"KOI8-R\""))) << id.problem.toStdString();
+            EXPECT_FALSE(loaded);
+            EXPECT_TRUE(reason.contains(QStringLiteral("\"KOI8-R\""))) << reason.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(id.readable) << id.problem.toStdString();
+        EXPECT_EQ(id.contract, QString::fromUtf8(c.contract));
+        // The window's file table reads the same.
+        ASSERT_TRUE(loaded) << reason.toStdString();
+        EXPECT_EQ(FileTableRow(path, version).value(5), QString::fromUtf8(c.contract));
     }
 }
 

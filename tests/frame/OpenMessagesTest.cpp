@@ -164,6 +164,37 @@ TEST_F(OpenMessages, FolderNamedLikeAFileIsCalledAFolder)
     }
 }
 
+TEST_F(OpenMessages, AnEncodingThatCannotBeReadIsNamed)
+{
+    // Without the real file's byte-order mark, which would decide.
+    QByteArray text = QString::fromUtf8(RealFileBytes(QStringLiteral("HPR_V0300_SampleB_020125_20210211.hpr")))
+                                .replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"KOI8-R\""),
+                                         Qt::CaseInsensitive)
+                                .toUtf8();
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    ASSERT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"KOI8-R\""));
+    const QString path = Write(QStringLiteral("koi.hpr"), text);
+    for (const bool swedish : {true, false}) {
+        SCOPED_TRACE(swedish ? "sv" : "en");
+        MainSwedish = swedish;
+        const QString said = swedish ? QStringLiteral("filen anger teckenkodningen \"KOI8-R\", som programmet inte kan läsa")
+                                     : QStringLiteral("the file declares the encoding \"KOI8-R\", which the program cannot read");
+        for (const bool aggregate : {false, true}) {
+            messages.clear();
+            OpenFileList = {path};
+            if (aggregate)
+                MainWindow().FileOpen2Accept();
+            else
+                MainWindow().FileOpen1Accept();
+            ASSERT_FALSE(messages.texts().isEmpty());
+            EXPECT_TRUE(messages.texts()[0].contains(said)) << messages.texts()[0].toStdString();
+            EXPECT_TRUE(messages.texts()[0].contains(path));
+            EXPECT_TRUE(AnalysisWindows().isEmpty());
+        }
+    }
+}
+
 TEST_F(OpenMessages, NoMessageStandsOverTheBusyBoxOrAStaleProgressBar)
 {
     const QByteArray real = RealFileBytes(kV30);
