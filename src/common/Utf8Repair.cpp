@@ -337,7 +337,7 @@ std::string_view TUtf8Repair::Feed(std::string_view piece, bool last)
 {
     std::string_view work = piece;
     if (!decided_) {
-        // The start is held until it shows the declaration (or the first tag).
+        // The start is held until it shows its declaration whole.
         carry_.append(piece);
         if (!last && !DeclarationComplete(carry_))
             return {};

@@ -49,6 +49,33 @@ std::vector<TCase> Cases()
     };
 }
 
+// What a stream reader reads through the device: the text of the last
+// element of that name.
+struct TDeviceRead {
+    QString text;
+    bool error = false;
+    std::size_t repaired = 0;
+    std::string refused;
+};
+
+TDeviceRead ReadThroughDevice(const std::string& text, QLatin1String element)
+{
+    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    QBuffer source(&bytes);
+    source.open(QIODevice::ReadOnly);
+    TUtf8RepairDevice device(source);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QXmlStreamReader xml(&device);
+    TDeviceRead r;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == element)
+            r.text = xml.readElementText();
+    r.error = xml.hasError();
+    r.repaired = device.Repaired();
+    r.refused = device.Refused();
+    return r;
+}
+
 } // namespace
 
 TEST(Utf8Repair, WholeTextsAndPiecesReadTheSame)
@@ -110,19 +137,10 @@ TEST(Utf8Repair, StreamReaderReadsThroughTheDevice)
 {
     // Longer than one piece of the device, the byte far into it.
     std::string text = kDecl + "<a>" + std::string(200000, 'x') + "<b>Bj\xF6rk</b></a>";
-    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-    QBuffer source(&bytes);
-    source.open(QIODevice::ReadOnly);
-    TUtf8RepairDevice device(source);
-    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    QXmlStreamReader xml(&device);
-    QString name;
-    while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("b"))
-            name = xml.readElementText();
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(name, QString::fromUtf8("Björk"));
-    EXPECT_EQ(device.Repaired(), 1u);
+    const TDeviceRead r = ReadThroughDevice(text, QLatin1String("b"));
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.text, QString::fromUtf8("Björk"));
+    EXPECT_EQ(r.repaired, 1u);
 }
 
 // Every text read as it declares itself: UTF-8 with the repair above,
@@ -184,16 +202,9 @@ TEST(XmlDecoding, AnEncodingThatCannotBeReadIsRefusedByName)
         EXPECT_TRUE(d.Feed(text, true).empty());
         EXPECT_EQ(d.Refused(), name);
 
-        QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-        QBuffer source(&bytes);
-        source.open(QIODevice::ReadOnly);
-        TUtf8RepairDevice device(source);
-        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        QXmlStreamReader xml(&device);
-        while (!xml.atEnd())
-            xml.readNext();
-        EXPECT_TRUE(xml.hasError());
-        EXPECT_EQ(device.Refused(), name);
+        const TDeviceRead r = ReadThroughDevice(text, QLatin1String("a"));
+        EXPECT_TRUE(r.error);
+        EXPECT_EQ(r.refused, name);
     }
 }
 
@@ -222,17 +233,8 @@ TEST(XmlDecoding, ADeclarationPastTheFirstReadDecidesAlike)
             const std::optional<TRepairedText> utf8 = RepairUtf8(text);
             EXPECT_EQ(repaired, utf8 ? utf8->text : text) << piece;
         }
-        QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-        QBuffer source(&bytes);
-        source.open(QIODevice::ReadOnly);
-        TUtf8RepairDevice device(source);
-        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        QXmlStreamReader xml(&device);
-        QString name;
-        while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("b"))
-                name = xml.readElementText();
-        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-        EXPECT_EQ(name, QString::fromUtf8("Björk-7"));
+        const TDeviceRead r = ReadThroughDevice(text, QLatin1String("b"));
+        EXPECT_FALSE(r.error);
+        EXPECT_EQ(r.text, QString::fromUtf8("Björk-7"));
     }
 }

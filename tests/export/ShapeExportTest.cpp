@@ -586,6 +586,7 @@ TEST_F(ShapeButton, ANameTooLongForOneSetRefusesTheWholeExport)
         form->rbShape->setChecked(true);
         form->cbInklStamvolKv->setChecked(true);
         form->cbInklGrotskotning->setChecked(true);
+        form->rbSWEREF99->setChecked(true);
         const QString base(244, u'n');
         form->lblEdShpName->setText(base);
         form->btnExportera->click();

@@ -98,6 +98,22 @@ inline QString WriteFixture(const QTemporaryDir& dir, const QString& name, const
     return WriteFile(dir.filePath(name), FixtureText(f).toUtf8());
 }
 
+// The file with only the stems in [from, to) of its first machine.
+inline QByteArray StemsOnly(const QByteArray& text, int from, int to)
+{
+    QByteArray out;
+    qsizetype at = 0;
+    int k = 0;
+    for (qsizetype s = text.indexOf("<Stem>"); s >= 0; s = text.indexOf("<Stem>", s + 1), ++k) {
+        const qsizetype e = text.indexOf("</Stem>", s) + 7;
+        if (k < from || k >= to) {
+            out += text.mid(at, s - at);
+            at = e;
+        }
+    }
+    return out + text.mid(at);
+}
+
 inline QByteArray ReadAll(const QString& path)
 {
     QFile f(path);

@@ -30,22 +30,6 @@ QByteArray RealFile()
     return ReadAll(QStringLiteral(STEMLYX_TEST_DATA "/HPR_V0300_SampleB_020125_20210211.hpr"));
 }
 
-// The file with only the stems in [from, to) of its first machine.
-QByteArray StemsOnly(const QByteArray& text, int from, int to)
-{
-    QByteArray out;
-    qsizetype at = 0;
-    int k = 0;
-    for (qsizetype s = text.indexOf("<Stem>"); s >= 0; s = text.indexOf("<Stem>", s + 1), ++k) {
-        const qsizetype e = text.indexOf("</Stem>", s) + 7;
-        if (k < from || k >= to) {
-            out += text.mid(at, s - at);
-            at = e;
-        }
-    }
-    return out + text.mid(at);
-}
-
 // Every element named with the prefix x, bound to uri in place of the
 // default namespace.
 QByteArray Prefixed(const QByteArray& text, const QString& uri)
