@@ -672,6 +672,31 @@ TEST_F(XmlEngineLoad, SaveKeepsTheDeclaredEncoding)
     EXPECT_EQ(back.Get_ProductName(), QString::fromUtf8("Gran å"));
 }
 
+TEST_F(XmlEngineLoad, SingleByteFilesReadByTheirTablesAndSaveInUtf8)
+{
+    // Windows-1252 and ISO-8859-15 read by their own tables; saved, the
+    // document is UTF-8 and says so.
+    for (const auto& [declared, bytes] : {std::pair<const char*, QByteArray>{"windows-1252", "BJ\xD8RK FU\x80RU"},
+                                          {"ISO-8859-15", "BJ\xD8RK FU\xA4RU"}}) {
+        SCOPED_TRACE(declared);
+        const QByteArray text = "<?xml version=\"1.0\" encoding=\"" + QByteArray(declared) +
+                                "\"?><R><ProductName>" + bytes + "</ProductName></R>";
+        IXMLRootType r(LoadRootElement(write(text), "R"));
+        EXPECT_EQ(r.Get_ProductName(), QString::fromUtf8("BJØRK FU€RU"));
+        const QString out = dir.filePath("saved.hpr");
+        r.OwnerDocument()->SaveToFile(out);
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("BJ\xC3\x98RK FU\xE2\x82\xAC" "RU")) << saved.toStdString();
+        EXPECT_EQ(QString::fromStdString(r.OwnerDocument()->SaveToString()).left(38),
+                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        IXMLRootType back(LoadRootElement(out, "R"));
+        EXPECT_EQ(back.Get_ProductName(), QString::fromUtf8("BJØRK FU€RU"));
+    }
+}
+
 // The text of an element is read into the element itself; it reads, lists,
 // changes and saves as a text child would, whichever comes first.
 TEST(XmlEngineGeneric, TextReadIntoTheElementActsAsItsTextChild)
