@@ -3,7 +3,8 @@
 // the generic node operations, the merging of definitions into a window,
 // the stem steps whose element names both families share, the module's
 // results per stem, the undoing of a file an aggregate does not take, and
-// the record of 64-bit definition keys read into a window.
+// the record of 64-bit definition keys read into a window. Defined in
+// ReaderNodes, ReaderDefinitions, ReaderStems and ReaderAggregates.cpp.
 #include "core/TypeDefs.h"
 #include "hprmodel/XmlNode.h"
 
