@@ -186,7 +186,43 @@ public:
         for (const TRun& run : st.runs) {
             QRgb* row = reinterpret_cast<QRgb*>(bits_ + (y0 + run.y) * stride_);
             std::fill(row + x0 + run.x0, row + x0 + run.x1, color_);
+            if (!inside_.empty())
+                widenInside(int(y0 + run.y), int(x0 + run.x0), int(x0 + run.x1));
         }
+    }
+
+    // From now on the run of each row known to be of the pen's colour is
+    // kept: a line whose runs lie within those runs is known to set no pixel
+    // (see covered).
+    void keepInside()
+    {
+        if (stamping_ && inside_.empty()) {
+            inside_.assign(std::size_t(picture_.height()), {0, 0});
+            width_ = picture_.width();
+        }
+    }
+    // Whether drawing the line a-b would set no pixel: every one of its
+    // pixels lies in the rows' runs kept since keepInside (false when not
+    // known).
+    bool covered(QPoint a, QPoint b)
+    {
+        if (inside_.empty())
+            return false;
+        const std::int64_t dx = std::int64_t(b.x()) - a.x(), dy = std::int64_t(b.y()) - a.y();
+        const std::int64_t x0 = std::int64_t(a.x()) - std::max<std::int64_t>(0, -dx) - margin_;
+        const std::int64_t y0 = std::int64_t(a.y()) - std::max<std::int64_t>(0, -dy) - margin_;
+        const std::int64_t w = std::abs(dx) + 2 * margin_ + 1, h = std::abs(dy) + 2 * margin_ + 1;
+        if (x0 < 0 || y0 < 0 || x0 + w > width_ || y0 + h > std::int64_t(inside_.size()) || w > kMaxStamp ||
+            h > kMaxStamp)
+            return false;
+        const std::pair<int, int>* inside = inside_.data() + y0;
+        const int left = int(x0);
+        for (const TRun& run : of(int(dx), int(dy), int(w), int(h)).runs) {
+            const auto [lo, hi] = inside[run.y];
+            if (left + run.x0 < lo || left + run.x1 > hi)
+                return false;
+        }
+        return true;
     }
 
     // The lines that may be clipped, by the painter.
@@ -268,10 +304,26 @@ private:
         return made;
     }
 
+    // Pixels from..to (not included) of row y now hold the colour: the row's
+    // known run grows by them when they meet it, or becomes them when longer.
+    void widenInside(int y, int from, int to)
+    {
+        auto& [lo, hi] = inside_[std::size_t(y)];
+        if (from <= hi && to >= lo) {
+            lo = std::min(lo, from);
+            hi = std::max(hi, to);
+        } else if (to - from > hi - lo) {
+            lo = from;
+            hi = to;
+        }
+    }
+
     QImage& picture_;
     QPen pen_;
     int margin_;
     bool stamping_;
+    std::vector<std::pair<int, int>> inside_; // a row's run of the colour: from, to (not included)
+    std::int64_t width_ = 0;
     QRgb color_;
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
@@ -679,8 +731,9 @@ private:
 // drifts): most of them lie on ground others already cover. The strips
 // between consecutive positions of each cell are drawn first; then a strip,
 // or every strip of a cell, whose pixels can only lie on blocks those
-// covered wholly is not drawn: it would set no pixel. Below this many
-// positions in a cell, strips are found as they come.
+// covered wholly is not looked at again, and one whose stamp lies within the
+// rows' runs the strips before it set is not drawn: either would set no
+// pixel. Below this many positions in a cell, every strip is drawn.
 constexpr std::uint32_t kDenseCell = 48;
 
 // The pixel boxes of the cells' positions, for TDenseStrips.
@@ -767,17 +820,20 @@ void DrawStripsOf(QImage& picture, const TStripPositions& positions, const TArea
         }
     }
     TKeyIndex<std::uint64_t, TKeyHash> drawn(pixels.size() * 4);
-    // A line that cannot touch the picture is not drawn.
+    // A line that cannot touch the picture is not drawn, nor one over dense
+    // positions whose pixels the lines before have all set.
+    std::unique_ptr<TDenseStrips> dense;
     auto draw = [&](std::uint64_t line) {
         if (!drawn.insert(line).second)
             return;
         const QPoint pa = pixels[line >> 32], pb = pixels[line & 0xFFFFFFFFu];
         if (Reaches(picture, std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y()), std::max(pa.x(), pb.x()),
-                    std::max(pa.y(), pb.y()), pen.width() + 2))
+                    std::max(pa.y(), pb.y()), pen.width() + 2) &&
+            !(dense && strips.covered(pa, pb)))
             strips.line(pa, pb);
     };
-    std::unique_ptr<TDenseStrips> dense;
     if (positions.densest() >= kDenseCell) {
+        strips.keepInside();
         for (std::size_t k = 0; k < positions.cellCount(); ++k) {
             const auto [from, to] = positions.cellPositions(k);
             for (std::uint32_t i = from; i + 1 < to; ++i)
