@@ -4,7 +4,9 @@
 //
 //   stemlyx-report-shots [--size WxH] OUTDIR FILE.hpr...
 //
-// writes OUTDIR/<file>-<sv|en>-<tab>.png. On the product tabs the product
+// writes OUTDIR/<file>-<sv|en>-<tab>.png and prints  page=<file>-<sv|en>-<tab>
+// ms=T  for each (T: since the picture before, the page switch and its
+// drawing), then the peak memory  max_rss_mb=M. On the product tabs the product
 // with the most logs of the first species is chosen, as a user would.
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
@@ -20,10 +22,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPixmap>
 
 #include <iostream>
+#include <sys/resource.h>
 #include <memory>
 
 using namespace stemlyx;
@@ -36,12 +40,19 @@ void Settle()
         QApplication::processEvents();
 }
 
+// Since the last picture was saved: the page switch and the drawing of the
+// page shown.
+QElapsedTimer sinceSaved;
+
 void Save(TChildForm& f, const QString& dir, const QString& stem, const QString& tab)
 {
     Settle();
+    const QPixmap shot = f.grab();
+    std::cout << "page=" << stem.toStdString() << "-" << tab.toStdString() << " ms=" << sinceSaved.elapsed() << "\n";
     const QString path = QDir(dir).filePath(stem + "-" + tab + ".png");
-    if (!f.grab().save(path))
+    if (!shot.save(path))
         std::cerr << "could not write " << path.toStdString() << "\n";
+    sinceSaved.restart();
 }
 
 // Makes every page between w and the window the active one of its control.
@@ -80,6 +91,7 @@ void Shots(const QString& dir, const QString& file, bool swedish, QSize size)
         HprDocV4 = hpr::v40::LoadHarvestedProduction(file);
     CurrentFileText = file;
     AggregateReading = false;
+    sinceSaved.start();
     std::unique_ptr<TChildForm> f(CreateShownChildWindow());
     f->setWindowState(Qt::WindowNoState);
     f->resize(size);
@@ -197,5 +209,8 @@ int main(int argc, char** argv)
         for (bool swedish : {true, false})
             Shots(args[0], file, swedish, size);
     WriteSwedishSetting(wasSwedish);
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    std::cout << "max_rss_mb=" << use.ru_maxrss / 1024 << "\n";
     return 0;
 }

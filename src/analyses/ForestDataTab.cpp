@@ -73,23 +73,11 @@ void FitColumns(TStringGrid* grid, const TGridCells& cells, int minWidth)
     }
 }
 
-// The ticks follow the step only once range and step are both set: the old
-// step over a new range could make an axis item for each of thousands of ticks.
+// A fixed range with a tick every `step` (or a larger step over a range far
+// beyond the one meant, see SetStepAxis).
 void FixAxis(QValueAxis* a, double min, double max, double step)
 {
-    a->setTickType(QValueAxis::TicksFixed);
-    // Bounds or a step no finite number gives fall back to 0 to 1.
-    if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(max - min) || !std::isfinite(step) ||
-        !(step > 0)) {
-        min = 0;
-        max = 1;
-        step = 0.2;
-    }
-    a->setRange(min, max > min ? max : min + 1);
-    a->setTickAnchor(min);
-    a->setTickInterval(step);
-    a->setTickType(QValueAxis::TicksDynamic);
-    a->setLabelFormat(QStringLiteral("%g"));
+    SetStepAxis(a, min, max, step, QStringLiteral("%g"));
 }
 
 // Bars at numeric x: one area series whose upper edge steps over every bar
@@ -180,13 +168,7 @@ QList<TChart*> PrognosisCharts(const TChildForm& f)
 void SetLeftMax(TChart* chart, int max)
 {
     const int m = std::max(max, 1);
-    QValueAxis* a = chart->leftAxis();
-    a->setTickType(QValueAxis::TicksFixed);
-    a->setRange(0, m);
-    a->setTickAnchor(0);
-    a->setTickInterval(std::max(1, (m + 9) / 10));
-    a->setTickType(QValueAxis::TicksDynamic);
-    a->setLabelFormat(QStringLiteral("%g"));
+    SetStepAxis(chart->leftAxis(), 0, m, std::max(1, m / 10 + (m % 10 != 0)), QStringLiteral("%g"));
 }
 
 int EditInt(const QString& text) { return StrToInt(text.trimmed()); }
@@ -1110,7 +1092,7 @@ void TChildForm::FillTreeHeightsNow()
     for (int i = 0; i < 4; ++i) {
         auto* s = qobject_cast<QXYSeries*>(ChartHeightCurve->namedSeries(QStringLiteral("serHeight%1").arg(i)));
         s->setName(t.seriesTitle[static_cast<size_t>(i)]);
-        s->replace(t.series[static_cast<size_t>(i)]);
+        SetSeriesPoints(s, t.series[static_cast<size_t>(i)]);
         const bool empty = t.series[static_cast<size_t>(i)].isEmpty();
         const QList<QLegendMarker*> markers = ChartHeightCurve->chart()->legend()->markers(ChartHeightCurve->legendSeries(s));
         for (QLegendMarker* m : markers)

@@ -22,6 +22,7 @@
 #include <optional>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #if defined(__SSE2__)
@@ -185,7 +186,43 @@ public:
         for (const TRun& run : st.runs) {
             QRgb* row = reinterpret_cast<QRgb*>(bits_ + (y0 + run.y) * stride_);
             std::fill(row + x0 + run.x0, row + x0 + run.x1, color_);
+            if (!inside_.empty())
+                widenInside(int(y0 + run.y), int(x0 + run.x0), int(x0 + run.x1));
         }
+    }
+
+    // From now on the run of each row known to be of the pen's colour is
+    // kept: a line whose runs lie within those runs is known to set no pixel
+    // (see covered).
+    void keepInside()
+    {
+        if (stamping_ && inside_.empty()) {
+            inside_.assign(std::size_t(picture_.height()), {0, 0});
+            width_ = picture_.width();
+        }
+    }
+    // Whether drawing the line a-b would set no pixel: every one of its
+    // pixels lies in the rows' runs kept since keepInside (false when not
+    // known).
+    bool covered(QPoint a, QPoint b)
+    {
+        if (inside_.empty())
+            return false;
+        const std::int64_t dx = std::int64_t(b.x()) - a.x(), dy = std::int64_t(b.y()) - a.y();
+        const std::int64_t x0 = std::int64_t(a.x()) - std::max<std::int64_t>(0, -dx) - margin_;
+        const std::int64_t y0 = std::int64_t(a.y()) - std::max<std::int64_t>(0, -dy) - margin_;
+        const std::int64_t w = std::abs(dx) + 2 * margin_ + 1, h = std::abs(dy) + 2 * margin_ + 1;
+        if (x0 < 0 || y0 < 0 || x0 + w > width_ || y0 + h > std::int64_t(inside_.size()) || w > kMaxStamp ||
+            h > kMaxStamp)
+            return false;
+        const std::pair<int, int>* inside = inside_.data() + y0;
+        const int left = int(x0);
+        for (const TRun& run : of(int(dx), int(dy), int(w), int(h)).runs) {
+            const auto [lo, hi] = inside[run.y];
+            if (left + run.x0 < lo || left + run.x1 > hi)
+                return false;
+        }
+        return true;
     }
 
     // The lines that may be clipped, by the painter.
@@ -267,10 +304,26 @@ private:
         return made;
     }
 
+    // Pixels from..to (not included) of row y now hold the colour: the row's
+    // known run grows by them when they meet it, or becomes them when longer.
+    void widenInside(int y, int from, int to)
+    {
+        auto& [lo, hi] = inside_[std::size_t(y)];
+        if (from <= hi && to >= lo) {
+            lo = std::min(lo, from);
+            hi = std::max(hi, to);
+        } else if (to - from > hi - lo) {
+            lo = from;
+            hi = to;
+        }
+    }
+
     QImage& picture_;
     QPen pen_;
     int margin_;
     bool stamping_;
+    std::vector<std::pair<int, int>> inside_; // a row's run of the colour: from, to (not included)
+    std::int64_t width_ = 0;
     QRgb color_;
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
@@ -439,6 +492,27 @@ public:
     {
         pairsOf(first, std::min(last, cells_.size()), join);
     }
+    // The same, but the pairs of a cell k for which skip(k, near) holds are
+    // passed over; near: the cells their second positions may lie in, the
+    // cell itself first (kNoCell where none).
+    template <class F, class S>
+    void pairsUnless(S skip, F join, std::size_t first, std::size_t last) const
+    {
+        pairsOf(first, std::min(last, cells_.size()), join, skip);
+    }
+
+    static constexpr std::size_t kNoCell = SIZE_MAX;
+    std::size_t cellCount() const noexcept { return cells_.size(); }
+    // Cell k's positions: from, to (not included).
+    std::pair<std::uint32_t, std::uint32_t> cellPositions(std::size_t k) const { return {cells_[k].from, cells_[k].to}; }
+    // The most positions a cell holds.
+    std::uint32_t densest() const noexcept
+    {
+        std::uint32_t most = 0;
+        for (const TCell& c : cells_)
+            most = std::max(most, c.to - c.from);
+        return most;
+    }
 
     // The cells cut into `parts` runs of about as many positions each: run k
     // from cell bound[k] to bound[k + 1].
@@ -461,8 +535,12 @@ private:
         std::uint32_t from, to;
     };
 
-    template <class F>
-    void pairsOf(std::size_t first, std::size_t last, F& join) const
+    struct TNoSkip {
+        bool operator()(std::size_t, const std::size_t*) const noexcept { return false; }
+    };
+
+    template <class F, class S = TNoSkip>
+    void pairsOf(std::size_t first, std::size_t last, F& join, S skip = S()) const
     {
         // Half of the neighbourhood, every pair of neighbouring cells once:
         // rows (eastings) and columns (northings) further.
@@ -489,6 +567,14 @@ private:
                     ++f;
                 if (f < cells_.size() && cells_[f].key == key)
                     near[k] = &cells_[f];
+            }
+            if constexpr (!std::is_same_v<S, TNoSkip>) {
+                std::size_t around[5] = {at, kNoCell, kNoCell, kNoCell, kNoCell};
+                for (int k = 0; k < 4; ++k)
+                    if (near[k])
+                        around[k + 1] = std::size_t(near[k] - cells_.data());
+                if (skip(at, around))
+                    continue;
             }
             for (std::uint32_t i = cell.from; i < cell.to; ++i) {
                 // Within a cell every pair is joined, whatever its distance.
@@ -588,6 +674,126 @@ void ForEachAreaSquare(const TMachine& m, const TAreaOptions& o, F square)
 
 namespace {
 
+// Whether the blocks of kBlock x kBlock pixels of a picture are wholly of one
+// colour, summed from the top left: whether a rectangle lies wholly on such
+// blocks is a look-up of four sums.
+class TCoveredBlocks {
+public:
+    static constexpr int kBlock = 8;
+
+    TCoveredBlocks(const QImage& picture, QRgb color)
+        : w_(picture.width()), h_(picture.height()), bw_((w_ + kBlock - 1) / kBlock), bh_((h_ + kBlock - 1) / kBlock),
+          sum_(std::size_t(bw_ + 1) * std::size_t(bh_ + 1), 0)
+    {
+        std::vector<std::uint8_t> open(std::size_t(bw_) * std::size_t(bh_), 0); // a pixel of another colour
+        for (int y = 0; y < h_; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            std::uint8_t* blocks = open.data() + std::size_t(y / kBlock) * std::size_t(bw_);
+            for (int bx = 0; bx < bw_; ++bx) {
+                if (blocks[bx])
+                    continue;
+                const int x1 = std::min(w_, (bx + 1) * kBlock);
+                for (int x = bx * kBlock; x < x1; ++x)
+                    if (row[x] != color) {
+                        blocks[bx] = 1;
+                        break;
+                    }
+            }
+        }
+        for (int by = 0; by < bh_; ++by)
+            for (int bx = 0; bx < bw_; ++bx)
+                at(bx + 1, by + 1) = open[std::size_t(by) * std::size_t(bw_) + std::size_t(bx)] + at(bx, by + 1) +
+                                     at(bx + 1, by) - at(bx, by);
+    }
+
+    // Whether every pixel of the picture within x0..x1 and y0..y1 (both
+    // included) has the colour; true for a rectangle beside the picture.
+    bool covers(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) const
+    {
+        x0 = std::max<std::int64_t>(x0, 0);
+        y0 = std::max<std::int64_t>(y0, 0);
+        x1 = std::min<std::int64_t>(x1, w_ - 1);
+        y1 = std::min<std::int64_t>(y1, h_ - 1);
+        if (x0 > x1 || y0 > y1)
+            return true;
+        const int bx0 = int(x0 / kBlock), by0 = int(y0 / kBlock), bx1 = int(x1 / kBlock) + 1, by1 = int(y1 / kBlock) + 1;
+        return sumAt(bx1, by1) - sumAt(bx0, by1) - sumAt(bx1, by0) + sumAt(bx0, by0) == 0;
+    }
+
+private:
+    std::int32_t& at(int bx, int by) { return sum_[std::size_t(by) * std::size_t(bw_ + 1) + std::size_t(bx)]; }
+    std::int32_t sumAt(int bx, int by) const { return sum_[std::size_t(by) * std::size_t(bw_ + 1) + std::size_t(bx)]; }
+    int w_, h_, bw_, bh_;
+    std::vector<std::int32_t> sum_;
+};
+
+// Strips over dense positions (a machine standing still while its position
+// drifts): most of them lie on ground others already cover. The strips
+// between consecutive positions of each cell are drawn first; then a strip,
+// or every strip of a cell, whose pixels can only lie on blocks those
+// covered wholly is not looked at again, and one whose stamp lies within the
+// rows' runs the strips before it set is not drawn: either would set no
+// pixel. Below this many positions in a cell, every strip is drawn.
+constexpr std::uint32_t kDenseCell = 48;
+
+// The pixel boxes of the cells' positions, for TDenseStrips.
+struct TPixelBox {
+    std::int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    void widen(QPoint p)
+    {
+        x0 = std::min<std::int64_t>(x0, p.x());
+        y0 = std::min<std::int64_t>(y0, p.y());
+        x1 = std::max<std::int64_t>(x1, p.x());
+        y1 = std::max<std::int64_t>(y1, p.y());
+    }
+    void widen(const TPixelBox& b)
+    {
+        x0 = std::min(x0, b.x0);
+        y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1);
+        y1 = std::max(y1, b.y1);
+    }
+};
+
+// The ground the first strips covered, and the tests of the rest.
+class TDenseStrips {
+public:
+    // `pixelOf` gives a position's pixel; `margin` the pixels a line reaches
+    // beyond the box of its ends.
+    template <class P>
+    TDenseStrips(const QImage& picture, const TStripPositions& positions, P pixelOf, int margin)
+        : covered_(picture, kAreaMoneyGreen), margin_(margin), boxes_(positions.cellCount())
+    {
+        for (std::size_t k = 0; k < boxes_.size(); ++k) {
+            const auto [from, to] = positions.cellPositions(k);
+            for (std::uint32_t i = from; i < to; ++i)
+                boxes_[k].widen(pixelOf(i));
+        }
+    }
+
+    // Whether every strip of a cell lies on covered ground.
+    bool cellCovered(const std::size_t* around) const
+    {
+        TPixelBox b;
+        for (int k = 0; k < 5; ++k)
+            if (around[k] != TStripPositions::kNoCell)
+                b.widen(boxes_[around[k]]);
+        return covered_.covers(b.x0 - margin_, b.y0 - margin_, b.x1 + margin_, b.y1 + margin_);
+    }
+
+    // Whether the strip a-b lies on covered ground.
+    bool lineCovered(QPoint a, QPoint b) const
+    {
+        return covered_.covers(std::int64_t(std::min(a.x(), b.x())) - margin_, std::int64_t(std::min(a.y(), b.y())) - margin_,
+                               std::int64_t(std::max(a.x(), b.x())) + margin_, std::int64_t(std::max(a.y(), b.y())) + margin_);
+    }
+
+private:
+    TCoveredBlocks covered_;
+    int margin_;
+    std::vector<TPixelBox> boxes_;
+};
+
 // The strips between the positions, drawn on a white picture.
 void DrawStripsOf(QImage& picture, const TStripPositions& positions, const TAreaGeometry& g, const TAreaOptions& o)
 {
@@ -613,6 +819,29 @@ void DrawStripsOf(QImage& picture, const TStripPositions& positions, const TArea
             pixelOf[i] = k;
         }
     }
+    TKeyIndex<std::uint64_t, TKeyHash> drawn(pixels.size() * 4);
+    // A line that cannot touch the picture is not drawn, nor one over dense
+    // positions whose pixels the lines before have all set.
+    std::unique_ptr<TDenseStrips> dense;
+    auto draw = [&](std::uint64_t line) {
+        if (!drawn.insert(line).second)
+            return;
+        const QPoint pa = pixels[line >> 32], pb = pixels[line & 0xFFFFFFFFu];
+        if (Reaches(picture, std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y()), std::max(pa.x(), pb.x()),
+                    std::max(pa.y(), pb.y()), pen.width() + 2) &&
+            !(dense && strips.covered(pa, pb)))
+            strips.line(pa, pb);
+    };
+    if (positions.densest() >= kDenseCell) {
+        strips.keepInside();
+        for (std::size_t k = 0; k < positions.cellCount(); ++k) {
+            const auto [from, to] = positions.cellPositions(k);
+            for (std::uint32_t i = from; i + 1 < to; ++i)
+                draw((std::uint64_t(pixelOf[i]) << 32) | pixelOf[i + 1]);
+        }
+        dense = std::make_unique<TDenseStrips>(
+            picture, positions, [&](std::uint32_t i) { return pixels[pixelOf[i]]; }, std::max(1, pen.width()) + 3);
+    }
     // The lines are found in parts of the cells beside each other, each part
     // its lines once, in the order their pairs come.
     const std::size_t parts = positions.size() >= 4096 ? AreaCountRuns() : 1;
@@ -620,13 +849,18 @@ void DrawStripsOf(QImage& picture, const TStripPositions& positions, const TArea
     std::vector<std::vector<std::uint64_t>> lines(parts);
     auto find = [&](std::size_t k) {
         TKeyIndex<std::uint64_t, TKeyHash> seen(pixels.size() * 4 / parts);
-        positions.pairs(
-            [&](std::uint32_t i, std::uint32_t j) {
-                const std::uint64_t line = (std::uint64_t(pixelOf[i]) << 32) | pixelOf[j];
-                if (seen.insert(line).second)
-                    lines[k].push_back(line);
-            },
-            bound[k], bound[k + 1]);
+        auto found = [&](std::uint32_t i, std::uint32_t j) {
+            const std::uint64_t line = (std::uint64_t(pixelOf[i]) << 32) | pixelOf[j];
+            if (dense && dense->lineCovered(pixels[pixelOf[i]], pixels[pixelOf[j]]))
+                return;
+            if (seen.insert(line).second)
+                lines[k].push_back(line);
+        };
+        if (dense)
+            positions.pairsUnless([&](std::size_t, const std::size_t* around) { return dense->cellCovered(around); },
+                                  found, bound[k], bound[k + 1]);
+        else
+            positions.pairs(found, bound[k], bound[k + 1]);
     };
     {
         std::vector<std::future<void>> beside;
@@ -636,18 +870,10 @@ void DrawStripsOf(QImage& picture, const TStripPositions& positions, const TArea
         for (auto& f : beside)
             f.get();
     }
-    // A line that two parts found is drawn once; one that cannot touch the
-    // picture is not drawn.
-    TKeyIndex<std::uint64_t, TKeyHash> drawn(pixels.size() * 4);
+    // A line that two parts found is drawn once.
     for (const std::vector<std::uint64_t>& part : lines)
-        for (const std::uint64_t line : part) {
-            if (!drawn.insert(line).second)
-                continue;
-            const QPoint pa = pixels[line >> 32], pb = pixels[line & 0xFFFFFFFFu];
-            if (Reaches(picture, std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y()), std::max(pa.x(), pb.x()),
-                        std::max(pa.y(), pb.y()), pen.width() + 2))
-                strips.line(pa, pb);
-        }
+        for (const std::uint64_t line : part)
+            draw(line);
     strips.finish();
 }
 

@@ -382,16 +382,25 @@ std::vector<QStringList> JoinedStemRows(const TMachine& machine, const TForestDa
         y = gridY;
     };
 
+    auto positioned = [&](int i) {
+        const TStemCoord& c = machine.stem[static_cast<size_t>(i)].stemCoord;
+        return HasGridPosition(c) && IsGeodetic(c.lat, c.long_);
+    };
+
     for (int i = 0; i < n; ++i) {
         const TStem& s = machine.stem[static_cast<size_t>(i)];
         if (s.joinHeight <= 0 || !RemovalCounts(machine, keys, o, s))
             continue;
         QStringList row{QString::number(s.stemKey), QString::number(s.stemNumber), QString::number(s.joinHeight),
                         QString::number(s.diamLastCut)};
-        if (exists(i + 1)) {
-            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        // A stem without a usable position has no distance.
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        const bool both = exists(i + 1) && positioned(i) && positioned(i + 1);
+        if (both) {
             grid(i, x0, y0);
             grid(i + 1, x1, y1);
+        }
+        if (both && std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) {
             const float dx = static_cast<float>(std::fabs(x1 - x0));
             const float dy = static_cast<float>(std::fabs(y1 - y0));
             row << FormatFixed(std::sqrt(static_cast<double>(dx * dx + dy * dy)), 1);

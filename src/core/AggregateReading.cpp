@@ -98,14 +98,19 @@ void TChildForm::AcceptAggregateFile(int fileNo)
     TakeFileInfo();
 }
 
-void TChildForm::ReportUnpreparedStems(const std::vector<TUnpreparedStem>& stems)
+void TChildForm::ReportUnpreparedStems(const std::vector<TUnpreparedStem>& stems, bool completed)
 {
     if (stems.empty())
         return;
-    const QString head = SelLang(U("%1 stammar har en trädslagsgrupp utan definition i filen och har inte beräknats:"),
-                                 U("%1 stems have a species group without a definition in the file and were not "
-                                   "completed:"))
-                             .arg(stems.size());
+    const QString head =
+        (completed ? SelLang(U("%1 stammar har en trädslagsgrupp utan definition i filen och har inte beräknats:"),
+                             U("%1 stems have a species group without a definition in the file and were not "
+                               "completed:"))
+                   : SelLang(U("%1 stammar har en trädslagsgrupp utan definition i filen och ingår inte i någon "
+                               "trädslagskolumn:"),
+                             U("%1 stems have a species group without a definition in the file and are in no "
+                               "species column:")))
+            .arg(stems.size());
     QStringList items;
     items.reserve(static_cast<qsizetype>(stems.size()));
     for (const TUnpreparedStem& s : stems)

@@ -400,16 +400,24 @@ struct TNiceRange {
     double a, b, step;
 };
 
-// Finite bounds with hi > lo and a finite span.
+// Finite bounds within kAxisLimit with hi > lo.
 std::pair<double, double> FiniteBounds(double lo, double hi)
 {
     if (!std::isfinite(lo))
         lo = 0;
     if (!std::isfinite(hi) || !(hi > lo))
         hi = lo + 1;
-    if (!std::isfinite(hi - lo) || !(hi > lo))
-        return {0, 1};
+    lo = std::clamp(lo, -kAxisLimit, kAxisLimit);
+    hi = std::clamp(hi, -kAxisLimit, kAxisLimit);
+    if (!(hi > lo))
+        return lo > 0 ? std::pair{kAxisLimit / 2, kAxisLimit} : std::pair{-kAxisLimit, -kAxisLimit / 2};
     return {lo, hi};
+}
+
+// Bounds an axis can take as they stand.
+bool InAxisBounds(double lo, double hi)
+{
+    return std::isfinite(lo) && std::isfinite(hi) && std::abs(lo) <= kAxisLimit && std::abs(hi) <= kAxisLimit;
 }
 
 TNiceRange NiceRange(double lo, double hi, int ticks)
@@ -538,20 +546,60 @@ void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points)
         series->replace(finite);
 }
 
+double BoundedTickStep(double span, double step)
+{
+    if (!(step > 0) || !std::isfinite(step) || !(span > 0) || !std::isfinite(span))
+        return step;
+    const double intervals = span / step;
+    if (intervals <= kMaxAxisTicks)
+        return step;
+    const double factor = intervals / kMaxAxisTicks;
+    const double mag = std::pow(10.0, std::floor(std::log10(factor)));
+    for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (f * mag >= factor)
+            return step * f * mag;
+    return step * 10 * mag;
+}
+
 void SetAxisRange(QValueAxis* axis, double lo, double hi)
 {
-    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(hi - lo))
+    if (!InAxisBounds(lo, hi))
+        std::tie(lo, hi) = FiniteBounds(lo, hi);
+    if (axis->tickType() != QValueAxis::TicksDynamic) {
+        axis->setRange(lo, hi);
+        return;
+    }
+    // A few fixed ticks while the range changes (see SetTicks).
+    const double step = BoundedTickStep(hi - lo, axis->tickInterval());
+    axis->setTickType(QValueAxis::TicksFixed);
+    axis->setRange(lo, hi);
+    axis->setTickInterval(step);
+    axis->setTickType(QValueAxis::TicksDynamic);
+}
+
+void SetStepAxis(QValueAxis* axis, double lo, double hi, double step, const QString& labelFormat)
+{
+    axis->setTickType(QValueAxis::TicksFixed);
+    // Bounds or a step no finite number gives fall back to 0 to 1.
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(hi - lo) || !std::isfinite(step) || !(step > 0)) {
+        lo = 0;
+        hi = 1;
+        step = 0.2;
+    }
+    if (!(hi > lo))
+        hi = lo + 1;
+    if (!InAxisBounds(lo, hi))
         std::tie(lo, hi) = FiniteBounds(lo, hi);
     axis->setRange(lo, hi);
+    axis->setTickAnchor(lo);
+    axis->setTickInterval(BoundedTickStep(hi - lo, step));
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setLabelFormat(labelFormat);
 }
 
 void SetWholeTickAxis(QValueAxis* axis, double lo, double hi, double interval)
 {
-    axis->setRange(lo, hi);
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(lo);
-    axis->setTickInterval(interval);
-    axis->setLabelFormat(QStringLiteral("%d"));
+    SetStepAxis(axis, lo, hi, interval, QStringLiteral("%d"));
 }
 
 void SetPointsAndRanges(const QList<TAxisRange>& ranges, const QList<QXYSeries*>& series,

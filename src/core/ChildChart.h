@@ -137,9 +137,26 @@ private:
 // lays out every point).
 void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points);
 
+// Every value axis of the program has at most this many tick intervals,
+// whatever its range: an axis makes an item per tick, and a step meant for
+// tens of metres over a damaged length of kilometres makes thousands.
+inline constexpr int kMaxAxisTicks = 40;
+// Axis bounds are kept within this, either way: beyond it a double holds
+// no whole-number ticks (the data beyond lies off the axis).
+inline constexpr double kAxisLimit = 1e15;
+
+// The step, or the least multiple of it by 1, 2 or 5 times a power of ten
+// that gives at most kMaxAxisTicks intervals over the span.
+double BoundedTickStep(double span, double step);
+
 // Sets an axis to [lo, hi]; a bound that is not finite gives [0, 1] (or
-// lo + 1 for hi alone).
+// lo + 1 for hi alone); bounds are clamped to kAxisLimit. An axis with ticks
+// on a step keeps at most kMaxAxisTicks of them.
 void SetAxisRange(QValueAxis* axis, double lo, double hi);
+
+// Sets an axis to [lo, hi] with a label every `step` from lo (a larger step
+// by the rule above), in the label format given; bounds as SetAxisRange.
+void SetStepAxis(QValueAxis* axis, double lo, double hi, double step, const QString& labelFormat);
 
 // Sets an axis to [lo, hi] with a whole-number label every `interval` from lo.
 void SetWholeTickAxis(QValueAxis* axis, double lo, double hi, double interval);

@@ -17,19 +17,28 @@ bool RefersToStem(int entry, int stemCount) noexcept
     return entry >= 0 && !IsFelledEntry(entry) && entry < stemCount;
 }
 
+// The definition of a stem's species group, null when it has none.
+const TSpGrDef* SpeciesGroupOf(const TStem& s, const std::vector<TSpGrDef>& spGrDef,
+                               const QHash<int, int>& spGrIndexDict)
+{
+    const auto it = spGrIndexDict.constFind(s.spGrKey);
+    if (it == spGrIndexDict.constEnd() || *it < 0 || static_cast<std::size_t>(*it) >= spGrDef.size())
+        return nullptr;
+    return &spGrDef[static_cast<std::size_t>(*it)];
+}
+
 std::vector<TUnpreparedStem> PrepareStems(TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
                                           const QHash<int, int>& spGrIndexDict)
 {
     std::vector<TUnpreparedStem> unprepared;
     for (std::size_t i = 0; i < machine.stem.size(); ++i) {
         TStem& s = machine.stem[i];
-        const auto it = spGrIndexDict.constFind(s.spGrKey);
-        if (it == spGrIndexDict.constEnd() || *it < 0 ||
-            static_cast<std::size_t>(*it) >= spGrDef.size()) {
+        const TSpGrDef* group = SpeciesGroupOf(s, spGrDef, spGrIndexDict);
+        if (!group) {
             unprepared.push_back({static_cast<int>(i), s.stemKey});
             continue;
         }
-        const TSpGrDef& def = spGrDef[static_cast<std::size_t>(*it)];
+        const TSpGrDef& def = *group;
         s.spcsgrpInfo = def.spGrInfo;
         s.bh = def.dbhHeight;
         s.forestFuel.tradhojd = 0.0;
@@ -174,6 +183,16 @@ std::vector<TUnpreparedStem> Run_SimpleXylocalc(TMachine& machine, const std::ve
     EstimateCrownBase(machine);
     FillMultiTreeStems(machine);
     return unprepared;
+}
+
+std::vector<TUnpreparedStem> StemsWithoutSpeciesGroup(const TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
+                                                      const QHash<int, int>& spGrIndexDict)
+{
+    std::vector<TUnpreparedStem> stems;
+    for (std::size_t i = 0; i < machine.stem.size(); ++i)
+        if (!SpeciesGroupOf(machine.stem[i], spGrDef, spGrIndexDict))
+            stems.push_back({static_cast<int>(i), machine.stem[i].stemKey});
+    return stems;
 }
 
 void CorrectDbhAndLogPositions(TMachine& machine)

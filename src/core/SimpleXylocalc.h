@@ -31,6 +31,11 @@ struct TUnpreparedStem {
 std::vector<TUnpreparedStem> Run_SimpleXylocalc(TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
                                                 const QHash<int, int>& spGrIndexDict);
 
+// The stems of `machine` whose SpeciesGroupKey has no definition, in stem
+// order: they fall in no species column, whether completed or not.
+std::vector<TUnpreparedStem> StemsWithoutSpeciesGroup(const TMachine& machine, const std::vector<TSpGrDef>& spGrDef,
+                                                      const QHash<int, int>& spGrIndexDict);
+
 // Caps dbh at refDiam (when refDiam > 0), sets logPos of every log and, for
 // single-tree stems, lowers dbh to the top diameter of the first log above
 // breast height plus 2 cm per metre.

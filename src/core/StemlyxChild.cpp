@@ -210,6 +210,8 @@ void TChildForm::FormCreate()
                 Messages().showMessage(SelLang(U("Fel vid bearbetning i SimpleXylocalc-funktion! Kontrollera för fil-fel!"),
                                                U("Error when processing in SimpleXylocalc function. Check for file error!")));
             }
+        } else {
+            ReportUnpreparedStems(StemsWithoutSpeciesGroup(machine, machine.spGrDef, spGrIndexDict), false);
         }
         // 16
         RefreshAll();

@@ -175,8 +175,10 @@ public:
     void ReadUniqueStems(int fileNo, QString& ErrorStr);
     void Run_SimpleXylocalc_Child();
     // The stems the local completion left unprepared: one box with their
-    // count and the first of them, every one in the log.
-    void ReportUnpreparedStems(const std::vector<TUnpreparedStem>& stems);
+    // count and the first of them, every one in the log. `completed` false:
+    // the stems of a window the module processed, which fall in no species
+    // column.
+    void ReportUnpreparedStems(const std::vector<TUnpreparedStem>& stems, bool completed = true);
     // The files this aggregate took, in order (the first is the template of
     // a saved selection), and the stems they hold (StemTotal when the last
     // was taken).

@@ -5,6 +5,7 @@
 #include "core/HprDocuments.h"
 #include "frame/HprLoading.h"
 #include "frame/SplashScreen.h"
+#include "core/SimpleXylocalc.h"
 #include "core/StemlyxChild.h"
 #include "core/StrGrdFunctions.h"
 #include "widgets/Controls.h"
@@ -306,6 +307,9 @@ void TMainForm::openAggregated(bool delimitOnly)
         fillGapColumn(*window->sgFileData, n);
         if (!allProcessed)
             window->Run_SimpleXylocalc_Child();
+        else
+            window->ReportUnpreparedStems(
+                StemsWithoutSpeciesGroup(window->aggrMachine, window->machine.spGrDef, window->spGrIndexDict), false);
     }
     AggregateReading = false;
 

@@ -373,3 +373,53 @@ TEST(HarvestedAreaTest, PictureDrawnAtOnceIsTheStripsThenTheDiscs)
     }
 }
 
+
+// A machine standing still while its position drifts: positions 1 m apart,
+// hundreds to a strip cell, where most strips lie on ground others cover.
+// The strips not drawn would have set no pixel: the picture is that of the
+// painter drawing every strip, at several widths and with the positions
+// reaching beyond the picture's edge.
+TEST(HarvestedAreaTest, DensePositionsGiveThePixelsOfEveryStrip)
+{
+    struct TCase {
+        int side, width;
+        double west; // easting of the first column, from the origin
+    } cases[] = {{12, 10, 1}, {10, 4, 1}, {9, 20, 1}, {11, 10, -6}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.side * 100 + c.width);
+        TMachine m;
+        // One cell of 24 m: every pair of its positions is joined.
+        for (int i = 0; i < c.side; ++i)
+            for (int j = 0; j < c.side; ++j)
+                m.stem.push_back(PlacedStem(1, kE0 + c.west + i, kN0 + 1 + ((i % 2) ? c.side - 1 - j : j)));
+        Finish(m);
+        TAreaGeometry g = GeometryFor(m);
+        if (c.west < 0)
+            g.xMin += 3; // the first columns lie west of the picture
+        TAreaOptions o;
+        o.width = c.width;
+        QImage drawn = NewAreaPicture(g);
+        DrawAreaStrips(drawn, m, g, o);
+
+        QImage painted = NewAreaPicture(g);
+        QPainter p(&painted);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(QColor::fromRgb(kAreaMoneyGreen));
+        pen.setWidth(int(Round(c.width * g.xPixelsPerMeter)));
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(QColor::fromRgb(kAreaMoneyGreen));
+        std::vector<QPoint> at;
+        for (const TStem& s : m.stem) {
+            const QPointF q = g.toPixel(double(Round(s.stemCoord.SW99Y)), double(Round(s.stemCoord.SW99X)));
+            at.push_back(QPoint(int(Round(q.x())), int(Round(q.y()))));
+        }
+        for (std::size_t a = 0; a < at.size(); ++a)
+            for (std::size_t b = a + 1; b < at.size(); ++b)
+                p.drawLine(at[a], at[b]);
+        p.end();
+        EXPECT_EQ(drawn, painted);
+        EXPECT_GT(CountAreaPixels(drawn).harvested, 0);
+    }
+}

@@ -1,7 +1,10 @@
 #include "ForestFixture.h"
 
+#include "core/CoordTransform.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace stemlyx;
@@ -217,14 +220,52 @@ TEST(RemovalCharts, ClassesFiltersAndMaxima)
     EXPECT_EQ(ComputeRemovalCharts(f.m, f.keys, o).series(1).back().y(), 1);
 }
 
+namespace {
+
+// A stem's latitude and longitude with its grid position, as the reader sets
+// them (none for a place off the earth).
+void Place(TStemCoord& c, double lat, double lon)
+{
+    c.lat = lat;
+    c.long_ = lon;
+    c.SW99X = c.SW99Y = 0;
+    if (IsGeodetic(lat, lon) && (lat != 0 || lon != 0))
+        GeodeticToGrid(lat, lon, c.SW99X, c.SW99Y, GridSystem::SWEREF99);
+}
+
+} // namespace
+
+TEST(RemovalCharts, JoinedStemsWithoutUsablePositionHaveNoDistance)
+{
+    struct Case {
+        const char* what;
+        double lat0, lon0, lat1, lon1;
+        const char* distance;
+    } cases[] = {
+        {"both placed", 60.0, 15.0, 60.0001, 15.0, "11.1"},
+        {"next at latitude 95", 60.0, 15.0, 95.0, 15.0, ""},
+        {"next without coordinates", 60.0, 15.0, 0.0, 0.0, ""},
+        {"this without coordinates", 0.0, 0.0, 60.0, 15.0, ""},
+        {"next with NaN latitude", 60.0, 15.0, std::nan(""), 15.0, ""},
+    };
+    for (const Case& c : cases) {
+        ForestFixture f;
+        Place(f.m.stem[0].stemCoord, c.lat0, c.lon0);
+        Place(f.m.stem[1].stemCoord, c.lat1, c.lon1);
+        f.m.stem[0].joinHeight = 500;
+        const std::vector<QStringList> rows = JoinedStemRows(f.m, f.keys, f.Options());
+        ASSERT_EQ(rows.size(), 2u) << c.what;
+        EXPECT_EQ(rows[1][4], c.distance) << c.what;
+    }
+}
+
 TEST(RemovalCharts, JoinedStemsTimingLeavesMissingNeighboursEmpty)
 {
     ForestFixture f;
     const char* times[] = {"2020-03-20T10:00:00", "2020-03-20T10:01:00", "2020-03-20T10:01:30"};
     for (int i = 0; i < 3; ++i) {
         f.m.stem[static_cast<size_t>(i)].harvDate = times[i];
-        f.m.stem[static_cast<size_t>(i)].stemCoord.lat = 60.0 + i * 0.0001;
-        f.m.stem[static_cast<size_t>(i)].stemCoord.long_ = 15.0;
+        Place(f.m.stem[static_cast<size_t>(i)].stemCoord, 60.0 + i * 0.0001, 15.0);
     }
     f.m.stem[0].joinHeight = 500;
     f.m.stem[1].joinHeight = 400;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 using namespace stemlyx;
 
@@ -53,6 +55,60 @@ TEST(ChildChartTest, NiceRangeNeverAsksForTheOldStepOverTheNewRange)
         EXPECT_GE(ticks, 4) << lo << ".." << hi;
         EXPECT_LE(ticks, 20) << lo << ".." << hi;
     }
+}
+
+// Every way the program sets a value axis keeps at most kMaxAxisTicks
+// ticks at every step, whatever the data: a damaged log of 50 km or of
+// 2147483647 cm gave the tree-height axis a tick every 5 m up to it.
+TEST(ChildChartTest, EveryAxisRuleKeepsItsTicksBounded)
+{
+    struct Case {
+        const char* how;
+        double lo, hi, step;
+        double wantStep; // 0: any bounded step
+    } cases[] = {
+        {"step", 0, 45, 5, 5},                        // a normal tree-height axis keeps its step
+        {"step", 0, 50000, 5, 2500},                  // 50 km of logs
+        {"step", 0, 21474840, 5, 1e6},                // 2147483647 cm
+        {"step", 0, 1e6, 5, 25000},                   // a height of 1e6 m
+        {"step", 0, 1e300, 5, 0},                     // beyond what can be drawn: clamped
+        {"step", -INFINITY, NAN, 5, 0},               // no finite number
+        {"whole", 0, 3600, 300, 300},                 // the stem-profile axis as it stands
+        {"whole", 0, 4e9, 2, 1e8},
+        {"range", 0, 1e7, 0, 0},                      // a range kept on the last step
+        {"range", 0, INFINITY, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.hi));
+        TChart chart;
+        chart.resize(600, 400);
+        QValueAxis* axis = chart.leftAxis();
+        SetWholeTickAxis(axis, 0, 60, 2);
+        TTickWatch watch(axis);
+        if (std::string(c.how) == "step")
+            SetStepAxis(axis, c.lo, c.hi, c.step, QStringLiteral("%g"));
+        else if (std::string(c.how) == "whole")
+            SetWholeTickAxis(axis, c.lo, c.hi, c.step);
+        else
+            SetAxisRange(axis, c.lo, c.hi);
+        EXPECT_LE(watch.most, kMaxAxisTicks);
+        EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+        EXPECT_TRUE(std::isfinite(axis->min()) && std::isfinite(axis->max()));
+        EXPECT_LT(axis->min(), axis->max());
+        EXPECT_LE(axis->max(), kAxisLimit);
+        EXPECT_LE((axis->max() - axis->min()) / axis->tickInterval(), kMaxAxisTicks);
+        if (c.wantStep > 0)
+            EXPECT_DOUBLE_EQ(axis->tickInterval(), c.wantStep);
+        if (std::isfinite(c.hi) && c.hi <= kAxisLimit && c.hi > c.lo)
+            EXPECT_DOUBLE_EQ(axis->max(), c.hi);
+    }
+    // The step grows by 1, 2 or 5 times a power of ten.
+    EXPECT_DOUBLE_EQ(BoundedTickStep(200, 5), 5);
+    EXPECT_DOUBLE_EQ(BoundedTickStep(201, 5), 10);
+    EXPECT_DOUBLE_EQ(BoundedTickStep(1000, 5), 25);
+    EXPECT_DOUBLE_EQ(BoundedTickStep(1001, 5), 50);
+    EXPECT_DOUBLE_EQ(BoundedTickStep(2000, 5), 50);
+    EXPECT_DOUBLE_EQ(BoundedTickStep(2001, 5), 100);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "widgets/Controls.h"
 
+#include <QFile>
+
 using namespace stemlyx;
 using namespace stemlyx::testing;
 
@@ -87,6 +89,46 @@ TEST_F(WindowMessages, StemsWithoutASpeciesGroupDefinitionGiveOneBoxAndALogLineE
         EXPECT_TRUE(logged.contains(item + QString::number(c.undefined) + QStringLiteral(" (StemKey ") +
                                     QString::number(1000 + c.undefined - 1) + u')'));
         ReleaseHprDocuments();
+    }
+}
+
+// A file the module processed is not completed here: its stems of an
+// undefined species group, in no species column, are still named once.
+TEST_F(WindowMessages, ProcessedFileNamesItsStemsWithoutASpeciesGroupDefinition)
+{
+    for (const char* family : {"3_0", "4_0"}) {
+        for (bool swedish : {false, true}) {
+            SCOPED_TRACE(std::string(family) + (swedish ? " sv" : " en"));
+            messages.clear();
+            SetLanguage(swedish);
+            QFile in(DataFile("xylocalc_results_") + QLatin1String(family) + QStringLiteral(".hpr"));
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(in.readAll());
+            const qsizetype second = text.indexOf(QStringLiteral("<StemKey>1002</StemKey>"));
+            const QString key = QStringLiteral("<SpeciesGroupKey>1</SpeciesGroupKey>");
+            const qsizetype at = text.indexOf(key, second);
+            ASSERT_GT(second, 0);
+            ASSERT_GT(at, second);
+            text.replace(at, key.size(), QStringLiteral("<SpeciesGroupKey>99</SpeciesGroupKey>"));
+            auto form = Open(Write(QStringLiteral("processed_%1.hpr").arg(QLatin1String(family)), text.toStdString()));
+            ASSERT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
+            ASSERT_TRUE(form->machine.Xylocalc);
+            ASSERT_EQ(form->machine.stem.size(), 3u);
+
+            const QString head = swedish ? QString::fromUtf8("1 stammar har en trädslagsgrupp utan definition i filen "
+                                                             "och ingår inte i någon trädslagskolumn:")
+                                         : QStringLiteral("1 stems have a species group without a definition in "
+                                                          "the file and are in no species column:");
+            const QString item = (swedish ? QStringLiteral("Stam") : QStringLiteral("Stem")) +
+                                 QStringLiteral("1 (StemKey 1002)");
+            const QStringList boxes = BoxesWith(head);
+            ASSERT_EQ(boxes.size(), 1) << messages.texts().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(boxes[0], head + QStringLiteral("\r\n") + item);
+            EXPECT_EQ(LinesWith(*form->Memo6, head), 1);
+            EXPECT_EQ(LinesWith(*form->Memo6, item), 1);
+            EXPECT_EQ(LinesWith(*form->Memo6, QStringLiteral("StemKey 1001")), 0);
+            ReleaseHprDocuments();
+        }
     }
 }
 

@@ -304,3 +304,40 @@ TEST_F(OpenMessages, WindowOpenedAfterTheLanguageButtonOpensInTheNewLanguage)
     ASSERT_EQ(AnalysisWindows().size(), 1);
     EXPECT_FALSE(AnalysisWindows()[0]->ChildSwedish);
 }
+
+namespace {
+
+// An aggregate whose files the module processed is not completed: its stems
+// of a species group the files do not define are named once, in the box and
+// in the log, in both schema families.
+TEST_F(OpenMessages, ProcessedAggregateNamesItsStemsWithoutASpeciesGroupDefinition)
+{
+    MainSwedish = false;
+    WriteSwedishSetting(false);
+    for (const char* family : {"3_0", "4_0"}) {
+        SCOPED_TRACE(family);
+        messages.clear();
+        QByteArray bytes =
+            Read(QStringLiteral(STEMLYX_TEST_DATA "/xylocalc_results_") + QLatin1String(family) + QStringLiteral(".hpr"));
+        const qsizetype second = bytes.indexOf("<StemKey>1002</StemKey>");
+        const qsizetype at = bytes.indexOf("<SpeciesGroupKey>1</SpeciesGroupKey>", second);
+        ASSERT_GT(second, 0);
+        ASSERT_GT(at, second);
+        bytes.replace(at, int(sizeof "<SpeciesGroupKey>1</SpeciesGroupKey>") - 1, "<SpeciesGroupKey>99</SpeciesGroupKey>");
+        // The module's files carry its name in theirs.
+        const qsizetype before = AnalysisWindows().size();
+        OpenFileList = {Write(QStringLiteral("aggregate_%1_Xylocalc.hpr").arg(QLatin1String(family)), bytes)};
+        MainWindow().FileOpen2Accept();
+        const QList<TChildForm*> windows = AnalysisWindows();
+        ASSERT_EQ(windows.size(), before + 1);
+        TChildForm* window = windows.back();
+        const QString head = QStringLiteral("1 stems have a species group without a definition in the file and are in "
+                                            "no species column:");
+        EXPECT_EQ(messages.texts().filter(head).size(), 1) << messages.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(window->Memo6->lines().filter(head).size(), 1);
+        EXPECT_EQ(window->Memo6->lines().filter(QStringLiteral("Stem1 (StemKey 1002)")).size(), 1);
+        EXPECT_TRUE(window->Memo6->lines().filter(QStringLiteral("were not completed")).isEmpty());
+    }
+}
+
+} // namespace
