@@ -14,7 +14,10 @@
 // Options:
 //   --actions          time the user actions of the tabs instead (see
 //                      ActionsBench.h; with --aggregate on the aggregate)
-//   --aggregate        also open all files as one aggregate and print
+//   --aggregate        also open all files as one aggregate, through the
+//                      main window's "Choose hpr files for presentation" with
+//                      its boxes (each printed as  message: TEXT, and first
+//                      opening open_ms=T boxes=N  on standard error), and print
 //                      aggregate files=N stems=N felled=N m3sub=X.XXX window_ms=T
 //                      (window_ms: every file loaded and read, completion, the
 //                      delimiting tab with every point selected, and its
