@@ -90,20 +90,19 @@ TGridBox boxOf(const TGridPoint* p, std::size_t n)
     return box;
 }
 
-// Whether a point of a lies within reach of a point of b. Pairs of parts
-// whose boxes decide are not looked into; the larger part is halved along
-// its box's longer side until they do or the parts are small, so points just
-// out of reach are not compared pair by pair. Reorders the points.
-bool withinReach(TGridPoint* a, std::size_t na, TGridPoint* b, std::size_t nb)
+// Whether a point of a lies within reach of a point of b (ba, bb their
+// boxes). Pairs of parts whose boxes decide are not looked into; the part
+// with the wider box is halved along its longer side until they do or the
+// parts are small, so points just out of reach are not compared pair by pair.
+// Reorders the points.
+bool withinReach(TGridPoint* a, std::size_t na, const TGridBox& ba, TGridPoint* b, std::size_t nb,
+                 const TGridBox& bb)
 {
-    if (na == 0 || nb == 0)
-        return false;
-    const TGridBox ba = boxOf(a, na), bb = boxOf(b, nb);
-    if (boxGap(ba, bb) > kStandReach)
+    if (na == 0 || nb == 0 || boxGap(ba, bb) > kStandReach)
         return false;
     if (boxSpan(ba, bb) <= kStandReach)
         return true;
-    if (na * nb <= 64) {
+    if (na * nb <= 256) {
         constexpr double reach2 = kStandReach * kStandReach;
         for (std::size_t i = 0; i < na; ++i)
             for (std::size_t j = 0; j < nb; ++j) {
@@ -113,8 +112,8 @@ bool withinReach(TGridPoint* a, std::size_t na, TGridPoint* b, std::size_t nb)
             }
         return false;
     }
-    // Halve the part with the wider box; a part whose box is a point cannot
-    // be halved (its box decides against any other point).
+    // A part whose box is a point cannot be halved; its box decides against
+    // any other point.
     const double wa = std::max(ba.maxX - ba.minX, ba.maxY - ba.minY);
     const double wb = std::max(bb.maxX - bb.minX, bb.maxY - bb.minY);
     const bool splitA = wa >= wb;
@@ -126,9 +125,10 @@ bool withinReach(TGridPoint* a, std::size_t na, TGridPoint* b, std::size_t nb)
     std::nth_element(p, p + half, p + np, [alongX](const TGridPoint& u, const TGridPoint& v) {
         return alongX ? u.x < v.x : u.y < v.y;
     });
+    const TGridBox low = boxOf(p, half), high = boxOf(p + half, np - half);
     if (splitA)
-        return withinReach(a, half, b, nb) || withinReach(a + half, na - half, b, nb);
-    return withinReach(a, na, b, half) || withinReach(a, na, b + half, nb - half);
+        return withinReach(a, half, low, b, nb, bb) || withinReach(a + half, na - half, high, b, nb, bb);
+    return withinReach(a, na, ba, b, half, low) || withinReach(a, na, ba, b + half, nb - half, high);
 }
 
 // Latitude and longitude as read but no grid position: the projection failed.
@@ -255,7 +255,7 @@ TStandSplit SplitStand(const std::vector<TGridPoint>& points)
             a.push_back(points[std::size_t(members[std::size_t(i)])]);
         for (int j = start[ib]; j < start[ib + 1]; ++j)
             b.push_back(points[std::size_t(members[std::size_t(j)])]);
-        if (withinReach(a.data(), a.size(), b.data(), b.size()))
+        if (withinReach(a.data(), a.size(), boxes[ia], b.data(), b.size(), boxes[ib]))
             groups.join(first(ia), first(ib));
     }
 

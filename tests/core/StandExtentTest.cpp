@@ -264,9 +264,9 @@ TEST(StandExtentTest, PointsJustOutOfReachCostTheirOwnTime)
         return p;
     };
     for (const auto& [what, make] : {std::pair{"two lines", +lines}, std::pair{"two clusters", +clusters}}) {
-        double perPoint[2] = {0, 0};
-        const int sizes[2] = {10000, 100000};
-        for (int k = 0; k < 2; ++k) {
+        double perPoint[4] = {0, 0, 0, 0};
+        const int sizes[4] = {10000, 20000, 50000, 100000};
+        for (int k = 0; k < 4; ++k) {
             const std::vector<TGridPoint> near = make(sizes[k], 1999.0), apart = make(sizes[k], 2001.0);
             const TStandSplit joined = SplitStand(near);
             EXPECT_TRUE(joined.apart.empty()) << what;
@@ -278,6 +278,8 @@ TEST(StandExtentTest, PointsJustOutOfReachCostTheirOwnTime)
                 perPoint[k] = std::min(perPoint[k], std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                                                                   start).count() / sizes[k]);
             }
+            ::testing::Test::RecordProperty(std::string(what) + " " + std::to_string(sizes[k]) + " ms",
+                                            std::to_string(perPoint[k] * sizes[k] * 1000));
             ASSERT_EQ(split.apart.size(), 1u) << what;
             EXPECT_EQ(split.apart[0].points.size(), std::size_t(sizes[k] / 2)) << what;
             EXPECT_FALSE(split.apart[0].far) << what;
@@ -285,7 +287,7 @@ TEST(StandExtentTest, PointsJustOutOfReachCostTheirOwnTime)
             EXPECT_GT(split.apart[0].distance, 1500) << what;
         }
         // Quadratic work would be ten times the time per point.
-        EXPECT_LT(perPoint[1], perPoint[0] * 4 + 1e-6) << what << ": " << perPoint[0] * 1e9 << " ns, "
-                                                      << perPoint[1] * 1e9 << " ns a point";
+        EXPECT_LT(perPoint[3], perPoint[0] * 4 + 1e-6) << what << ": " << perPoint[0] * 1e9 << " ns, "
+                                                      << perPoint[3] * 1e9 << " ns a point";
     }
 }
