@@ -14,7 +14,10 @@
 // Options:
 //   --actions          time the user actions of the tabs instead (see
 //                      ActionsBench.h; with --aggregate on the aggregate)
-//   --aggregate        also open all files as one aggregate and print
+//   --aggregate        also open all files as one aggregate, through the
+//                      main window's "Choose hpr files for presentation" with
+//                      its boxes (each printed as  message: TEXT, and first
+//                      opening open_ms=T boxes=N  on standard error), and print
 //                      aggregate files=N stems=N felled=N m3sub=X.XXX window_ms=T
 //                      (window_ms: every file loaded and read, completion, the
 //                      delimiting tab with every point selected, and its
@@ -83,12 +86,14 @@
 #include "core/HprVersion.h"
 #include "core/MachineJson.h"
 #include "core/StemlyxChild.h"
+#include "frame/StemlyxMain.h"
 
 #include "common/Numbers.h"
 #include "widgets/AppState.h"
 #include "widgets/Controls.h"
 #include "widgets/Messages.h"
 #include "widgets/RecordingFakes.h"
+#include "widgets/UserSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,6 +103,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QTemporaryDir>
 
 #include <pugixml.hpp>
 
@@ -300,24 +306,31 @@ void OpenOne(const QString& path, TOptions& opt, TRecordingMessages& messages, b
     }
 }
 
+// --aggregate: the files opened as the main window's "Choose hpr files for
+// presentation" opens them, with the same boxes.
 void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
 {
-    TAggregateWindow w = BeginAggregate(opt.files);
+    // The main window keeps its settings away from the user's.
+    QTemporaryDir settings;
+    SetUserSettingsFolder(settings.path());
+    TMainForm main;
+    OpenFileList = opt.files;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < w.files.size(); ++i) {
-        const QString why = ReadAggregateFile(w, i);
-        if (!why.isEmpty())
-            PrintError(FileNamePart(w.files[i]), why);
-        ReportMessages(messages);
-    }
-    if (!w.form) {
-        AggregateReading = false;
+    main.FileOpen2Accept();
+    std::cerr << "opening open_ms=" << timer.elapsed() << " boxes=" << messages.entries.size() << "\n";
+    ReportMessages(messages);
+    TChildForm* form = nullptr;
+    for (QWidget* w : main.ChildForms())
+        if (auto* child = qobject_cast<TChildForm*>(w))
+            form = child;
+    if (!form) {
         Print(QStringLiteral("aggregate files=0 stems=0 felled=0 m3sub=0.000 window_ms=%1").arg(timer.elapsed()));
         return;
     }
-    FinishAggregateReading(w);
-    TChildForm* form = w.form.get();
+    struct {
+        qsizetype accepted;
+    } w{form->aggrSourceFiles.size()};
     // The delimiting tab with every point selected, confirmed: the full
     // refresh runs over the confirmed selection.
     try {

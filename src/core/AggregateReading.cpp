@@ -1,6 +1,7 @@
 // Feeding a further file into an aggregated window, and the local completion
 // of the aggregate.
 #include "common/Numbers.h"
+#include "core/AggregateMessages.h"
 #include "core/HprDocuments.h"
 #include "core/ReaderShared.h"
 #include "core/SimpleXylocalc.h"
@@ -34,15 +35,10 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
 
     int distance = 0;
     if (!CheckMergeDistance(distance)) {
-        Messages().showMessage(U("För stort avstånd mellan stammar i filer som ska slås samman.") +
-                               QStringLiteral("\r\nFilen ") + name + U(" läses inte in."));
-        if (distance <= 500000)
-            Memo9->addLine(name + QStringLiteral("(") + QString::number(count) + U(" stammar, avstånd:") +
-                           QString::number(distance) + QStringLiteral(" m)"));
-        else
-            Memo9->addLine(name + QStringLiteral("(") + QString::number(count) +
-                           U(" stammar, troligen 0-värden på koordinater"));
         reading::UndoFrameBookkeeping(*this, fileNo);
+        ReportFarFile(*this, name, count, distance,
+                      U("För stort avstånd mellan stammar i filer som ska slås samman.") +
+                          QStringLiteral("\r\nFilen ") + name + U(" läses inte in."));
         return;
     }
 
@@ -77,14 +73,8 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
     else if (!firstFileXylocalc && processed)
         reported = CurrentFileText.left(CurrentFileText.indexOf(u',') < 0 ? CurrentFileText.size()
                                                                           : CurrentFileText.indexOf(u','));
-    if (!reported.isNull()) {
-        const QString text = SelLang(U("Filen ") + reported + U(" är inte bearbetad med beräkningsmodulen.") +
-                                         QStringLiteral("\r\n") +
-                                         U("Redovisningen blir felaktig om inte samtliga filer är bearbetade."),
-                                     U("File ") + reported + U(" not processed."));
-        Messages().showMessage(text);
-        lines << text;
-    }
+    if (!reported.isNull())
+        lines << ReportNotProcessed(*this, reported);
     if (!lines.isEmpty())
         Memo6->addLines(lines);
 }
@@ -93,6 +83,7 @@ void TChildForm::AcceptAggregateFile(int fileNo)
 {
     aggrSourceFiles << OpenFileList.value(fileNo);
     aggrStemTotal = StemTotal;
+    aggrStand.take(aggrMachine);
     // The header shown is that of the last file taken: a later file that is
     // refused must not put its own under these names.
     TakeFileInfo();

@@ -25,10 +25,24 @@ constexpr double kMthInterpolationLimit = 50.0;
 
 void TChildForm::FindMapStand(TMachine& m)
 {
-    const std::vector<TFarPosition> far = FindStand(m);
+    std::vector<TFarGroup> groups;
+    const std::vector<TFarPosition> far = FindStand(m, &groups);
     QStringList lines;
+    // A stem left out alone is named by its own line; every other group
+    // apart from the stand by one line for the group.
+    QSet<std::int64_t> inGroupLine;
+    for (const TFarGroup& g : groups) {
+        if (g.leftOut && g.stemKeys.size() == 1)
+            continue;
+        for (const std::int64_t key : g.stemKeys)
+            inGroupLine.insert(key);
+        if (!farStemsLogged.contains(g.stemKeys.front())) {
+            farStemsLogged.insert(g.stemKeys.front());
+            lines << FarGroupText(g, ChildSwedish);
+        }
+    }
     for (const TFarPosition& f : far)
-        if (!farStemsLogged.contains(f.stemKey)) {
+        if (!inGroupLine.contains(f.stemKey) && !farStemsLogged.contains(f.stemKey)) {
             farStemsLogged.insert(f.stemKey);
             lines << FarPositionText(f, ChildSwedish);
         }

@@ -32,6 +32,7 @@ bool TChildForm::CheckMergeDistance(int& maxDist)
 {
     bool result = true;
     maxDist = 0;
+    aggrStand.file = TGridBox();
     if (aggrMachine.maxX <= 0)
         return result;
 
@@ -68,8 +69,9 @@ bool TChildForm::CheckMergeDistance(int& maxDist)
         points.push_back(p);
     }
 
-    const TGridBox file = StandBox(points);
-    const TGridBox aggregate = StandBoxOf(aggrMachine);
+    const TGridBox file = aggrStand.file = StandBox(points);
+    // The aggregate's stand is kept from file to file.
+    const TGridBox aggregate = aggrStand.of(aggrMachine);
     if (!file.set || !aggregate.set)
         return result;
     const double dX = gap(file.minX, file.maxX, aggregate.minX, aggregate.maxX);

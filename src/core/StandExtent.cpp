@@ -4,8 +4,10 @@
 #include "core/ReaderShared.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace stemlyx {
 
@@ -72,6 +74,63 @@ double boxGap(const TGridBox& a, const TGridBox& b)
     return std::hypot(dx, dy);
 }
 
+// The largest distance between a point of box a and one of box b.
+double boxSpan(const TGridBox& a, const TGridBox& b)
+{
+    const double dx = std::max(a.maxX - b.minX, b.maxX - a.minX);
+    const double dy = std::max(a.maxY - b.minY, b.maxY - a.minY);
+    return std::hypot(dx, dy);
+}
+
+TGridBox boxOf(const TGridPoint* p, std::size_t n)
+{
+    TGridBox box;
+    for (std::size_t i = 0; i < n; ++i)
+        box.widen(p[i]);
+    return box;
+}
+
+// Whether a point of a lies within reach of a point of b (ba, bb their
+// boxes). Pairs of parts whose boxes decide are not looked into; the part
+// with the wider box is halved along its longer side until they do or the
+// parts are small, so points just out of reach are not compared pair by pair.
+// Reorders the points.
+bool withinReach(TGridPoint* a, std::size_t na, const TGridBox& ba, TGridPoint* b, std::size_t nb,
+                 const TGridBox& bb)
+{
+    if (na == 0 || nb == 0 || boxGap(ba, bb) > kStandReach)
+        return false;
+    if (boxSpan(ba, bb) <= kStandReach)
+        return true;
+    if (na * nb <= 256) {
+        constexpr double reach2 = kStandReach * kStandReach;
+        for (std::size_t i = 0; i < na; ++i)
+            for (std::size_t j = 0; j < nb; ++j) {
+                const double dx = a[i].x - b[j].x, dy = a[i].y - b[j].y;
+                if (dx * dx + dy * dy <= reach2)
+                    return true;
+            }
+        return false;
+    }
+    // A part whose box is a point cannot be halved; its box decides against
+    // any other point.
+    const double wa = std::max(ba.maxX - ba.minX, ba.maxY - ba.minY);
+    const double wb = std::max(bb.maxX - bb.minX, bb.maxY - bb.minY);
+    const bool splitA = wa >= wb;
+    TGridPoint* p = splitA ? a : b;
+    const std::size_t np = splitA ? na : nb;
+    const TGridBox& bp = splitA ? ba : bb;
+    const bool alongX = bp.maxX - bp.minX >= bp.maxY - bp.minY;
+    const std::size_t half = np / 2;
+    std::nth_element(p, p + half, p + np, [alongX](const TGridPoint& u, const TGridPoint& v) {
+        return alongX ? u.x < v.x : u.y < v.y;
+    });
+    const TGridBox low = boxOf(p, half), high = boxOf(p + half, np - half);
+    if (splitA)
+        return withinReach(a, half, low, b, nb, bb) || withinReach(a + half, na - half, high, b, nb, bb);
+    return withinReach(a, na, ba, b, half, low) || withinReach(a, na, ba, b + half, nb - half, high);
+}
+
 // Latitude and longitude as read but no grid position: the projection failed.
 bool unprojected(const TStemCoord& c) { return !HasGridPosition(c) && (c.lat != 0 || c.long_ != 0); }
 
@@ -119,12 +178,13 @@ void TGridBox::widen(const TGridPoint& p)
     maxY = std::max(maxY, p.y);
 }
 
-std::vector<char> FarFromStand(const std::vector<TGridPoint>& points)
+TStandSplit SplitStand(const std::vector<TGridPoint>& points)
 {
     const std::size_t n = points.size();
-    std::vector<char> far(n, 0);
+    TStandSplit split;
+    split.far.assign(n, 0);
     if (n < 2)
-        return far;
+        return split;
 
     // The points of each occupied cell, one after the other.
     QHash<TCellKey, int> cellIndex;
@@ -182,39 +242,59 @@ std::vector<char> FarFromStand(const std::vector<TGridPoint>& points)
                 else
                     apart.emplace_back(int(c), *it);
             }
-    constexpr double reach2 = kStandReach * kStandReach;
-    for (const auto& [a, b] : apart) {
-        const std::size_t ca = std::size_t(a), cb = std::size_t(b);
-        if (groups.find(first(ca)) == groups.find(first(cb)) || boxGap(boxes[ca], boxes[cb]) > kStandReach)
+    // Two cells whose boxes are neither all within reach nor all beyond it
+    // are decided by a bounded search over their points.
+    std::vector<TGridPoint> a, b;
+    for (const auto& [ca, cb] : apart) {
+        const std::size_t ia = std::size_t(ca), ib = std::size_t(cb);
+        if (groups.find(first(ia)) == groups.find(first(ib)) || boxGap(boxes[ia], boxes[ib]) > kStandReach)
             continue;
-        bool joined = false;
-        for (int i = start[ca]; i < start[ca + 1] && !joined; ++i) {
-            const TGridPoint& p = points[std::size_t(members[std::size_t(i)])];
-            if (toBox(p, boxes[cb]) > kStandReach)
-                continue;
-            for (int j = start[cb]; j < start[cb + 1]; ++j) {
-                const TGridPoint& q = points[std::size_t(members[std::size_t(j)])];
-                const double dx = p.x - q.x, dy = p.y - q.y;
-                if (dx * dx + dy * dy <= reach2) {
-                    groups.join(first(ca), first(cb));
-                    joined = true;
-                    break;
-                }
-            }
-        }
+        a.clear();
+        b.clear();
+        for (int i = start[ia]; i < start[ia + 1]; ++i)
+            a.push_back(points[std::size_t(members[std::size_t(i)])]);
+        for (int j = start[ib]; j < start[ib + 1]; ++j)
+            b.push_back(points[std::size_t(members[std::size_t(j)])]);
+        if (withinReach(a.data(), a.size(), boxes[ia], b.data(), b.size(), boxes[ib]))
+            groups.join(first(ia), first(ib));
     }
 
-    // Stems per group, and the rule.
+    // Stems per group; the stand is the first of the largest.
     std::vector<int> root(n), stems(n, 0);
     for (std::size_t i = 0; i < n; ++i)
         ++stems[std::size_t(root[i] = groups.find(int(i)))];
-    const int largest = *std::max_element(stems.begin(), stems.end());
+    int stand = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (stems[std::size_t(root[i])] > stems[std::size_t(stand)])
+            stand = root[i];
+    TGridBox standBox;
+    std::vector<int> groupOf(n, -1); // index into apart, by root
     for (std::size_t i = 0; i < n; ++i) {
-        const int k = stems[std::size_t(root[i])];
-        far[i] = k < largest && (k == 1 || std::int64_t(k) * 100 < std::int64_t(n)) && k <= kMaxFarGroup;
+        const int r = root[i];
+        if (r == stand) {
+            standBox.widen(points[i]);
+            continue;
+        }
+        if (groupOf[std::size_t(r)] < 0) {
+            groupOf[std::size_t(r)] = int(split.apart.size());
+            split.apart.emplace_back();
+            split.apart.back().distance = std::numeric_limits<double>::max();
+        }
+        split.apart[std::size_t(groupOf[std::size_t(r)])].points.push_back(int(i));
     }
-    return far;
+    const std::int64_t largest = stems[std::size_t(stand)];
+    for (TApartGroup& g : split.apart) {
+        const std::int64_t k = std::int64_t(g.points.size());
+        g.far = k < largest && k <= kMaxFarGroup && (k == 1 || k * 100 <= std::int64_t(n) * kMaxFarShare);
+        for (const int i : g.points) {
+            g.distance = std::min(g.distance, toBox(points[std::size_t(i)], standBox));
+            split.far[std::size_t(i)] = g.far;
+        }
+    }
+    return split;
 }
+
+std::vector<char> FarFromStand(const std::vector<TGridPoint>& points) { return SplitStand(points).far; }
 
 TGridBox StandBox(const std::vector<TGridPoint>& points)
 {
@@ -256,7 +336,7 @@ bool NoUsablePosition(const TMachine& m)
     return recorded;
 }
 
-std::vector<TFarPosition> FindStand(TMachine& m)
+std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
 {
     std::vector<TFarPosition> far;
     const std::size_t n = m.stemNumArr.size();
@@ -273,7 +353,19 @@ std::vector<TFarPosition> FindStand(TMachine& m)
         points.push_back({s->stemCoord.SW99X, s->stemCoord.SW99Y});
         orderOf.push_back(i);
     }
-    const std::vector<char> farPoint = FarFromStand(points);
+    const TStandSplit split = SplitStand(points);
+    const std::vector<char>& farPoint = split.far;
+    if (groups) {
+        groups->clear();
+        for (const TApartGroup& g : split.apart) {
+            TFarGroup fg;
+            fg.distance = g.distance;
+            fg.leftOut = g.far;
+            for (const int k : g.points)
+                fg.stemKeys.push_back(StemOfEntry(m, m.stemNumArr[orderOf[std::size_t(k)]])->stemKey);
+            groups->push_back(std::move(fg));
+        }
+    }
     std::vector<char> farPos(n, 0);
     bool anyFar = false;
     for (std::size_t k = 0; k < points.size(); ++k)
@@ -324,6 +416,36 @@ std::vector<TFarPosition> FindStand(TMachine& m)
     return far;
 }
 
+TAggregateStand::TSeen TAggregateStand::seen(const TMachine& m)
+{
+    return {m.stem.size(), m.felledStem.size(), m.minX, m.maxX, m.minY, m.maxY};
+}
+
+const TGridBox& TAggregateStand::of(const TMachine& m)
+{
+    if (!known_ || !(seen_ == seen(m))) {
+        box = StandBoxOf(m);
+        known_ = true;
+        seen_ = seen(m);
+    }
+    checked_ = true;
+    return box;
+}
+
+void TAggregateStand::take(const TMachine& m)
+{
+    // Only a file checked against the stand as it was widens it.
+    if (known_ && checked_) {
+        if (file.set) {
+            box.widen({file.minX, file.minY});
+            box.widen({file.maxX, file.maxY});
+        }
+        seen_ = seen(m);
+    }
+    checked_ = false;
+    file = TGridBox();
+}
+
 TMachine::TStand MapBounds(const TMachine& m) { return m.stand.set ? m.stand : recorded(m); }
 
 QString FarPositionText(const TFarPosition& f, bool swedish)
@@ -348,6 +470,32 @@ QString FarPositionText(const TFarPosition& f, bool swedish)
     if (f.impossible)
         return text.arg(FloatToStr(f.lat), FloatToStr(f.lon));
     return text.arg(FloatToStr(Round(f.distance / 100) / 10.0));
+}
+
+QString FarGroupText(const TFarGroup& g, bool swedish)
+{
+    QStringList keys;
+    for (std::size_t i = 0; i < g.stemKeys.size() && i < std::size_t(kMaxFarGroup); ++i)
+        keys << QString::number(g.stemKeys[i]);
+    QString list = keys.join(QStringLiteral(", "));
+    if (g.stemKeys.size() > std::size_t(kMaxFarGroup))
+        list += (swedish ? QStringLiteral(" och %1 till") : QStringLiteral(" and %1 more"))
+                    .arg(g.stemKeys.size() - std::size_t(kMaxFarGroup));
+    const QString km = FloatToStr(Round(g.distance / 100) / 10.0);
+    const bool one = g.stemKeys.size() == 1;
+    const QString count = QString::number(g.stemKeys.size());
+    QString text;
+    if (swedish)
+        text = (one ? QStringLiteral("1 stam (StemKey %2) ligger %3 km från beståndet; ")
+                    : QStringLiteral("%1 stammar (StemKey %2) ligger %3 km från beståndet; ")) +
+               (g.leftOut ? (one ? QStringLiteral("den visas inte på kartorna.") : QStringLiteral("de visas inte på kartorna."))
+                          : QStringLiteral("gruppen är för stor för att lämnas utanför och visas på kartorna."));
+    else
+        text = (one ? QStringLiteral("1 stem (StemKey %2) lies %3 km from the stand; ")
+                    : QStringLiteral("%1 stems (StemKey %2) lie %3 km from the stand; ")) +
+               (g.leftOut ? QStringLiteral("left out of the maps.")
+                          : QStringLiteral("the group is too large to leave out and is shown on the maps."));
+    return one ? text.arg(list, km) : text.arg(count, list, km);
 }
 
 QString NoUsablePositionText(bool swedish)

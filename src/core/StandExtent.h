@@ -13,10 +13,12 @@ namespace stemlyx {
 // one group, and so do all positions linked by such steps: two groups lie
 // more than this apart, wherever the positions lie against any grid.
 inline constexpr double kStandReach = 2000;
-// A group is far from the stand when it is not the largest, is one stem
-// alone or holds fewer than 1 % of the positioned stems, and holds at most
-// this many: a part of a harvest with more stems is always kept.
+// A group apart from the stand (the largest group) is far, left out of it,
+// when it holds at most this many stems and at most kMaxFarShare per cent of
+// the positioned stems (a single stem always): a part of a harvest with more
+// stems is kept.
 inline constexpr int kMaxFarGroup = 10;
+inline constexpr int kMaxFarShare = 5;
 
 struct TFarPosition {
     int order = 0;             // index into stemNumArr
@@ -39,8 +41,24 @@ struct TGridBox {
     void widen(const TGridPoint& p);
 };
 
-// Whether each point lies far from the stand, by the rule above. Linear in
-// points, however far apart they lie.
+// A group of points beyond reach of the stand.
+struct TApartGroup {
+    std::vector<int> points;  // indices of its points, ascending
+    double distance = 0;      // metres from the stand's box
+    bool far = false;         // left out of the stand
+};
+
+// The points split into the stand and the groups apart from it.
+struct TStandSplit {
+    std::vector<char> far;            // per point: left out of the stand
+    std::vector<TApartGroup> apart;   // every group but the stand, by first point
+};
+
+// The groups of the points, by the rule above. Linear in points, however far
+// apart or however near the reach they lie.
+TStandSplit SplitStand(const std::vector<TGridPoint>& points);
+
+// Whether each point lies far from the stand (SplitStand's `far`).
 std::vector<char> FarFromStand(const std::vector<TGridPoint>& points);
 
 // The box of the points that are not far from the stand.
@@ -54,13 +72,45 @@ TGridBox StandBoxOf(const TMachine& m);
 // none has a grid position: the log says so once.
 bool NoUsablePosition(const TMachine& m);
 
+// A group of the felling order's positions apart from the stand.
+struct TFarGroup {
+    std::vector<std::int64_t> stemKeys;  // in felling order
+    double distance = 0;                 // metres from the stand's box
+    bool leftOut = false;
+};
+
 // Finds the far positions and sets m.stand from the rest; with none far the
-// stand is the recorded extent. Linear in stems.
-std::vector<TFarPosition> FindStand(TMachine& m);
+// stand is the recorded extent. Every group apart from the stand, left out
+// or kept, goes to `groups` when given. Linear in stems.
+std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups = nullptr);
+
+// The stand of an aggregate kept from file to file: found over its stems
+// when they changed otherwise, widened by each further file's own stand.
+struct TAggregateStand {
+    TGridBox box;
+    TGridBox file;  // the stand of the file last checked
+    // The stand of m.
+    const TGridBox& of(const TMachine& m);
+    // The checked file was taken into m.
+    void take(const TMachine& m);
+
+private:
+    struct TSeen {
+        std::size_t stems = 0, felled = 0;
+        int minX = 0, maxX = 0, minY = 0, maxY = 0;
+        bool operator==(const TSeen&) const = default;
+    };
+    static TSeen seen(const TMachine& m);
+    bool known_ = false, checked_ = false;
+    TSeen seen_;
+};
 
 // The extent the maps use: the stand once found, else the recorded extent.
 TMachine::TStand MapBounds(const TMachine& m);
 
+// The log line naming one group apart from the stand: its stems (the first
+// kMaxFarGroup keys), its distance and whether it was left out.
+QString FarGroupText(const TFarGroup& g, bool swedish);
 // The log line naming one far position.
 QString FarPositionText(const TFarPosition& f, bool swedish);
 // The log line of a window none of whose recorded positions is usable.

@@ -69,8 +69,12 @@ void TStemReaderBase::Run(int first, int last)
     // Room for every stem of the range that exists; an index beyond the list
     // fails before anything is written for it.
     const int n = std::max(0, std::min(last, count - 1) - std::max(first, 0) + 1);
-    // The records are added as the stems are read.
-    target_.stem.reserve(static_cast<size_t>(P + n));
+    // The records are added as the stems are read; the list grows by at
+    // least half of itself, so that the files of an aggregate copy each
+    // earlier stem a bounded number of times.
+    const size_t room = static_cast<size_t>(P + n);
+    if (target_.stem.capacity() < room)
+        target_.stem.reserve(std::max(room, target_.stem.capacity() + target_.stem.capacity() / 2));
     target_.stemNumArr.resize(static_cast<size_t>(P + F + n));
     firstProcessed_ = P;
     processed_ = P - 1;

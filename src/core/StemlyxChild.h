@@ -8,6 +8,7 @@
 // every member is public so that each area reaches the state and the
 // controls it works on.
 #include "analyses/Delimiting.h"
+#include "core/StandExtent.h"
 #include "core/TypeDefs.h"
 #include "hprmodel/XmlNode.h"
 #include "widgets/MdiChild.h"
@@ -184,6 +185,8 @@ public:
     // was taken).
     QStringList aggrSourceFiles;
     std::int32_t aggrStemTotal = 0;
+    // The stand of the files taken, for the merge-distance check.
+    TAggregateStand aggrStand;
     // Records a file the aggregate has taken and takes its file information.
     void AcceptAggregateFile(int fileNo);
 

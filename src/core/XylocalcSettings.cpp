@@ -4,6 +4,7 @@
 #include "core/HprDocuments.h"
 #include "core/ReaderShared.h"
 #include "hprmodel/XmlCollection.h"
+#include "widgets/AppState.h"
 #include "widgets/Controls.h"
 
 #include <QHash>
@@ -279,9 +280,13 @@ void TChildForm::ReadXylocalcSettings()
     }
 
     if (!machine.Xylocalc && Memo6) {
-        Memo6->addLine(QString());
-        Memo6->addLine(SelLang(QStringLiteral("Filen/filerna är inte bearbetad(e) av Xylocalc."),
-                               QStringLiteral("Files not processed with Xylocalc")));
+        const QString line = SelLang(QStringLiteral("Filen/filerna är inte bearbetad(e) av Xylocalc."),
+                                     QStringLiteral("Files not processed with Xylocalc"));
+        // An aggregate's files tell it once.
+        if (!AggregateReading || !Memo6->lines().contains(line)) {
+            Memo6->addLine(QString());
+            Memo6->addLine(line);
+        }
     }
     DisableMissingResultOptions();
 }

@@ -2,7 +2,9 @@
 // the file table, or for delimiting only).
 #include "frame/StemlyxMain.h"
 
+#include "core/AggregateMessages.h"
 #include "core/HprDocuments.h"
+#include "core/OpeningBox.h"
 #include "frame/HprLoading.h"
 #include "frame/SplashScreen.h"
 #include "core/SimpleXylocalc.h"
@@ -196,6 +198,8 @@ void TMainForm::openAggregated(bool delimitOnly)
         }
     } end{this};
     TOpenMessages openMessages(*this);
+    // The readers' per-file messages: one box a kind, after the last file.
+    TOpeningBox openingBox;
     const QString busyText = SelLang(QStringLiteral("Läser in filer"), QStringLiteral("Reading files"));
     showBusy(busyText);
 
@@ -324,8 +328,8 @@ void TMainForm::openAggregated(bool delimitOnly)
                          QStringLiteral("\r\n") + FirstItemsText(refused, QStringLiteral("\r\n"), MainSwedish));
     }
 
-    if (!ErrorStr.isEmpty())
-        Messages().showMessage(QStringLiteral("Filer utan stammar läses inte in:") + ErrorStr);
+    ReportFilesWithoutStems(ErrorStr, window, MainSwedish);
+    openingBox.show();
 
     ProgressBar1->hide();
     if (accepted) {

@@ -1,6 +1,7 @@
 // A further schema 4.0 file of an aggregated window.
 #include "reading40/Reading40.h"
 
+#include "core/AggregateMessages.h"
 #include "core/HprDocuments.h"
 #include "core/ReaderShared.h"
 #include "core/StemlyxChild.h"
@@ -49,20 +50,12 @@ void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
 
     int distance = 0;
     if (!f.CheckMergeDistance(distance)) {
-        Messages().showMessage(
-            f.SelLang(U("För stort avstånd mellan stammar i filer som ska slås samman.") + QStringLiteral("\r\nFilen ") +
-                          name + U(" läses inte in."),
-                      QStringLiteral("Too large distance between stems to merge files.\r\nFile ") + name +
-                          QStringLiteral(" not parsed.")));
-        if (f.Memo9) {
-            if (distance <= 500000)
-                f.Memo9->addLine(name + QStringLiteral("(") + QString::number(count) + U(" stammar, avstånd:") +
-                                 QString::number(distance) + QStringLiteral(" m)"));
-            else
-                f.Memo9->addLine(name + QStringLiteral("(") + QString::number(count) +
-                                 U(" stammar, troligen 0-värden på koordinater"));
-        }
         reading::UndoFrameBookkeeping(f, fileNo);
+        ReportFarFile(f, name, count, distance,
+                      f.SelLang(U("För stort avstånd mellan stammar i filer som ska slås samman.") +
+                                    QStringLiteral("\r\nFilen ") + name + U(" läses inte in."),
+                                QStringLiteral("Too large distance between stems to merge files.\r\nFile ") + name +
+                                    QStringLiteral(" not parsed.")));
         return;
     }
 
@@ -98,14 +91,8 @@ void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
         const qsizetype comma = CurrentFileText.indexOf(u',');
         reported = comma < 0 ? QString() : CurrentFileText.left(comma);
     }
-    if (!reported.isEmpty()) {
-        const QString text = f.SelLang(U("Filen ") + reported + U(" är inte bearbetad med beräkningsmodulen.") +
-                                           QStringLiteral("\r\n") +
-                                           U("Redovisningen blir felaktig om inte samtliga filer är bearbetade."),
-                                       U("File ") + reported + U(" not processed."));
-        Messages().showMessage(text);
-        lines << text;
-    }
+    if (!reported.isEmpty())
+        lines << ReportNotProcessed(f, reported);
     if (f.Memo6 && !lines.isEmpty())
         f.Memo6->addLines(lines);
 }

@@ -218,3 +218,79 @@ TEST_F(GlitchedStand, AStemMovedAFewKilometresIsDroppedByItsDistance)
             EXPECT_EQ(moved.area, without.area) << what;
         }
 }
+
+// A glitch that lasts a few stems: k consecutive stems of the 141-stem
+// sample moved 3 km north together. Up to 5 % of the positioned stems they
+// are left out of the maps and the area as a single glitched stem is; more
+// are kept as a part of the harvest. The log names the group once either way.
+TEST_F(GlitchedStand, AFewStemsMovedTogetherAreLeftOutUpToFivePercent)
+{
+    QFile in(DataFile("HPR_V0306_SampleB_021015_20241119.hpr"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString sample = QString::fromUtf8(in.readAll());
+    // The sample with stems from..from+k-1 moved `north` degrees, or left out.
+    auto edited = [&](int from, int k, double north, const QString& name) {
+        QString out;
+        qsizetype pos = 0;
+        int index = 0;
+        for (qsizetype a; (a = sample.indexOf(QStringLiteral("<Stem>"), pos)) >= 0; ++index) {
+            const qsizetype b = sample.indexOf(QStringLiteral("</Stem>"), a) + 7;
+            out += sample.mid(pos, a - pos);
+            QString stem = sample.mid(a, b - a);
+            if (index >= from && index < from + k) {
+                if (north == 0)
+                    stem.clear();
+                static const QRegularExpression lat(QStringLiteral("(<Latitude[^>]*>)([^<]*)"));
+                QString moved;
+                qsizetype at = 0;
+                for (auto it = lat.globalMatch(stem); it.hasNext();) {
+                    const auto m = it.next();
+                    moved += stem.mid(at, m.capturedStart() - at) + m.captured(1) +
+                             QString::number(m.captured(2).toDouble() + north, 'f', 7);
+                    at = m.capturedEnd();
+                }
+                stem = moved + stem.mid(at);
+            }
+            out += stem;
+            pos = b;
+        }
+        out += sample.mid(pos);
+        return Write(name, out.toStdString());
+    };
+    const double threeKm = 3000.0 / 111400;
+    for (const int k : {1, 2, 3, 5, 7, 8}) {
+        SCOPED_TRACE(k);
+        const TMaps without = Maps(edited(60, k, 0, QStringLiteral("without.hpr")));
+        const QString path = edited(60, k, threeKm, QStringLiteral("moved.hpr"));
+        const TMaps moved = Maps(path);
+        auto f = Open(path);
+        int positioned = 0;
+        for (const int entry : f->machine.stemNumArr)
+            positioned += HasGridPosition(StemOfEntry(f->machine, entry)->stemCoord);
+        ASSERT_GE(positioned, 141);
+        const bool leftOut = k * 100 <= positioned * kMaxFarShare;
+        EXPECT_EQ(leftOut, k <= 7);
+        const QStringList lines = f->Memo6->lines().filter(QStringLiteral("km från beståndet"));
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        if (k > 1) {
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("%1 stammar (StemKey ").arg(k))) << lines[0].toStdString();
+            EXPECT_EQ(lines[0].contains(QStringLiteral("visas inte på kartorna")), leftOut) << lines[0].toStdString();
+        }
+        EXPECT_TRUE(lines[0].contains(QRegularExpression(QStringLiteral(" (2\\.[89]|3(\\.[0-9])?) km ")))) << lines[0].toStdString();
+        // A second refresh names the group no more.
+        f->RefreshAll();
+        EXPECT_EQ(f->Memo6->lines().filter(QStringLiteral("km från beståndet")).size(), 1);
+        if (!leftOut) {
+            EXPECT_NE(moved.areal, without.areal);
+            continue;
+        }
+        EXPECT_EQ(moved.areal, without.areal);
+        EXPECT_EQ(moved.trsl, without.trsl);
+        EXPECT_EQ(moved.volume, without.volume);
+        EXPECT_EQ(moved.delimit, without.delimit);
+        EXPECT_EQ(moved.picture, without.picture);
+        EXPECT_EQ(moved.cellX, without.cellX);
+        EXPECT_EQ(moved.cellY, without.cellY);
+        EXPECT_EQ(moved.area, without.area);
+    }
+}

@@ -121,7 +121,12 @@ TEST_F(Aggregate, FarFilesAreRefusedAndLeaveNothingBehind)
         }
         EXPECT_EQ(CurrentFileText, "first.hpr");
         EXPECT_EQ(LoadedFilesMask, 0);
-        EXPECT_EQ(form->Memo6->lines(), memo6Before);
+        // The file's own lines are gone; one line names it and its distance.
+        const QStringList memo6 = form->Memo6->lines();
+        ASSERT_EQ(memo6.size(), memo6Before.size() + 1);
+        EXPECT_EQ(memo6.mid(0, memo6Before.size()), memo6Before);
+        EXPECT_TRUE(memo6.back().contains(QStringLiteral("den första filen, first.hpr: far.hpr (2 stammar, ")))
+            << memo6.back().toStdString();
         EXPECT_EQ(form->aggrMachine.stem.size(), stemsBefore);
         EXPECT_EQ(form->machine.spGrDef.size(), speciesBefore);
         EXPECT_FALSE(form->spGrIndexDict.contains(2));

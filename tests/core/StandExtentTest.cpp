@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <limits>
@@ -77,8 +78,18 @@ TEST(StandExtentTest, FarGroupsLeftOutRealPartsKept)
          int(kE) + 45},
         {"three stems 5 km off of 400 (under 1 %)", {{kN, kE, 400}, {kN + 5000, kE, 3}}, {401, 402, 403},
          int(kN) + 95, int(kE) + 95},
-        {"three stems 5 km off of 200 (1.5 %)", {{kN, kE, 200}, {kN + 5000, kE, 3}}, {}, int(kN) + 5010,
+        // A glitch of a few stems in a small file: up to 5 % are far.
+        {"three stems 5 km off of 200 (1.5 %)", {{kN, kE, 200}, {kN + 5000, kE, 3}}, {201, 202, 203}, int(kN) + 95,
          int(kE) + 45},
+        {"two stems 3 km off of 40 (5 %)", {{kN, kE, 38}, {kN + 3000, kE, 2}}, {39, 40}, int(kN) + 95, int(kE) + 5},
+        {"three stems 3 km off of 40 (7.5 %) are kept", {{kN, kE, 37}, {kN + 3000, kE, 3}}, {}, int(kN) + 3010,
+         int(kE) + 5},
+        {"seven stems 3 km off of 141 (4.96 %)", {{kN, kE, 134}, {kN + 3000, kE, 7}}, {135, 136, 137, 138, 139, 140, 141},
+         int(kN) + 95, int(kE) + 30},
+        {"eight stems 3 km off of 141 (5.7 %) are kept", {{kN, kE, 133}, {kN + 3000, kE, 8}}, {}, int(kN) + 3035,
+         int(kE) + 30},
+        {"eleven stems 3 km off of 300 (3.7 %) are kept", {{kN, kE, 289}, {kN + 3000, kE, 11}}, {}, int(kN) + 3050,
+         int(kE) + 70},
         // A sub-object of a large harvest: more than 10 stems are never far.
         {"eleven stems 8 km off of 5000", {{kN, kE, 5000}, {kN + 8000, kE, 11}}, {}, int(kN) + 8050,
          int(kE) + 1245},
@@ -197,5 +208,86 @@ TEST(StandExtentTest, LargeSetsAndDenseBlocks)
         EXPECT_EQ(box.maxY, gap <= 2000 ? kE + 199 + gap : kE + 199) << gap;
         EXPECT_EQ(box.minX, kN) << gap;
         EXPECT_EQ(box.maxX, kN + 297) << gap;
+    }
+}
+
+// Every group apart from the stand is reported, left out or kept, with its
+// points and its distance to the stand's box.
+TEST(StandExtentTest, GroupsApartFromTheStandAreReported)
+{
+    TMachine m = Stand({{kN, kE, 100}, {kN + 3000, kE, 3}, {kN, kE + 9000, 20}, {kN - 4000, kE}});
+    std::vector<TFarGroup> groups;
+    const std::vector<TFarPosition> far = FindStand(m, &groups);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].stemKeys, (std::vector<std::int64_t>{101, 102, 103}));
+    EXPECT_TRUE(groups[0].leftOut);
+    EXPECT_NEAR(groups[0].distance, 3000 - 95, 1e-6);
+    EXPECT_EQ(groups[1].stemKeys.size(), 20u);
+    EXPECT_FALSE(groups[1].leftOut);
+    EXPECT_NEAR(groups[1].distance, 9000 - 20, 1e-6);
+    EXPECT_EQ(groups[2].stemKeys, std::vector<std::int64_t>{124});
+    EXPECT_TRUE(groups[2].leftOut);
+    EXPECT_EQ(Keys(far), (std::vector<std::int64_t>{101, 102, 103, 124}));
+
+    EXPECT_EQ(FarGroupText(groups[0], true),
+              QStringLiteral("3 stammar (StemKey 101, 102, 103) ligger 2.9 km från beståndet; de visas inte på kartorna."));
+    EXPECT_TRUE(FarGroupText(groups[1], false)
+                    .startsWith(QStringLiteral("20 stems (StemKey 104, 105, 106, 107, 108, 109, 110, 111, 112, 113 and "
+                                               "10 more) lie 9 km from the stand; the group is too large")))
+        << FarGroupText(groups[1], false).toStdString();
+}
+
+// The far step's worst cases: groups whose points lie just out of reach of
+// each other, point for point. Time per point stays flat as the points grow.
+TEST(StandExtentTest, PointsJustOutOfReachCostTheirOwnTime)
+{
+    // Two lines across the grid's axes, `gap` apart; two round clusters
+    // whose nearest points are `gap` apart.
+    auto lines = [](int n, double gap) {
+        std::vector<TGridPoint> p;
+        const double d = gap / std::sqrt(2.0);
+        for (int i = 0; i < n; ++i) {
+            const double t = (i / 2) * (1200.0 / n);
+            p.push_back(i % 2 ? TGridPoint{kN + t + d, kE + t - d} : TGridPoint{kN + t, kE + t});
+        }
+        return p;
+    };
+    auto clusters = [](int n, double gap) {
+        std::vector<TGridPoint> p;
+        for (int i = 0; i < n; ++i) {
+            // The first two face each other at exactly the gap.
+            const double a = i < 2 ? std::acos(0.0) : (i / 2) * 2.399963;
+            const double r = i < 2 ? 150 : 150 * std::sqrt((i / 2 + 1) / (n / 2.0));
+            const double side = (i % 2) ? 1 : -1;
+            p.push_back({kN + r * std::cos(a), kE + side * (gap / 2 + 150) - side * r * std::sin(a)});
+        }
+        return p;
+    };
+    for (const auto& [what, make] : {std::pair{"two lines", +lines}, std::pair{"two clusters", +clusters}}) {
+        double perPoint[4] = {0, 0, 0, 0};
+        const int sizes[4] = {10000, 20000, 50000, 100000};
+        for (int k = 0; k < 4; ++k) {
+            const std::vector<TGridPoint> near = make(sizes[k], 1999.0), apart = make(sizes[k], 2001.0);
+            const TStandSplit joined = SplitStand(near);
+            EXPECT_TRUE(joined.apart.empty()) << what;
+            TStandSplit split;
+            perPoint[k] = 1e9;
+            for (int run = 0; run < 3; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                split = SplitStand(apart);
+                perPoint[k] = std::min(perPoint[k], std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                                                  start).count() / sizes[k]);
+            }
+            ::testing::Test::RecordProperty(std::string(what) + " " + std::to_string(sizes[k]) + " ms",
+                                            std::to_string(perPoint[k] * sizes[k] * 1000));
+            ASSERT_EQ(split.apart.size(), 1u) << what;
+            EXPECT_EQ(split.apart[0].points.size(), std::size_t(sizes[k] / 2)) << what;
+            EXPECT_FALSE(split.apart[0].far) << what;
+            // Measured to the stand's box: the lines cross the grid's axes.
+            EXPECT_GT(split.apart[0].distance, 1500) << what;
+        }
+        // Quadratic work would be ten times the time per point.
+        EXPECT_LT(perPoint[3], perPoint[0] * 4 + 1e-6) << what << ": " << perPoint[0] * 1e9 << " ns, "
+                                                      << perPoint[3] * 1e9 << " ns a point";
     }
 }

@@ -453,7 +453,7 @@ TEST_F(OpenFiles, RefusedFirstFileLeavesNoEmptyWindow)
     EXPECT_EQ(windows[0]->sgFileData->rowCount(), 3);
     EXPECT_EQ(windows[0]->sgFileData->colTexts(0).mid(1).size(), 2);
     EXPECT_TRUE(windows[0]->sgFileData->colTexts(0).contains(QStringLiteral("nostems.hpr")));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Filer utan stammar läses inte in:nostems.hpr, ")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Filer utan stammar läses inte in: nostems.hpr")});
 
     // No file accepted: the message and no window.
     MainWindow().CloseAllExecute();
@@ -463,7 +463,7 @@ TEST_F(OpenFiles, RefusedFirstFileLeavesNoEmptyWindow)
     MainWindow().FileOpen2Accept();
     EXPECT_TRUE(AnalysisWindows().isEmpty());
     EXPECT_TRUE(TabTexts().isEmpty());
-    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Filer utan stammar läses inte in:nostems.hpr, "),
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Filer utan stammar läses inte in: nostems.hpr"),
                                              QStringLiteral("No valid files.")}));
     EXPECT_FALSE(MainWindow().ProgressBar1->isVisible());
 }

@@ -240,7 +240,14 @@ TEST_F(Aggregate40, FilesWithoutStemsOrTooFarAwayAreTurnedAway)
         EXPECT_EQ(CurrentFileText, "first.hpr");
         EXPECT_EQ(LoadedFilesMask, 0);
         EXPECT_EQ(StemTotal, 3);
-        EXPECT_EQ(form->Memo6->lines(), memo6);
+        // The file's own lines are gone; a file too far is named in one line.
+        const QStringList log = form->Memo6->lines();
+        ASSERT_EQ(log.size(), memo6.size() + (c.memo9.isEmpty() ? 0 : 1));
+        EXPECT_EQ(log.mid(0, memo6.size()), memo6);
+        if (!c.memo9.isEmpty())
+            EXPECT_TRUE(log.back().contains(c.swedish ? QStringLiteral("first.hpr: late.hpr (2 stammar, avstånd ")
+                                                      : QStringLiteral("first.hpr: late.hpr (2 stems, distance ")))
+                << log.back().toStdString();
         EXPECT_EQ(form->aggrMachine.stem.size(), 3u);
         EXPECT_EQ(form->machine.spGrDef.size(), species);
         EXPECT_FALSE(form->spGrIndexDict.contains(9));

@@ -1,0 +1,23 @@
+#pragma once
+// The per-file messages of an aggregate's reading (both schema families):
+// each reaches the opening's one box of its kind and the window's log.
+#include <QString>
+
+namespace stemlyx {
+
+class TChildForm;
+
+// A file refused for its distance to the stems already read: the box, the
+// log line and the line of the files not merged. `alone` is the box of a
+// single refused file.
+void ReportFarFile(TChildForm& f, const QString& name, int stems, int distance, const QString& alone);
+
+// A file told not processed by the calculation module like the window's
+// first file (`reported` names it): the box; returns the log line.
+QString ReportNotProcessed(TChildForm& f, const QString& reported);
+
+// The files without stems of an opening ("a.hpr, b.hpr, " as the readers
+// gather them): one box, and one log line in `f` when given.
+void ReportFilesWithoutStems(const QString& errorStr, TChildForm* f, bool swedish);
+
+} // namespace stemlyx
