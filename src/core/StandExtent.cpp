@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace stemlyx {
 
@@ -306,15 +307,42 @@ TGridBox StandBox(const std::vector<TGridPoint>& points)
     return box;
 }
 
+TStandPoints StandPointsOf(const TMachine& m)
+{
+    TStandPoints p;
+    const std::size_t n = m.stemNumArr.size(), stems = m.stem.size() + m.felledStem.size();
+    p.points.reserve(stems);
+    p.stems.reserve(stems);
+    p.order.reserve(stems);
+    auto add = [&](const TStem& s, std::size_t order) {
+        if (!HasGridPosition(s.stemCoord))
+            return;
+        p.points.push_back({s.stemCoord.SW99X, s.stemCoord.SW99Y});
+        p.stems.push_back(&s);
+        p.order.push_back(order);
+    };
+    // By felling order; an entry listed twice counts once.
+    std::vector<char> listed(stems, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int e = m.stemNumArr[i];
+        const TStem* s = StemOfEntry(m, e);
+        if (!s)
+            continue;
+        const std::size_t at = IsFelledEntry(e) ? m.stem.size() + std::size_t(FelledIndex(e)) : std::size_t(e);
+        if (std::exchange(listed[at], 1))
+            continue;
+        add(*s, i);
+    }
+    p.listed = p.points.size();
+    for (std::size_t k = 0; k < stems; ++k)
+        if (!listed[k])
+            add(k < m.stem.size() ? m.stem[k] : m.felledStem[k - m.stem.size()], n);
+    return p;
+}
+
 TGridBox StandBoxOf(const TMachine& m)
 {
-    std::vector<TGridPoint> points;
-    points.reserve(m.stem.size() + m.felledStem.size());
-    for (const auto* list : {&m.stem, &m.felledStem})
-        for (const TStem& s : *list)
-            if (HasGridPosition(s.stemCoord))
-                points.push_back({s.stemCoord.SW99X, s.stemCoord.SW99Y});
-    TGridBox box = StandBox(points);
+    TGridBox box = StandBox(StandPointsOf(m).points);
     if (!box.set && m.maxX > 0) {
         box.widen({double(m.minX), double(m.minY)});
         box.widen({double(m.maxX), double(m.maxY)});
@@ -340,19 +368,13 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
 {
     std::vector<TFarPosition> far;
     const std::size_t n = m.stemNumArr.size();
+    TStandPoints stand = StandPointsOf(m);
+    stand.points.resize(stand.listed);
+    const std::vector<TGridPoint>& points = stand.points;
+    const std::vector<std::size_t>& orderOf = stand.order;
     std::vector<const TStemCoord*> pos(n, nullptr);
-    std::vector<TGridPoint> points;
-    std::vector<std::size_t> orderOf;
-    points.reserve(n);
-    orderOf.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const TStem* s = StemOfEntry(m, m.stemNumArr[i]);
-        if (!s || !HasGridPosition(s->stemCoord))
-            continue;
-        pos[i] = &s->stemCoord;
-        points.push_back({s->stemCoord.SW99X, s->stemCoord.SW99Y});
-        orderOf.push_back(i);
-    }
+    for (std::size_t k = 0; k < points.size(); ++k)
+        pos[orderOf[k]] = &stand.stems[k]->stemCoord;
     const TStandSplit split = SplitStand(points);
     const std::vector<char>& farPoint = split.far;
     if (groups) {
@@ -362,7 +384,7 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
             fg.distance = g.distance;
             fg.leftOut = g.far;
             for (const int k : g.points)
-                fg.stemKeys.push_back(StemOfEntry(m, m.stemNumArr[orderOf[std::size_t(k)]])->stemKey);
+                fg.stemKeys.push_back(stand.stems[std::size_t(k)]->stemKey);
             groups->push_back(std::move(fg));
         }
     }

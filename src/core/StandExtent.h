@@ -64,8 +64,20 @@ std::vector<char> FarFromStand(const std::vector<TGridPoint>& points);
 // The box of the points that are not far from the stand.
 TGridBox StandBox(const std::vector<TGridPoint>& points);
 
-// The stand's box of a machine's base positions (processed and felled
-// stems); the recorded extent when no stem has a grid position.
+// The positions the stand rule reads: the base positions that have a grid
+// position of the felling order's stems, in felling order, then of the
+// processed and felled stems the order does not list (none in a read file).
+// The maps' stand reads the listed ones, the box of a machine all of them.
+struct TStandPoints {
+    std::vector<TGridPoint> points;
+    std::vector<const TStem*> stems;
+    std::vector<std::size_t> order;  // index into stemNumArr of the first `listed`
+    std::size_t listed = 0;
+};
+TStandPoints StandPointsOf(const TMachine& m);
+
+// The stand's box of a machine's base positions (those of StandPointsOf);
+// the recorded extent when no stem has a grid position.
 TGridBox StandBoxOf(const TMachine& m);
 
 // Whether stems of the felling order carry a latitude or longitude although

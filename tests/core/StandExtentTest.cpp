@@ -237,6 +237,54 @@ TEST(StandExtentTest, GroupsApartFromTheStandAreReported)
         << FarGroupText(groups[1], false).toStdString();
 }
 
+// The maps' stand and the stand box of a machine read the same positions:
+// felled stems in the felling order count like processed ones, an entry
+// listed twice counts once, and a stem the order does not list counts only
+// for the box.
+TEST(StandExtentTest, TheStandAndItsBoxReadTheSamePositions)
+{
+    TMachine m = Stand({{kN, kE, 40}, {kN + 5000, kE, 2}});
+    // Felled stems: one beside the stand, one 2.5 km east of it, alone.
+    for (const double east : {kE + 30, kE + 2600}) {
+        TStem s;
+        s.stemKey = 900 + std::int64_t(m.felledStem.size());
+        s.stemCoord.SW99X = kN;
+        s.stemCoord.SW99Y = east;
+        m.stemNumArr.push_back(FelledEntry(int(m.felledStem.size())));
+        m.felledStem.push_back(s);
+    }
+    m.stemNumArr.push_back(m.stemNumArr.front()); // listed twice
+    m.maxY = int(kE + 2600);
+
+    const TStandPoints p = StandPointsOf(m);
+    EXPECT_EQ(p.listed, 44u);
+    ASSERT_EQ(p.points.size(), 44u);
+    EXPECT_EQ(p.stems[42]->stemKey, 900);
+
+    const std::vector<TFarPosition> far = FindStand(m);
+    EXPECT_EQ(Keys(far), (std::vector<std::int64_t>{41, 42, 901}));
+    const TGridBox box = StandBoxOf(m);
+    ASSERT_TRUE(box.set);
+    EXPECT_EQ(box.minX, m.stand.minX);
+    EXPECT_EQ(box.maxX, m.stand.maxX);
+    EXPECT_EQ(box.minY, m.stand.minY);
+    EXPECT_EQ(box.maxY, m.stand.maxY);
+    EXPECT_EQ(box.maxY, kE + 30);
+
+    // A stem the felling order leaves out: in the box's points, not on the maps.
+    TStem unlisted;
+    unlisted.stemKey = 77;
+    unlisted.stemCoord.SW99X = kN + 40;
+    unlisted.stemCoord.SW99Y = kE - 50;
+    m.stem.push_back(unlisted);
+    const TStandPoints q = StandPointsOf(m);
+    EXPECT_EQ(q.listed, 44u);
+    EXPECT_EQ(q.points.size(), 45u);
+    EXPECT_EQ(StandBoxOf(m).minY, kE - 50);
+    FindStand(m);
+    EXPECT_EQ(m.stand.minY, int(kE));
+}
+
 // The far step's worst cases: groups whose points lie just out of reach of
 // each other, point for point. Time per point stays flat as the points grow.
 TEST(StandExtentTest, PointsJustOutOfReachCostTheirOwnTime)
