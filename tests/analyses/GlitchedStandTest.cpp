@@ -240,16 +240,7 @@ TEST_F(GlitchedStand, AFewStemsMovedTogetherAreLeftOutUpToFivePercent)
             if (index >= from && index < from + k) {
                 if (north == 0)
                     stem.clear();
-                static const QRegularExpression lat(QStringLiteral("(<Latitude[^>]*>)([^<]*)"));
-                QString moved;
-                qsizetype at = 0;
-                for (auto it = lat.globalMatch(stem); it.hasNext();) {
-                    const auto m = it.next();
-                    moved += stem.mid(at, m.capturedStart() - at) + m.captured(1) +
-                             QString::number(m.captured(2).toDouble() + north, 'f', 7);
-                    at = m.capturedEnd();
-                }
-                stem = moved + stem.mid(at);
+                stem = stemlyx::testing::MovedLatitudes(stem, north);
             }
             out += stem;
             pos = b;

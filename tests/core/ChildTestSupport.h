@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,21 @@ inline std::string Position(double lat, double lon)
     return "<StemCoordinates receiverPosition=\"Base machine position\" coordinateReferenceSystem=\"WGS84\">" +
            Tag("Latitude", std::to_string(lat)) + Tag("Longitude", std::to_string(lon)) + Tag("Altitude", "0") +
            "</StemCoordinates>";
+}
+
+// The text with every latitude moved `north` degrees.
+inline QString MovedLatitudes(const QString& text, double north)
+{
+    static const QRegularExpression lat(QStringLiteral("(<Latitude[^>]*>)([^<]*)"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = lat.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(at, m.capturedStart() - at) + m.captured(1) +
+               QString::number(m.captured(2).toDouble() + north, 'f', 7);
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
 }
 
 inline const std::string kRefDiameter =

@@ -42,17 +42,7 @@ protected:
     // The sample moved `north` degrees, under `name`.
     QString Moved(const QString& name, double north)
     {
-        QString text = QString::fromUtf8(RealFileBytes(kSample));
-        static const QRegularExpression lat(QStringLiteral("(<Latitude[^>]*>)([^<]*)"));
-        QString out;
-        qsizetype at = 0;
-        for (auto it = lat.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            out += text.mid(at, m.capturedStart() - at) + m.captured(1) +
-                   QString::number(m.captured(2).toDouble() + north, 'f', 7);
-            at = m.capturedEnd();
-        }
-        return Write(name, (out + text.mid(at)).toUtf8());
+        return Write(name, stemlyx::testing::MovedLatitudes(QString::fromUtf8(RealFileBytes(kSample)), north).toUtf8());
     }
     // The file marked as processed by the calculation module.
     static void MarkProcessed(const QString& path)
