@@ -12,6 +12,7 @@
 #include "widgets/UserSettings.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -173,6 +174,9 @@ void TChildForm::btnExporteraClick()
     }
     if (const QString names = text ? QString() : CheckShapeExportNames(so, out.folder, out.baseName);
         !names.isEmpty()) {
+        // Nothing is left of a refused export: a folder made for it goes too.
+        if (out.created)
+            QDir().rmdir(out.folder);
         Messages().showMessage(names);
         return;
     }

@@ -72,6 +72,7 @@ ExportFolder ExportFolderRule(const QString& openedFolder, const QString& nameEd
                           .arg(QDir::toNativeSeparators(f.folder), reason);
             return f;
         }
+        f.created = true;
     }
     // Step 2: a file can be written in it (tried, as rights alone do not tell).
     QTemporaryFile probe(f.folder + QStringLiteral("/.write-check-XXXXXX"));

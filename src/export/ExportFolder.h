@@ -21,6 +21,7 @@ struct ExportFolder {
     QString baseName;    // MakeExportBaseName(exportName)
     QString folder;      // absolute path of the export folder
     QString error;       // message when !ok
+    bool created = false; // the folder was made by the rule
 
     // Absolute path of a file of this export: folder / baseName + suffix.
     QString FilePath(const QString& suffix) const;

@@ -600,7 +600,7 @@ TEST_F(ShapeButton, ANameTooLongForOneSetRefusesTheWholeExport)
         EXPECT_TRUE(text.contains(base + U("_polygon.shp"))) << text.toStdString();
         EXPECT_TRUE(text.contains(U("File name too long"))) << text.toStdString();
         EXPECT_TRUE(text.endsWith(swedish ? U("Inget exporterades.") : U("Nothing was exported."))) << text.toStdString();
-        EXPECT_TRUE(QDir(dir.filePath(base)).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        EXPECT_FALSE(QDir(dir.filePath(base)).exists())
             << QDir(dir.filePath(base)).entryList(QDir::Files | QDir::Hidden).join(U(" ")).toStdString();
         // A base that fits every set writes them all.
         messages.clear();
