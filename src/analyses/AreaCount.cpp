@@ -77,6 +77,9 @@ struct TStampBlock {
     std::int16_t i0[kRowBlock], i1[kRowBlock];
 };
 
+// Below this many positions in a cell, every strip near a tile is laid.
+constexpr std::uint32_t kDenseCount = 48;
+
 // One run's counting raster, one tile at a time, a bit a pixel: pixel (i, j)
 // of the tile at (e0, n0) is the ground point (e0 + (i + 0.5) / scale,
 // n0 + (j + 0.5) / scale); a pixel is covered when that point lies in a disc,
@@ -145,6 +148,21 @@ public:
             if (lo <= hi)
                 span(j, lo, hi);
         });
+    }
+    // Whether every pixel of the tile within columns i0..i1 and rows j0..j1
+    // lies in its row's known run (true when none lies on the tile).
+    bool holds(std::int64_t i0, std::int64_t j0, std::int64_t i1, std::int64_t j1) const
+    {
+        i0 = std::max<std::int64_t>(i0, 0);
+        j0 = std::max<std::int64_t>(j0, 0);
+        i1 = std::min<std::int64_t>(i1, side_ - 1);
+        j1 = std::min<std::int64_t>(j1, side_ - 1);
+        if (i0 > i1)
+            return true;
+        for (std::int64_t j = j0; j <= j1; ++j)
+            if (i0 < lo_[std::size_t(kRowMargin + j)] || i1 > hi_[std::size_t(kRowMargin + j)])
+                return false;
+        return true;
     }
     // Stamped spans moved by (di, dj) pixels onto the tile: `count` blocks of
     // rows from jMin on; jMax, iMin, iMax: the last row and the columns the
@@ -502,7 +520,7 @@ namespace areaparts {
 // CountAreaOnTiles, with the strips' positions when the caller has them.
 TAreaSquareMetres CountOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter, const QImage* picture,
                                const TAreaGeometry* g, int tileSide, const TAreaIslands* islandsOfPicture,
-                               const TPositionsLater* given)
+                               const TPositionsLater* given, bool passCovered)
 {
     TAreaSquareMetres out;
     if (MapBounds(m).maxX <= 0 || !(pixelsPerMeter > 0) || tileSide < 1)
@@ -599,6 +617,30 @@ TAreaSquareMetres CountOnTiles(const TMachine& m, const TAreaOptions& o, double 
                 for (std::int64_t ty = tileOf(n0 - stripReach); ty <= tileOf(n1 + stripReach); ++ty)
                     indexOf({tx, ty});
         });
+    // Over dense positions, the box of each cell's positions (whole metres).
+    struct TCellBox {
+        std::int64_t e0 = INT64_MAX, n0 = INT64_MAX, e1 = INT64_MIN, n1 = INT64_MIN;
+        void widen(const TCellBox& b)
+        {
+            e0 = std::min(e0, b.e0);
+            n0 = std::min(n0, b.n0);
+            e1 = std::max(e1, b.e1);
+            n1 = std::max(n1, b.n1);
+        }
+    };
+    std::vector<TCellBox> cellBoxes;
+    // The pixels a strip's spans reach beyond the box of its ends, and more.
+    const std::int64_t boxMargin = std::int64_t(std::ceil(half * scale)) + 3;
+    if (passCovered && positions && positions->densest() >= kDenseCount) {
+        cellBoxes.resize(positions->cellCount());
+        for (std::size_t k = 0; k < cellBoxes.size(); ++k) {
+            const auto [from, to] = positions->cellPositions(k);
+            for (std::uint32_t i = from; i < to; ++i) {
+                const QPoint p = positions->at(i);
+                cellBoxes[k].widen({p.x(), p.y(), p.x(), p.y()});
+            }
+        }
+    }
     // The shapes of each tile together.
     std::vector<std::size_t> firstOn(order.size() + 1, 0);
     for (const auto& [t, ref] : on)
@@ -691,20 +733,35 @@ TAreaSquareMetres CountOnTiles(const TMachine& m, const TAreaOptions& o, double 
             const double e0 = double(t.first) * side, n0 = double(t.second) * side;
             tile.moveTo(e0, n0);
             const std::int64_t i0 = t.first * tileSide, j0 = t.second * tileSide; // the tile's first pixel
-            if (positions)
-                positions->pairsNear(e0 - stripReach, n0 - stripReach, e0 + side + stripReach, n0 + side + stripReach,
-                                     [&](std::uint32_t ia, std::uint32_t ib) {
-                                         const auto [start, slot] = spans.slotOf(positions->at(ia), positions->at(ib));
-                                         const TStripSpans::TReach& r = spans.reach(slot);
-                                         const std::int64_t di = std::int64_t(start.x()) * perMetre - i0;
-                                         const std::int64_t dj = std::int64_t(start.y()) * perMetre - j0;
-                                         if (di + r.iMax < 0 || di + r.iMin >= tileSide || dj + r.jMax < 0 ||
-                                             dj + r.jMin >= tileSide)
-                                             return;
-                                         const TStripSpans::TMade& st = spans.made(slot);
-                                         tile.stamp(st.blocks.data(), st.stamp.blocks, st.stamp.jMin, st.stamp.jMax,
-                                                    st.stamp.iMin, st.stamp.iMax, di, dj);
-                                     });
+            auto lay = [&](std::uint32_t ia, std::uint32_t ib) {
+                const auto [start, slot] = spans.slotOf(positions->at(ia), positions->at(ib));
+                const TStripSpans::TReach& r = spans.reach(slot);
+                const std::int64_t di = std::int64_t(start.x()) * perMetre - i0;
+                const std::int64_t dj = std::int64_t(start.y()) * perMetre - j0;
+                if (di + r.iMax < 0 || di + r.iMin >= tileSide || dj + r.jMax < 0 || dj + r.jMin >= tileSide)
+                    return;
+                const TStripSpans::TMade& st = spans.made(slot);
+                tile.stamp(st.blocks.data(), st.stamp.blocks, st.stamp.jMin, st.stamp.jMax, st.stamp.iMin,
+                           st.stamp.iMax, di, dj);
+            };
+            const double we = e0 - stripReach, sn = n0 - stripReach, ee = e0 + side + stripReach,
+                         nn = n0 + side + stripReach;
+            if (positions && !cellBoxes.empty()) {
+                // Over dense positions the strips following each other in
+                // each cell come first; then a cell whose strips can only
+                // reach pixels those covered is passed over.
+                positions->chainsNear(we, sn, ee, nn, lay);
+                positions->pairsNear(we, sn, ee, nn, lay, [&](std::size_t, const std::size_t* around) {
+                    TCellBox b = cellBoxes[around[0]];
+                    for (int k = 1; k < 5; ++k)
+                        if (around[k] != TStripPositions::kNoCell)
+                            b.widen(cellBoxes[around[k]]);
+                    return tile.holds(b.e0 * perMetre - i0 - boxMargin, b.n0 * perMetre - j0 - boxMargin,
+                                      b.e1 * perMetre - i0 + boxMargin, b.n1 * perMetre - j0 + boxMargin);
+                });
+            } else if (positions) {
+                positions->pairsNear(we, sn, ee, nn, lay);
+            }
             for (std::size_t r = firstOn[n]; r < firstOn[n + 1]; ++r) {
                 const std::uint32_t ref = refs[r], k = ref & kIndex;
                 switch (ref & ~kIndex) {

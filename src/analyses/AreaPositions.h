@@ -27,6 +27,10 @@ std::size_t AreaCountRuns();
 // once, grouped by cells of `distance` metres over the stand the maps show,
 // cell after cell; within a cell in the order the stems come.
 class TStripPositions {
+    struct TNoSkip {
+        bool operator()(std::size_t, const std::size_t*) const noexcept { return false; }
+    };
+
 public:
     TStripPositions(const TMachine& m, const TAreaOptions& o);
 
@@ -46,31 +50,23 @@ public:
 
     // Calls join(i, j) for every pair of positions a strip joins whose first
     // position (of the two as pairs() gives them) lies in a cell that meets
-    // eastings e0..e1 and northings n0..n1.
-    template <class F>
-    void pairsNear(double e0, double n0, double e1, double n1, F join) const
+    // eastings e0..e1 and northings n0..n1; with skip as in pairsUnless.
+    template <class F, class S = TNoSkip>
+    void pairsNear(double e0, double n0, double e1, double n1, F join, S skip = S()) const
     {
-        if (cells_.empty())
-            return;
-        auto cell = [&](double v, std::int64_t origin, std::int64_t count) {
-            return std::int64_t(std::clamp(FastFloor((v - double(origin)) / d_), -1.0, double(count)));
-        };
-        const std::int64_t r0 = std::max<std::int64_t>(0, cell(e0, minE_, rows_));
-        const std::int64_t r1 = std::min<std::int64_t>(rows_ - 1, cell(e1, minE_, rows_));
-        const std::int64_t c0 = std::max<std::int64_t>(0, cell(n0, minN_, cols_));
-        const std::int64_t c1 = std::min<std::int64_t>(cols_ - 1, cell(n1, minN_, cols_));
-        if (r0 > r1 || c0 > c1)
-            return;
-        auto firstAt = [&](std::int64_t key) {
-            return std::size_t(std::lower_bound(cells_.begin(), cells_.end(), key,
-                                                [](const TCell& t, std::int64_t v) { return t.key < v; }) -
-                               cells_.begin());
-        };
-        for (std::int64_t r = r0; r <= r1; ++r) {
-            const std::size_t first = firstAt(r * cols_ + c0), last = firstAt(r * cols_ + c1 + 1);
-            if (first < last)
-                pairsOf(first, last, join);
-        }
+        cellsNear(e0, n0, e1, n1, [&](std::size_t first, std::size_t last) { pairsOf(first, last, join, skip); });
+    }
+    // Calls join(i, i + 1) for the positions following each other in every
+    // cell that meets eastings e0..e1 and northings n0..n1 (pairs a strip
+    // joins too).
+    template <class F>
+    void chainsNear(double e0, double n0, double e1, double n1, F join) const
+    {
+        cellsNear(e0, n0, e1, n1, [&](std::size_t first, std::size_t last) {
+            for (std::size_t k = first; k < last; ++k)
+                for (std::uint32_t i = cells_[k].from; i + 1 < cells_[k].to; ++i)
+                    join(i, i + 1);
+        });
     }
 
     // Calls join(i, j) once for every pair of positions a strip joins:
@@ -125,9 +121,33 @@ private:
         std::uint32_t from, to;
     };
 
-    struct TNoSkip {
-        bool operator()(std::size_t, const std::size_t*) const noexcept { return false; }
-    };
+    // Calls run(first, last) for each row's cells that meet eastings e0..e1
+    // and northings n0..n1.
+    template <class F>
+    void cellsNear(double e0, double n0, double e1, double n1, F run) const
+    {
+        if (cells_.empty())
+            return;
+        auto cell = [&](double v, std::int64_t origin, std::int64_t count) {
+            return std::int64_t(std::clamp(FastFloor((v - double(origin)) / d_), -1.0, double(count)));
+        };
+        const std::int64_t r0 = std::max<std::int64_t>(0, cell(e0, minE_, rows_));
+        const std::int64_t r1 = std::min<std::int64_t>(rows_ - 1, cell(e1, minE_, rows_));
+        const std::int64_t c0 = std::max<std::int64_t>(0, cell(n0, minN_, cols_));
+        const std::int64_t c1 = std::min<std::int64_t>(cols_ - 1, cell(n1, minN_, cols_));
+        if (r0 > r1 || c0 > c1)
+            return;
+        auto firstAt = [&](std::int64_t key) {
+            return std::size_t(std::lower_bound(cells_.begin(), cells_.end(), key,
+                                                [](const TCell& t, std::int64_t v) { return t.key < v; }) -
+                               cells_.begin());
+        };
+        for (std::int64_t r = r0; r <= r1; ++r) {
+            const std::size_t first = firstAt(r * cols_ + c0), last = firstAt(r * cols_ + c1 + 1);
+            if (first < last)
+                run(first, last);
+        }
+    }
 
     template <class F, class S = TNoSkip>
     void pairsOf(std::size_t first, std::size_t last, F& join, S skip = S()) const
@@ -265,9 +285,11 @@ void ForEachAreaSquare(const TMachine& m, const TAreaOptions& o, F square)
 QImage DrawPictureOf(const TMachine& m, const std::function<const TStripPositions&()>& positionsOf,
                      const TAreaGeometry& g, const TAreaOptions& o);
 
-// CountAreaOnTiles, with the strips' positions when the caller has them.
+// CountAreaOnTiles, with the strips' positions when the caller has them;
+// passCovered: whether the strips of dense cells lying on pixels already
+// covered are passed over (the same count either way).
 TAreaSquareMetres CountOnTiles(const TMachine& m, const TAreaOptions& o, double pixelsPerMeter, const QImage* picture,
                                const TAreaGeometry* g, int tileSide, const TAreaIslands* islandsOfPicture,
-                               const TPositionsLater* given);
+                               const TPositionsLater* given, bool passCovered = true);
 
 } // namespace stemlyx::areaparts

@@ -3,6 +3,7 @@
 // into one set. The count of the tab must find the same pixels, on real files
 // and on generated objects, dense ones and sparse ones, at every raster scale.
 #include "../core/ChildTestSupport.h"
+#include "analyses/AreaPositions.h"
 #include "analyses/MapFixture.h"
 #include "common/Numbers.h"
 #include "core/StandExtent.h"
@@ -208,5 +209,51 @@ TEST_F(AreaSpans, GeneratedObjectsCountThePixelsOfTheCentreTestAtEveryScale)
             ExpectCentrePixels(CountedPixels(m, o, scale), reference, what);
             ExpectCentrePixels(CountedPixels(m, o, scale, 100), reference, what + ", tiles of 100");
         }
+    }
+}
+
+// Dense positions (a machine standing still while its position drifts): a
+// grid 1 m apart and random whole metres, some cells beside the stand's
+// edge. Passing over the cells whose strips lie on covered pixels counts the
+// same pixels as laying every strip, on any tiling.
+TEST_F(AreaSpans, DenseCellsPassedOverCountThePixelsOfEveryStrip)
+{
+    struct Case {
+        int side, scattered; // a grid of side x side positions; random ones besides
+        int radius, width, distance;
+        double scale; // 0: the tab's
+    } cases[] = {
+        {30, 0, 5, 10, 10, 0}, {26, 0, 2, 4, 24, 0}, {20, 0, 5, 10, 24, 3}, {0, 1500, 5, 10, 10, 0},
+        {0, 900, 3, 6, 16, 1}, {12, 300, 8, 16, 30, 0},
+    };
+    std::uint32_t seed = 5;
+    for (const Case& c : cases) {
+        TMachine m;
+        for (int i = 0; i < c.side; ++i)
+            for (int j = 0; j < c.side; ++j)
+                m.stem.push_back(PlacedStem(1, kE0 + i, kN0 + j));
+        std::mt19937 rng(seed++);
+        std::uniform_int_distribution<int> at(0, 39);
+        for (int k = 0; k < c.scattered; ++k)
+            m.stem.push_back(PlacedStem(1, kE0 + 50 + at(rng), kN0 + 3 + at(rng)));
+        Finish(m);
+        TAreaOptions o;
+        o.radius = c.radius;
+        o.width = c.width;
+        o.distance = c.distance;
+        const double scale = c.scale > 0 ? c.scale : AreaCountScale(o);
+        const std::string what = "grid " + std::to_string(c.side) + " scattered " + std::to_string(c.scattered) +
+                                 " distance " + std::to_string(c.distance) + " scale " + std::to_string(scale);
+        ASSERT_GE(areaparts::TStripPositions(m, o).densest(), 48u) << what;
+        for (int side : {kAreaTileSide, 100}) {
+            auto count = [&](bool passCovered) {
+                return areaparts::CountOnTiles(m, o, scale, nullptr, nullptr, side, nullptr, nullptr, passCovered)
+                    .harvested;
+            };
+            const double every = count(false);
+            EXPECT_GT(every, 100) << what;
+            EXPECT_EQ(count(true), every) << what << ", tiles of " << side;
+        }
+        ExpectCentrePixels(CountedPixels(m, o, scale), CentreTestPixels(m, o, scale), what);
     }
 }
