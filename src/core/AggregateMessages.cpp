@@ -21,10 +21,9 @@ constexpr int kZeroPositionDistance = 500000;
 void ReportFarFile(TChildForm& f, const QString& name, int stems, int distance, const QString& alone)
 {
     const bool zero = distance > kZeroPositionDistance;
-    if (f.Memo9)
-        f.Memo9->addLine(name + QStringLiteral("(") + QString::number(stems) +
-                         (zero ? U(" stammar, troligen 0-värden på koordinater")
-                               : U(" stammar, avstånd:") + QString::number(distance) + QStringLiteral(" m)")));
+    AddToOpeningLog(f.Memo9, name + QStringLiteral("(") + QString::number(stems) +
+                    (zero ? U(" stammar, troligen 0-värden på koordinater")
+                          : U(" stammar, avstånd:") + QString::number(distance) + QStringLiteral(" m)")));
     const QString item =
         name + QStringLiteral(" (") +
         (zero ? f.SelLang(U("%1 stammar, troligen 0-värden på koordinater"), U("%1 stems, probably zero coordinates"))
@@ -40,11 +39,10 @@ void ReportFarFile(TChildForm& f, const QString& name, int stems, int distance, 
                        .arg(first);
     kind.swedish = f.ChildSwedish;
     AddToOpeningBox(kind, item, alone);
-    if (f.Memo6)
-        f.Memo6->addLine(f.SelLang(U("Filen läses inte in, för stort avstånd till den första filen, %1: "),
-                                   U("File not parsed, too large distance to the first file, %1: "))
-                             .arg(first) +
-                         item);
+    AddToOpeningLog(f.Memo6, f.SelLang(U("Filen läses inte in, för stort avstånd till den första filen, %1: "),
+                               U("File not parsed, too large distance to the first file, %1: "))
+                                  .arg(first) +
+                              item);
 }
 
 QString ReportNotProcessed(TChildForm& f, const QString& reported)

@@ -1,8 +1,10 @@
 #include "core/OpeningBox.h"
 
+#include "widgets/Controls.h"
 #include "widgets/Messages.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace stemlyx {
 
@@ -55,8 +57,20 @@ QStringList TOpeningBox::texts() const
     return out;
 }
 
+void TOpeningBox::log(TMemo* memo, const QString& line)
+{
+    auto it = std::find_if(logs_.begin(), logs_.end(), [&](const auto& l) { return l.first == memo; });
+    if (it == logs_.end())
+        it = logs_.emplace(logs_.end(), memo, QStringList());
+    it->second << line;
+}
+
 void TOpeningBox::show()
 {
+    const auto logs = std::exchange(logs_, {});
+    for (const auto& [memo, lines] : logs)
+        if (memo)
+            memo->addLines(lines);
     const QStringList boxes = texts();
     kinds_.clear();
     for (const QString& text : boxes)
@@ -70,6 +84,16 @@ void AddToOpeningBox(const TBoxKind& kind, const QString& item, const QString& a
         return;
     }
     Messages().showMessage(boxText(kind, {item}, alone));
+}
+
+void AddToOpeningLog(TMemo* memo, const QString& line)
+{
+    if (!memo)
+        return;
+    if (TOpeningBox* box = TOpeningBox::Current())
+        box->log(memo, line);
+    else
+        memo->addLine(line);
 }
 
 } // namespace stemlyx

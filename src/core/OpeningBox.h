@@ -4,12 +4,16 @@
 // when it shows them each kind gets one box listing its files (the first
 // kBoxItemCount, then "and N more: see the log"). Without an opening a
 // message is shown at once, as for a single file.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace stemlyx {
+
+class TMemo;
 
 // One kind of message; kinds are told apart by their heading.
 struct TBoxKind {
@@ -35,9 +39,13 @@ public:
     // the heading and the item).
     void add(const TBoxKind& kind, const QString& item, const QString& alone = QString());
 
+    // A log line that waits with the boxes: a memo takes its lines at once.
+    void log(TMemo* memo, const QString& line);
+
     // The boxes, one a kind in the order the kinds first came.
     QStringList texts() const;
-    // Shows each box (Messages().showMessage) and empties the collector.
+    // Adds the waiting log lines, shows each box (Messages().showMessage)
+    // and empties the collector.
     void show();
 
 private:
@@ -47,11 +55,15 @@ private:
         QString alone;
     };
     std::vector<TKind> kinds_;
+    std::vector<std::pair<QPointer<TMemo>, QStringList>> logs_;
     TOpeningBox* outer_ = nullptr;
 };
 
 // Adds to the current opening's box; with no opening under way, shows the
 // item's box at once.
 void AddToOpeningBox(const TBoxKind& kind, const QString& item, const QString& alone = QString());
+// Adds the line to the memo with the current opening's boxes; with no
+// opening under way, at once.
+void AddToOpeningLog(TMemo* memo, const QString& line);
 
 } // namespace stemlyx

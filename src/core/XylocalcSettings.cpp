@@ -284,8 +284,7 @@ void TChildForm::ReadXylocalcSettings()
                                      QStringLiteral("Files not processed with Xylocalc"));
         // An aggregate's files tell it once.
         if (!AggregateReading || !Memo6->lines().contains(line)) {
-            Memo6->addLine(QString());
-            Memo6->addLine(line);
+            Memo6->addLines({QString(), line});
         }
     }
     DisableMissingResultOptions();

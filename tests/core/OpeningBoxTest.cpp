@@ -1,7 +1,10 @@
 // The one box a kind of an opening's per-file messages.
 #include "core/OpeningBox.h"
 
+#include "widgets/Controls.h"
 #include "widgets/RecordingFakes.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +57,31 @@ TEST(OpeningBoxTest, OneBoxAKindListingItsItemsOnce)
     AddToOpeningBox(far, QStringLiteral("f1"), QStringLiteral("alone"));
     AddToOpeningBox(far, QStringLiteral("f2"));
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("alone"), QStringLiteral("Far:\r\nf2")}));
+}
+
+TEST(OpeningBoxTest, LogLinesWaitForTheBoxesAndGoInAtOnce)
+{
+    TRecordingMessages messages;
+    TScopedMessages scope(messages);
+    TMemo a, b;
+    {
+        TOpeningBox box;
+        for (int i = 1; i <= 3; ++i) {
+            AddToOpeningLog(&a, QStringLiteral("a%1").arg(i));
+            AddToOpeningLog(&b, QStringLiteral("b%1").arg(i));
+        }
+        EXPECT_EQ(a.lineCount(), 0);
+        EXPECT_EQ(b.lineCount(), 0);
+    }
+    EXPECT_EQ(a.lines(), (QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")}));
+    EXPECT_EQ(b.lines(), (QStringList{QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}));
+    // Without an opening a line goes in at once; a memo gone meanwhile takes none.
+    AddToOpeningLog(&a, QStringLiteral("now"));
+    EXPECT_EQ(a.line(3), QStringLiteral("now"));
+    {
+        TOpeningBox box;
+        auto gone = std::make_unique<TMemo>();
+        AddToOpeningLog(gone.get(), QStringLiteral("lost"));
+        gone.reset();
+    }
 }
