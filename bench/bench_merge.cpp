@@ -9,7 +9,8 @@
 // And merging the halves of a real file whose second half has a stem with
 // elements nested in its extension (prefixed into the harvested-production
 // namespace, unprefixed, in another namespace): arguments the kind and the
-// number of levels; the time per level should stay flat.
+// number of levels (0: the halves alone); the time per level, less that of
+// the halves alone, should stay flat.
 #include "hprmodel/XmlDocument.h"
 #include "merge/MergeHpr.h"
 
@@ -130,7 +131,8 @@ const QStringList& DeepInputs(int kind, int levels)
         nested += close;
     nested += "</Extension>";
     QByteArray second = stems(16, 1000);
-    second.insert(second.indexOf("</Stem>"), nested);
+    if (levels > 0)
+        second.insert(second.indexOf("</Stem>"), nested);
     if (kind == 0)
         second.replace("xmlns=\"" + ns + '"', "xmlns=\"" + ns + "\" xmlns:h=\"" + ns + '"');
     QStringList files;
@@ -157,15 +159,16 @@ void BM_MergeDeepExtension(benchmark::State& state)
     qint64 in = 0;
     for (const QString& f : files)
         in += QFileInfo(f).size();
-    state.counters["per_level"] =
-        benchmark::Counter(levels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (levels > 0)
+        state.counters["per_level"] =
+            benchmark::Counter(levels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["out_per_in"] = static_cast<double>(QFileInfo(target).size()) / static_cast<double>(in);
 }
 
 BENCHMARK(BM_LoadBothInputs)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MergeHalfOfTheStems)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MergeDeepExtension)
-    ->ArgsProduct({{0, 1, 2}, {10000, 30000, 100000}})
+    ->ArgsProduct({{0, 1, 2}, {0, 10000, 30000, 100000}})
     ->ArgNames({"kind", "levels"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
