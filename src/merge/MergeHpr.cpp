@@ -98,15 +98,9 @@ std::string Serialized(xml_node n)
 }
 
 // The namespace declarations in scope on a walk down the tree: for each
-// prefix (empty: the default namespace) the URI of the nearest declaration
-// and the element that holds it.
+// prefix (empty: the default namespace) the URI of the nearest declaration.
 class TScope {
 public:
-    struct TBinding {
-        std::string_view uri;
-        xml_node holder;
-    };
-
     TScope() = default;
     // The declarations in scope at e (on e and its ancestors).
     explicit TScope(xml_node e)
@@ -124,11 +118,11 @@ public:
     {
         for (const pugi::xml_attribute a : e.attributes())
             if (const std::optional<std::string_view> p = DeclaredPrefix(a.name()))
-                declare(*p, a.value(), e);
+                declare(*p, a.value());
     }
-    void declare(std::string_view prefix, std::string_view uri, xml_node holder)
+    void declare(std::string_view prefix, std::string_view uri)
     {
-        bound_[prefix].push_back({uri, holder});
+        bound_[prefix].push_back(uri);
         log_.push_back(prefix);
     }
     // A point to go back to: the declarations entered since are dropped.
@@ -139,7 +133,7 @@ public:
             bound_[log_.back()].pop_back();
     }
 
-    const TBinding* find(std::string_view prefix) const
+    const std::string_view* find(std::string_view prefix) const
     {
         const auto it = bound_.find(prefix);
         return it == bound_.end() || it->second.empty() ? nullptr : &it->second.back();
@@ -158,7 +152,7 @@ public:
     }
 
 private:
-    std::unordered_map<std::string_view, std::vector<TBinding>> bound_;
+    std::unordered_map<std::string_view, std::vector<std::string_view>> bound_;
     std::vector<std::string_view> log_;
 };
 
@@ -246,8 +240,8 @@ bool NamePrefixedAsDefault(xml_node source, xml_node copy, const std::string& ur
         const char* name = s.name();
         if (const char* colon = std::strchr(name, ':'); colon && underDefault == 0) {
             const std::string_view prefix(name, static_cast<std::size_t>(colon - name));
-            const TScope::TBinding* b = prefix != "xml" ? scope.find(prefix) : nullptr;
-            if (b && xml::ns::EqualUri(b->uri, uri)) {
+            const std::string_view* bound = prefix != "xml" ? scope.find(prefix) : nullptr;
+            if (bound && xml::ns::EqualUri(*bound, uri)) {
                 if (!c) {
                     scope.restore(base);
                     return true;
@@ -665,17 +659,17 @@ private:
         for (const std::string& prefix : used) {
             if (own.count(prefix))
                 continue;
-            const TScope::TBinding* b = above.find(prefix);
-            if (!b)
+            const std::string_view* bound = above.find(prefix);
+            if (!bound)
                 continue;
-            const std::string uri(b->uri);
+            const std::string uri(*bound);
             const std::string attr = "xmlns:" + prefix;
-            const TScope::TBinding* have = targetScope_->find(prefix);
+            const std::string_view* have = targetScope_->find(prefix);
             if (!have) {
                 pugi::xml_attribute a = target_.root.append_attribute(attr.c_str());
                 a.set_value(uri.c_str());
-                targetScope_->declare(std::string_view(a.name()).substr(6), a.value(), target_.root);
-            } else if (have->uri != uri) {
+                targetScope_->declare(std::string_view(a.name()).substr(6), a.value());
+            } else if (*have != uri) {
                 if (!copy)
                     return true;
                 copy.append_attribute(attr.c_str()).set_value(uri.c_str());
