@@ -5,11 +5,18 @@
 // fresh stem keys (the second file's follow the first's). Argument: the
 // size of each file in MB; the merge should stay linear in it and cost no
 // more than three loads of the inputs.
+//
+// And merging the halves of a real file whose second half has a stem with
+// elements nested in its extension (prefixed into the harvested-production
+// namespace, unprefixed, in another namespace): arguments the kind and the
+// number of levels (0: the halves alone); the time per level, less that of
+// the halves alone, should stay flat.
 #include "hprmodel/XmlDocument.h"
 #include "merge/MergeHpr.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "BigHprFile.h"
@@ -82,8 +89,91 @@ void BM_MergeHalfOfTheStems(benchmark::State& state)
     state.counters["written"] = written;
 }
 
+// The halves of the real file, the second with `levels` elements nested in
+// its first stem's extension: kind 0 prefixed into the file's namespace
+// (declared on the root), 1 unprefixed, 2 in another namespace.
+const QStringList& DeepInputs(int kind, int levels)
+{
+    static QTemporaryDir dir;
+    static std::map<std::pair<int, int>, QStringList> made;
+    const auto key = std::make_pair(kind, levels);
+    auto it = made.find(key);
+    if (it != made.end())
+        return it->second;
+    QFile f(QStringLiteral(STEMLYX_SOURCE_DIR "/tests/data/HPR_V0300_SampleB_020125_20210211.hpr"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the sample file");
+    const QByteArray text = f.readAll();
+    // The file with only the stems in [from, to).
+    auto stems = [&text](int from, int to) {
+        QByteArray out;
+        qsizetype at = 0;
+        int k = 0;
+        for (qsizetype s = text.indexOf("<Stem>"); s >= 0; s = text.indexOf("<Stem>", s + 1), ++k) {
+            const qsizetype e = text.indexOf("</Stem>", s) + 7;
+            if (k < from || k >= to) {
+                out += text.mid(at, s - at);
+                at = e;
+            }
+        }
+        return out + text.mid(at);
+    };
+    const QByteArray ns = "urn:silvanor:stanford2010";
+    const QByteArray open = kind == 0 ? "<h:N>" : kind == 1 ? "<N>" : "<o:N>";
+    const QByteArray close = kind == 0 ? "</h:N>" : kind == 1 ? "</N>" : "</o:N>";
+    QByteArray nested = "<Extension>";
+    if (kind == 2)
+        nested += "<o:N xmlns:o=\"urn:example:other\">";
+    for (int i = kind == 2 ? 1 : 0; i < levels; ++i)
+        nested += open;
+    nested += "core";
+    for (int i = 0; i < levels; ++i)
+        nested += close;
+    nested += "</Extension>";
+    QByteArray second = stems(16, 1000);
+    if (levels > 0)
+        second.insert(second.indexOf("</Stem>"), nested);
+    if (kind == 0)
+        second.replace("xmlns=\"" + ns + '"', "xmlns=\"" + ns + "\" xmlns:h=\"" + ns + '"');
+    QStringList files;
+    for (const auto& [name, bytes] : {std::make_pair(QStringLiteral("first"), stems(0, 16)),
+                                      std::make_pair(QStringLiteral("second"), second)}) {
+        QFile o(dir.filePath(QStringLiteral("%1-%2-%3.hpr").arg(name).arg(kind).arg(levels)));
+        if (!o.open(QIODevice::WriteOnly) || o.write(bytes) != bytes.size())
+            throw std::runtime_error("cannot write the inputs");
+        files << o.fileName();
+    }
+    return made.emplace(key, files).first->second;
+}
+
+void BM_MergeDeepExtension(benchmark::State& state)
+{
+    const int levels = static_cast<int>(state.range(1));
+    const QStringList& files = DeepInputs(static_cast<int>(state.range(0)), levels);
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("merged.hpr"));
+    for (auto _ : state) {
+        const merge::TMergeResult r = merge::MergeHprFiles(files, target);
+        benchmark::DoNotOptimize(r.stems);
+    }
+    qint64 in = 0;
+    for (const QString& f : files)
+        in += QFileInfo(f).size();
+    if (levels > 0)
+        state.counters["per_level"] =
+            benchmark::Counter(levels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["out_per_in"] = static_cast<double>(QFileInfo(target).size()) / static_cast<double>(in);
+}
+
 BENCHMARK(BM_LoadBothInputs)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MergeHalfOfTheStems)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MergeDeepExtension)
+    ->ArgsProduct({{0, 1, 2}, {0, 10000, 30000, 100000}})
+    ->ArgNames({"kind", "levels"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "merge/MergeHpr.h"
 #include "merge/StemRanges.h"
+#include "merge/XmlPrint.h"
 
 #include "common/CheckedFile.h"
 #include "common/Errors.h"
@@ -24,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #ifndef STEMLYX_VERSION
 #define STEMLYX_VERSION ""
@@ -95,22 +97,66 @@ std::string Serialized(xml_node n)
     return w.out;
 }
 
-// Namespace declarations in scope at e: the URI bound to prefix (empty: the
-// default namespace), searched from e upwards, and the element holding it.
-xml_node DeclarationOf(xml_node e, std::string_view prefix, std::string& uri)
-{
-    const std::string attr = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
-    for (xml_node n = e; n && n.type() == pugi::node_element; n = n.parent()) {
-        const pugi::xml_attribute a = n.attribute(attr.c_str());
-        if (a) {
-            uri = a.value();
-            return n;
-        }
+// The namespace declarations in scope on a walk down the tree: for each
+// prefix (empty: the default namespace) the URI of the nearest declaration.
+class TScope {
+public:
+    TScope() = default;
+    // The declarations in scope at e (on e and its ancestors).
+    explicit TScope(xml_node e)
+    {
+        std::vector<xml_node> path;
+        for (xml_node n = e; n && n.type() == pugi::node_element; n = n.parent())
+            path.push_back(n);
+        for (auto it = path.rbegin(); it != path.rend(); ++it)
+            enter(*it);
     }
-    return xml_node();
-}
 
-void AddPrefix(std::string_view qname, std::vector<std::string>& prefixes)
+    // Adds the declarations of an element whose parent the walk has
+    // entered last.
+    void enter(xml_node e)
+    {
+        for (const pugi::xml_attribute a : e.attributes())
+            if (const std::optional<std::string_view> p = DeclaredPrefix(a.name()))
+                declare(*p, a.value());
+    }
+    void declare(std::string_view prefix, std::string_view uri)
+    {
+        bound_[prefix].push_back(uri);
+        log_.push_back(prefix);
+    }
+    // A point to go back to: the declarations entered since are dropped.
+    std::size_t mark() const { return log_.size(); }
+    void restore(std::size_t mark)
+    {
+        for (; log_.size() > mark; log_.pop_back())
+            bound_[log_.back()].pop_back();
+    }
+
+    const std::string_view* find(std::string_view prefix) const
+    {
+        const auto it = bound_.find(prefix);
+        return it == bound_.end() || it->second.empty() ? nullptr : &it->second.back();
+    }
+
+    // The prefix an attribute name declares ("xmlns": the default one).
+    static std::optional<std::string_view> DeclaredPrefix(std::string_view name)
+    {
+        if (!name.starts_with("xmlns"))
+            return std::nullopt;
+        if (name.size() == 5)
+            return std::string_view();
+        if (name[5] != ':' || name.size() == 6)
+            return std::nullopt;
+        return name.substr(6);
+    }
+
+private:
+    std::unordered_map<std::string_view, std::vector<std::string_view>> bound_;
+    std::vector<std::string_view> log_;
+};
+
+void AddPrefix(std::string_view qname, std::vector<std::string>& prefixes, std::unordered_set<std::string>& seen)
 {
     const std::size_t c = qname.find(':');
     if (c == std::string_view::npos || c == 0)
@@ -118,24 +164,23 @@ void AddPrefix(std::string_view qname, std::vector<std::string>& prefixes)
     const std::string_view p = qname.substr(0, c);
     if (p == "xmlns" || p == "xml")
         return;
-    for (const std::string& have : prefixes)
-        if (have == p)
-            return;
-    prefixes.emplace_back(p);
+    if (seen.emplace(p).second)
+        prefixes.emplace_back(p);
 }
 
 // The prefixes that element and attribute names of the subtree use.
 std::vector<std::string> UsedPrefixes(xml_node top)
 {
     std::vector<std::string> prefixes;
+    std::unordered_set<std::string> seen;
     xml_node n = top;
     while (n) {
         if (n.type() == pugi::node_element) {
             if (std::strchr(n.name(), ':'))
-                AddPrefix(n.name(), prefixes);
+                AddPrefix(n.name(), prefixes, seen);
             for (pugi::xml_attribute a : n.attributes())
                 if (std::strchr(a.name(), ':'))
-                    AddPrefix(a.name(), prefixes);
+                    AddPrefix(a.name(), prefixes, seen);
         }
         if (xml_node c = n.first_child()) {
             n = c;
@@ -150,40 +195,86 @@ std::vector<std::string> UsedPrefixes(xml_node top)
     return prefixes;
 }
 
+// The first child element of s, or its next sibling element; c, a copy of
+// s, moves alike.
+void FirstElement(xml_node& s, xml_node& c)
+{
+    s = s.first_child();
+    c = c ? c.first_child() : xml_node();
+    while (s && s.type() != pugi::node_element) {
+        s = s.next_sibling();
+        c = c ? c.next_sibling() : xml_node();
+    }
+}
+void NextElement(xml_node& s, xml_node& c)
+{
+    do {
+        s = s.next_sibling();
+        c = c ? c.next_sibling() : xml_node();
+    } while (s && s.type() != pugi::node_element);
+}
+
 // The elements of a subtree in the harvested-production namespace of their
 // file (uri) under a prefix: their copies are named by their local names,
 // so that they stand in the merged file's namespace as unprefixed ones do.
 // An element below a default-namespace declaration of the subtree keeps its
-// name. Without a copy: whether the subtree has any such element.
-bool NamePrefixedAsDefault(xml_node source, xml_node copy, const std::string& uri)
+// name. Without a copy: whether the subtree has any such element. `scope`
+// holds the declarations above the subtree; the walk takes those of each
+// element down with it.
+bool NamePrefixedAsDefault(xml_node source, xml_node copy, const std::string& uri, TScope& scope)
 {
-    struct TAt {
-        xml_node source, copy;
-        bool underDefault;
+    const std::size_t base = scope.mark();
+    struct TOpen {
+        std::size_t mark;
+        bool declaresDefault;
     };
-    std::vector<TAt> todo{{source, copy, false}};
+    std::vector<TOpen> open;
+    int underDefault = 0;
     bool any = false;
-    while (!todo.empty()) {
-        TAt at = todo.back();
-        todo.pop_back();
-        const bool underDefault = at.underDefault || bool(at.source.attribute("xmlns"));
-        const char* name = at.source.name();
-        if (const char* colon = std::strchr(name, ':'); colon && !underDefault) {
+    xml_node s = source, c = copy;
+    for (;;) {
+        const bool declaresDefault = bool(s.attribute("xmlns"));
+        open.push_back({scope.mark(), declaresDefault});
+        underDefault += declaresDefault ? 1 : 0;
+        scope.enter(s);
+        const char* name = s.name();
+        if (const char* colon = std::strchr(name, ':'); colon && underDefault == 0) {
             const std::string_view prefix(name, static_cast<std::size_t>(colon - name));
-            std::string bound;
-            if (prefix != "xml" && DeclarationOf(at.source, prefix, bound) && xml::ns::EqualUri(bound, uri)) {
-                if (!at.copy)
+            const std::string_view* bound = prefix != "xml" ? scope.find(prefix) : nullptr;
+            if (bound && xml::ns::EqualUri(*bound, uri)) {
+                if (!c) {
+                    scope.restore(base);
                     return true;
-                at.copy.set_name(colon + 1);
+                }
+                c.set_name(colon + 1);
                 any = true;
             }
         }
-        xml_node c = at.copy ? at.copy.first_child() : xml_node();
-        for (xml_node s = at.source.first_child(); s; s = s.next_sibling(), c = c ? c.next_sibling() : xml_node())
-            if (s.type() == pugi::node_element)
-                todo.push_back({s, c, underDefault});
+        xml_node sc = s, cc = c;
+        FirstElement(sc, cc);
+        if (sc) {
+            s = sc;
+            c = cc;
+            continue;
+        }
+        // Up to the next element not walked yet, leaving those done.
+        for (;;) {
+            scope.restore(open.back().mark);
+            underDefault -= open.back().declaresDefault ? 1 : 0;
+            open.pop_back();
+            if (s == source)
+                return any;
+            xml_node ns = s, nc = c;
+            NextElement(ns, nc);
+            if (ns) {
+                s = ns;
+                c = nc;
+                break;
+            }
+            s = s.parent();
+            c = c ? c.parent() : xml_node();
+        }
     }
-    return any;
 }
 
 // One source file, loaded once.
@@ -288,15 +379,22 @@ public:
     // its run printed at the marker's depth.
     void filter(std::string_view piece, bool last, pugi::xml_writer& out)
     {
+        // Before the piece the buffer holds no line end but at its start:
+        // only the new text is searched for one.
+        std::size_t fresh = buffer_.size();
         buffer_.append(piece);
         const std::string open = "<!--" + token_;
         for (;;) {
-            const std::size_t at = buffer_.find(open);
-            if (at == std::string::npos)
+            const std::size_t at = buffer_.find(open, searched_);
+            if (at == std::string::npos) {
+                searched_ = buffer_.size() >= open.size() ? buffer_.size() - open.size() + 1 : 0;
                 break;
+            }
             const std::size_t close = buffer_.find("-->", at);
-            if (close == std::string::npos || (close + 3 >= buffer_.size() && !last))
+            if (close == std::string::npos || (close + 3 >= buffer_.size() && !last)) {
+                searched_ = at;
                 break;
+            }
             std::size_t lineStart = buffer_.rfind('\n', at);
             lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
             std::size_t end = close + 3;
@@ -308,18 +406,25 @@ public:
             if (run < runs_.size()) {
                 TCollect collect{*this, out};
                 for (xml_node stem : runs_[run])
-                    stem.print(collect, "\t", pugi::format_default, pugi::encoding_utf8, depth);
+                    PrintNode(stem, collect, depth);
                 if (run == streamed_ && print_)
                     print_(collect, depth);
             }
             buffer_.erase(0, end);
+            searched_ = 0;
+            fresh = fresh > end ? fresh - end : 0;
         }
         // Up to the last line end no marker can start.
-        const std::size_t keepFrom = last ? buffer_.size() : buffer_.rfind('\n');
+        std::size_t keepFrom = buffer_.size();
+        if (!last) {
+            const std::size_t nl = std::string_view(buffer_).substr(fresh).rfind('\n');
+            keepFrom = nl == std::string_view::npos ? std::string::npos : fresh + nl;
+        }
         if (keepFrom != std::string::npos && keepFrom > 0) {
             const std::size_t n = last ? keepFrom : keepFrom + 1;
             put(out, buffer_.data(), n);
             buffer_.erase(0, n);
+            searched_ = searched_ > n ? searched_ - n : 0;
         }
         if (last && !written_.empty()) {
             out.write(written_.data(), written_.size());
@@ -355,7 +460,7 @@ public:
             TFilterWriter w(*this, fw);
             for (xml_node n = doc.Dom().first_child(); n && !file.failed(); n = n.next_sibling())
                 if (n.type() != pugi::node_element || n == root)
-                    n.print(w, "\t", pugi::format_default, pugi::encoding_utf8);
+                    PrintNode(n, w, 0);
             if (!file.failed())
                 filter(std::string_view(), true, fw);
             file.commit();
@@ -388,6 +493,7 @@ private:
     std::vector<xml_node> pending_;
     std::vector<std::vector<xml_node>> runs_;
     std::string buffer_;
+    std::size_t searched_ = 0; // no marker starts in the buffer before this
     std::string written_;
     std::size_t streamed_ = std::size_t(-1);
     xml_node streamedMark_;
@@ -428,6 +534,8 @@ public:
     {
         const bool own = source.doc == target_.doc;
         const std::string sourceUri = own ? std::string() : xml::ns::UriOf(source.root);
+        // The declarations in scope at the source machine's children.
+        TScope above = own ? TScope() : TScope(source.machine);
         std::vector<xml_node> items;
         for (xml_node ch = source.machine.first_child(); ch; ch = ch.next_sibling())
             if (ch.type() == pugi::node_element)
@@ -438,7 +546,7 @@ public:
                 continue;
             if (!wanted(item, kind, source)) {
                 if (own)
-                    machine_.remove_child(item);
+                    RemoveSubtree(machine_, item);
                 continue;
             }
             xml_node before = kind == Kind::SpeciesGroup ? groupFront_
@@ -447,7 +555,8 @@ public:
                                                          : stemMark_;
             xml_node placed;
             if (!own && kind == Kind::Stem && splice_) {
-                if (!declareNamespaces(item, xml_node()) && !NamePrefixedAsDefault(item, xml_node(), sourceUri)) {
+                if (!declareNamespaces(item, xml_node(), above) &&
+                    !NamePrefixedAsDefault(item, xml_node(), sourceUri, above)) {
                     splice_->add(item);
                     countStem(item);
                     continue;
@@ -459,8 +568,8 @@ public:
                 placed = machine_.insert_move_before(item, before);
             } else {
                 placed = machine_.insert_copy_before(item, before);
-                NamePrefixedAsDefault(item, placed, sourceUri);
-                declareNamespaces(item, placed);
+                NamePrefixedAsDefault(item, placed, sourceUri, above);
+                declareNamespaces(item, placed, above);
             }
             if (kind == Kind::SpeciesGroup && reverseGroups_)
                 groupFront_ = placed;
@@ -535,18 +644,32 @@ private:
     // default namespace, the template's.
     // Without a copy: true (at the first such prefix) when the copy would
     // need a declaration of its own.
-    bool declareNamespaces(xml_node source, xml_node copy)
+    // `above`: the declarations in scope at the source node's parent.
+    bool declareNamespaces(xml_node source, xml_node copy, const TScope& above)
     {
-        for (const std::string& prefix : UsedPrefixes(copy ? copy : source)) {
-            std::string uri;
-            const xml_node holder = DeclarationOf(source, prefix, uri);
-            if (!holder || holder == source)
+        const std::vector<std::string> used = UsedPrefixes(copy ? copy : source);
+        if (used.empty())
+            return false;
+        std::unordered_set<std::string_view> own;
+        for (const pugi::xml_attribute a : source.attributes())
+            if (const std::optional<std::string_view> p = TScope::DeclaredPrefix(a.name()))
+                own.insert(*p);
+        if (!targetScope_)
+            targetScope_ = std::make_unique<TScope>(machine_);
+        for (const std::string& prefix : used) {
+            if (own.count(prefix))
                 continue;
-            std::string have;
+            const std::string_view* bound = above.find(prefix);
+            if (!bound)
+                continue;
+            const std::string uri(*bound);
             const std::string attr = "xmlns:" + prefix;
-            if (!DeclarationOf(machine_, prefix, have)) {
-                target_.root.append_attribute(attr.c_str()).set_value(uri.c_str());
-            } else if (have != uri) {
+            const std::string_view* have = targetScope_->find(prefix);
+            if (!have) {
+                pugi::xml_attribute a = target_.root.append_attribute(attr.c_str());
+                a.set_value(uri.c_str());
+                targetScope_->declare(std::string_view(a.name()).substr(6), a.value());
+            } else if (*have != uri) {
                 if (!copy)
                     return true;
                 copy.append_attribute(attr.c_str()).set_value(uri.c_str());
@@ -565,6 +688,7 @@ private:
     const TStemKeySet* keep_;
     TMergeResult& result_;
     TStemSplice* splice_ = nullptr;
+    std::unique_ptr<TScope> targetScope_; // at the target machine's children
     bool reverseGroups_ = false;
     xml_node groupMark_, groupFront_, productMark_, objectMark_, stemMark_;
     std::unordered_map<QString, TSeen> definitions_[4];
@@ -709,7 +833,7 @@ struct TStemStream {
                         throw TNotStreamed{};
                     ++count;
                     if (merger->TakeStreamedStem(stem, source))
-                        stem.print(out, "\t", pugi::format_default, pugi::encoding_utf8, depth);
+                        PrintNode(stem, out, depth);
                 }
                 if (count != k - first)
                     throw TNotStreamed{};
@@ -903,7 +1027,7 @@ xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const
                         drop.push_back(s);
                 }
             for (xml_node s : drop)
-                m.remove_child(s);
+                RemoveSubtree(m, s);
         }
 
     const xml::DocPtr& doc = target.doc;
