@@ -83,6 +83,8 @@ TMapBubbleSeries TrackingSeries(const TMachine& m)
     s.radius = 1;
     s.reserve(m.TrackData.size());
     for (const TTrackData& t : m.TrackData) {
+        if (!HasTrackPosition(t))
+            continue;
         s.x.push_back(t.Y);
         s.y.push_back(t.X);
     }

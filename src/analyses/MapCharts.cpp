@@ -124,11 +124,18 @@ void TChildForm::SetupMapCharts()
             sgTracking->setCell(0, r, IntToStr(t.TrackingKey));
         if (t.ObjectKey >= 0)
             sgTracking->setCell(1, r, IntToStr(t.ObjectKey));
-        sgTracking->setCell(2, r, FloatToStr(t.X));
-        sgTracking->setCell(3, r, FloatToStr(t.Y));
-        sgTracking->setCell(4, r, FloatToStr(t.Longitude));
-        sgTracking->setCell(5, r, FloatToStr(t.Latitude));
-        sgTracking->setCell(6, r, IntToStr(Round(t.Altitude)));
+        // A point without a position keeps its keys and date, its position
+        // cells stay empty (the log names it).
+        if (HasTrackPosition(t)) {
+            sgTracking->setCell(2, r, FloatToStr(t.X));
+            sgTracking->setCell(3, r, FloatToStr(t.Y));
+            sgTracking->setCell(4, r, FloatToStr(t.Longitude));
+            sgTracking->setCell(5, r, FloatToStr(t.Latitude));
+            sgTracking->setCell(6, r, IntToStr(Round(t.Altitude)));
+        } else {
+            sgTracking->setCell(5, r, QString());
+            sgTracking->setCell(6, r, QString());
+        }
         sgTracking->setCell(7, r, t.CoordinateDateStr);
     }
     FillTrackingMap();
@@ -158,7 +165,8 @@ void TChildForm::FillTrackingMap()
     TMapBubbleSeries& red = chartTrack->bubbles(QStringLiteral("serTrack"));
     red.reserve(machine.TrackData.size());
     for (const TTrackData& t : machine.TrackData)
-        red.add(t.Y, t.X, markSize, kTrackRed);
+        if (HasTrackPosition(t))
+            red.add(t.Y, t.X, markSize, kTrackRed);
     if (chkbxAddStemsToTracking->isChecked()) {
         TMapBubbleSeries& yellow = chartTrack->bubbles(QStringLiteral("serTrack2"));
         yellow.reserve(machine.stem.size());

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 namespace stemlyx {
@@ -50,6 +51,11 @@ void TChildForm::FindMapStand(TMachine& m)
         noUsablePositionLogged = true;
         lines << NoUsablePositionText(ChildSwedish);
     }
+    // Each tracking point without a position is named once, whichever
+    // machine's stand is found.
+    lines << TrackPointsWithoutPositionText(machine.TrackData, std::min(trackPointsLogged, machine.TrackData.size()),
+                                            ChildSwedish);
+    trackPointsLogged = machine.TrackData.size();
     if (!lines.isEmpty())
         Memo6->addLines(lines);
 }

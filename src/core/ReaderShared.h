@@ -363,7 +363,9 @@ void ResetTrackExtent(TMachine& m);
 // One tracking point: "Latitude" and "Longitude" required, "Altitude",
 // "CoordinateDate", "TrackingKey" and "ObjectKey" when present (keys as
 // their low 32 bits; -1 when absent), projected onto CoordSyst; appended,
-// and the track extent widened.
+// and the track extent widened. Coordinate texts are read as a stem's: a
+// point off the earth or whose texts are no number has no position
+// (HasTrackPosition), is not projected and widens nothing.
 void AddTrackPoint(TMachine& m, const IXMLNode& point);
 // The points of the machine's "Tracking" element ("TrackCoordinates" from
 // its first one on, matched by local name); none without that element.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace stemlyx::reading {
@@ -44,10 +45,11 @@ void AddTrackPoint(TMachine& m, const IXMLNode& p)
 {
     TTrackData t;
     t.ReceiverPosition = QStringLiteral("BaseMachine");
-    t.Latitude = StrToFloat(p.ChildNode("Latitude").Text());
-    t.Longitude = StrToFloat(p.ChildNode("Longitude").Text());
+    // Texts that are no number are no place, as for a stem.
+    t.Latitude = CoordinateFromText(p.ChildNode("Latitude").Text());
+    t.Longitude = CoordinateFromText(p.ChildNode("Longitude").Text());
     if (const IXMLNode alt = Child(p, "Altitude"); alt && !alt.Text().trimmed().isEmpty())
-        t.Altitude = StrToFloat(alt.Text());
+        t.Altitude = CoordinateFromText(alt.Text());
     if (const IXMLNode date = Child(p, "CoordinateDate"))
         t.CoordinateDateStr = date.Text();
     t.TrackingKey = -1;
@@ -56,7 +58,13 @@ void AddTrackPoint(TMachine& m, const IXMLNode& p)
     t.ObjectKey = -1;
     if (const IXMLNode key = Child(p, "ObjectKey"))
         t.ObjectKey = LowKeyOfText(key.Text());
-    GeodeticToGrid(t.Latitude, t.Longitude, t.X, t.Y, CoordSyst);
+    // A point without a position is not projected and widens nothing.
+    if (std::isfinite(t.Altitude) && IsGeodetic(t.Latitude, t.Longitude))
+        GeodeticToGrid(t.Latitude, t.Longitude, t.X, t.Y, CoordSyst);
+    if (!HasTrackPosition(t)) {
+        m.TrackData.push_back(std::move(t));
+        return;
+    }
     if (t.X > m.TrackMaxX)
         m.TrackMaxX = SaturatedInt(Round(t.X));
     if (t.X < m.TrackMinX)

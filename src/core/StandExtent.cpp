@@ -427,6 +427,7 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
             f.distance = toBox(s->stemCoord, m.stand);
         } else if (!pos[i] && !IsGeodetic(f.lat, f.lon)) {
             f.impossible = true;
+            f.altitudeNoNumber = s->stemCoord.altitudeNoNumber;
         } else if (reference && unprojected(s->stemCoord)) {
             f.unprojected = true;
             f.distance = onSphere(s->stemCoord.lat, s->stemCoord.long_, reference->lat, reference->long_);
@@ -473,7 +474,12 @@ TMachine::TStand MapBounds(const TMachine& m) { return m.stand.set ? m.stand : r
 QString FarPositionText(const TFarPosition& f, bool swedish)
 {
     QString text;
-    if (f.impossible)
+    if (f.altitudeNoNumber)
+        text = swedish ? QStringLiteral("Stam %1 (nr %2 i avverkningsordningen): höjden är inget tal; stammen "
+                                        "räknas som en stam utan koordinater.")
+                       : QStringLiteral("Stem %1 (no. %2 in the felling order): the altitude is no number; the stem "
+                                        "counts as one without coordinates.");
+    else if (f.impossible)
         text = swedish ? QStringLiteral("Stam %1 (nr %2 i avverkningsordningen): latitud %3 och longitud %4 är ingen "
                                         "position; stammen räknas som en stam utan koordinater.")
                        : QStringLiteral("Stem %1 (no. %2 in the felling order): latitude %3 and longitude %4 are no "
@@ -489,6 +495,8 @@ QString FarPositionText(const TFarPosition& f, bool swedish)
                        : QStringLiteral("Stem %1 (no. %2 in the felling order) lies %3 km from the stand; it is left "
                                         "out of the maps.");
     text = text.arg(f.stemKey).arg(f.order + 1);
+    if (f.altitudeNoNumber)
+        return text;
     if (f.impossible)
         return text.arg(FloatToStr(f.lat), FloatToStr(f.lon));
     return text.arg(FloatToStr(Round(f.distance / 100) / 10.0));
@@ -524,6 +532,44 @@ QString NoUsablePositionText(bool swedish)
 {
     return swedish ? QStringLiteral("Ingen stam har en användbar position; kartorna visas inte.")
                    : QStringLiteral("No stem has a usable position; the maps are not shown.");
+}
+
+QStringList TrackPointsWithoutPositionText(const std::vector<TTrackData>& points, std::size_t from, bool swedish)
+{
+    QStringList lines;
+    std::size_t more = 0;
+    for (std::size_t i = from; i < points.size(); ++i) {
+        const TTrackData& t = points[i];
+        if (HasTrackPosition(t))
+            continue;
+        if (lines.size() >= kMaxFarGroup) {
+            ++more;
+            continue;
+        }
+        QString point = (swedish ? QStringLiteral("Spårpunkt %1") : QStringLiteral("Tracking point %1")).arg(i + 1);
+        if (t.TrackingKey >= 0)
+            point += QStringLiteral(" (TrackingKey %1)").arg(t.TrackingKey);
+        QString why;
+        if (!IsGeodetic(t.Latitude, t.Longitude))
+            why = (swedish ? QStringLiteral("latitud %1 och longitud %2 är ingen position")
+                           : QStringLiteral("latitude %1 and longitude %2 are no position"))
+                      .arg(FloatToStr(t.Latitude), FloatToStr(t.Longitude));
+        else if (!std::isfinite(t.Altitude))
+            why = swedish ? QStringLiteral("höjden är inget tal") : QStringLiteral("the altitude is no number");
+        else
+            why = swedish ? QStringLiteral("positionen kan inte visas i kartans koordinatsystem")
+                          : QStringLiteral("its position cannot be shown in the map's grid");
+        lines << point + QStringLiteral(": ") + why +
+                     (swedish ? QStringLiteral("; punkten visas inte på kartorna och exporteras inte.")
+                              : QStringLiteral("; the point is left out of the maps and the tracking export."));
+    }
+    if (more > 0)
+        lines << (swedish ? QStringLiteral("%1 spårpunkter till saknar position; de visas inte på kartorna och "
+                                           "exporteras inte.")
+                          : QStringLiteral("%1 more tracking points have no position; they are left out of the maps "
+                                           "and the tracking export."))
+                     .arg(more);
+    return lines;
 }
 
 } // namespace stemlyx

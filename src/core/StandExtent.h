@@ -4,6 +4,7 @@
 #include "core/TypeDefs.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct TFarPosition {
     double distance = 0;       // metres from the stand's extent
     bool unprojected = false;  // latitude and longitude that give no grid position
     bool impossible = false;   // latitude or longitude outside the earth's range
+    bool altitudeNoNumber = false; // impossible by an altitude that is no number
     double lat = 0, lon = 0;   // as read
 };
 
@@ -127,5 +129,11 @@ QString FarGroupText(const TFarGroup& g, bool swedish);
 QString FarPositionText(const TFarPosition& f, bool swedish);
 // The log line of a window none of whose recorded positions is usable.
 QString NoUsablePositionText(bool swedish);
+
+// The log lines naming the tracking points from index `from` on that have
+// no position (HasTrackPosition): one per point, numbered as the rows of the
+// tracking table, the first kMaxFarGroup of them, then one line counting the
+// rest.
+QStringList TrackPointsWithoutPositionText(const std::vector<TTrackData>& points, std::size_t from, bool swedish);
 
 } // namespace stemlyx

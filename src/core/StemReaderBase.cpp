@@ -266,6 +266,7 @@ void NoPlaceWithoutAltitude(TStemCoord& c)
     if (!std::isfinite(c.alt)) {
         c.lat = std::numeric_limits<double>::quiet_NaN();
         c.alt = 0.0;
+        c.altitudeNoNumber = true;
     }
 }
 
@@ -543,6 +544,7 @@ void TStemReaderBase::processedPositions(const IXMLNode& s, TStem& t)
         c->lat = c->long_ = c->alt = 0.0;
         c->RT90X = c->RT90Y = 0;
         c->SW99X = c->SW99Y = 0.0;
+        c->altitudeNoNumber = false;
     }
     const TPositionItems items = FindPositionItems(s);
     if (items.all.empty()) {

@@ -80,6 +80,9 @@ public:
     QSet<std::int64_t> farStemsLogged;
     // Whether the log has said that no stem has a usable position.
     bool noUsablePositionLogged = false;
+    // Tracking points (machine.TrackData) up to here the log has looked at
+    // for points without a position.
+    std::size_t trackPointsLogged = 0;
     std::array<int, 3> chartUttYmax{};
     int trackBar1Pos = 0;
     int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;

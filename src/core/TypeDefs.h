@@ -74,6 +74,7 @@ struct TStemCoord {
     int RT90Y = 0;       // RT90 2.5 gon V easting, whole metres
     double SW99X = 0.0;  // northing in the chosen grid (CoordSyst)
     double SW99Y = 0.0;  // easting in the chosen grid
+    bool altitudeNoNumber = false;  // the altitude was no number: no position
     int machineDirection = 0;
     int craneAngle = 0;
     QString coordDate;
@@ -305,6 +306,15 @@ struct TTrackData {
     QString ContractNo;
     QString OpKey;
 };
+
+// Whether a tracking point has a position: a latitude and longitude on the
+// earth, an altitude that is a number and a finite grid position. Others
+// are left out of the tracking maps and the tracking export.
+inline bool HasTrackPosition(const TTrackData& t) noexcept
+{
+    return IsGeodetic(t.Latitude, t.Longitude) && std::isfinite(t.Altitude) && std::isfinite(t.X) &&
+           std::isfinite(t.Y);
+}
 
 namespace detail {
 template <class A>

@@ -12,7 +12,9 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace stemlyx {
 
@@ -38,8 +40,12 @@ double ResidueInUnit(const TForestFuel& ff, int unit)
                 ff.grotkWhFuktig / 1000);
 }
 
+// The files of a set: shapes, index, attribute table and its code page.
+constexpr const char* kSetFiles[] = {".shp", ".shx", ".dbf", ".cpg"};
+
 // One shapefile set being written under a temporary name in the target
-// folder; Commit renames the three files into place.
+// folder; Commit writes the code page file and renames the four files into
+// place.
 class ShapeSet {
 public:
     ShapeSet(const QString& folder, const QString& setName, int type, bool swedish)
@@ -49,8 +55,8 @@ public:
         // for the set can be written; none of its files may exist yet.
         for (int attempt = 0; attempt < 100; ++attempt) {
             tmp_ = ShortTemporaryName(folder, S("~tmp_"));
-            if (!QFileInfo::exists(tmp_ + S(".shp")) && !QFileInfo::exists(tmp_ + S(".shx")) &&
-                !QFileInfo::exists(tmp_ + S(".dbf")))
+            if (std::none_of(std::begin(kSetFiles), std::end(kSetFiles),
+                             [this](const char* ext) { return QFileInfo::exists(tmp_ + S(ext)); }))
                 break;
         }
         const QByteArray name = QFile::encodeName(tmp_);
@@ -62,7 +68,7 @@ public:
     {
         Close();
         if (!committed_)
-            for (const char* ext : {".shp", ".shx", ".dbf"})
+            for (const char* ext : kSetFiles)
                 QFile::remove(tmp_ + S(ext));
     }
     bool opened() const { return shp_ && dbf_; }
@@ -125,7 +131,14 @@ public:
         Close();
         if (io_.failed())
             return IoFailed();
-        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        // The code page of the text attributes, which readers such as GDAL
+        // take from here rather than from the table's language driver.
+        TCheckedFile cpg(tmp_ + S(".cpg"));
+        if (!(cpg.open() && cpg.write(QByteArrayLiteral("1252")) && cpg.commit())) {
+            io_.Fail(tmp_ + S(".cpg"), cpg.reason());
+            return IoFailed();
+        }
+        for (const char* ext : kSetFiles) {
             const QString target = folder_ + S("/") + setName_ + S(ext);
             QString reason;
             if (!ReplaceWithFile(tmp_ + S(ext), target, &reason)) {
@@ -275,7 +288,7 @@ QString CheckShapeExportNames(const TShapeExportOptions& o, const QString& folde
     for (const TSet& set : sets) {
         if (!set.asked)
             continue;
-        QStringList extensions = {S(".shp"), S(".shx"), S(".dbf"), S(".prj")};
+        QStringList extensions = {S(".shp"), S(".shx"), S(".dbf"), S(".cpg"), S(".prj")};
         if (set.layerFiles && o.apl)
             extensions << S(".apl");
         if (set.layerFiles && o.ghd)

@@ -36,6 +36,9 @@ QString TrackingText(const std::vector<TTrackData>& points, bool lks92)
     QString text = head + QStringLiteral("\r\n");
     text.reserve(static_cast<qsizetype>(points.size()) * 96 + text.size());
     for (const TTrackData& p : points) {
+        // A point without a position is left out (the log names it).
+        if (!HasTrackPosition(p))
+            continue;
         QString line;
         line += (p.TrackingKey < 0 ? QStringLiteral("-") : QString::number(p.TrackingKey)) + u'\t';
         line += QString::number(p.ObjectKey) + u'\t';

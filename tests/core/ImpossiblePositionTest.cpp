@@ -197,8 +197,14 @@ TEST_F(ImpossiblePosition, CoordinateTextsThatAreNoNumberAreNoPosition)
                 EXPECT_EQ(form->machine.missingCoord[0], 1);
                 const QStringList named = Lines(*form, QStringLiteral("Stam 11 (nr 11 i avverkningsordningen)"));
                 ASSERT_EQ(named.size(), 1) << form->Memo6->lines().join(u'|').toStdString();
-                EXPECT_TRUE(named[0].contains(QStringLiteral("är ingen position"))) << named[0].toStdString();
-                EXPECT_EQ(Lines(*form, QStringLiteral("är ingen position")).size(), 1);
+                // The line names what is no position: the altitude, or the
+                // latitude and longitude.
+                EXPECT_TRUE(named[0].contains(element == "Altitude" ? QStringLiteral("höjden är inget tal")
+                                                                    : QStringLiteral("är ingen position")))
+                    << named[0].toStdString();
+                if (element == "Altitude")
+                    EXPECT_FALSE(named[0].contains(QStringLiteral("latitud"))) << named[0].toStdString();
+                EXPECT_EQ(Lines(*form, QStringLiteral("Stam ")).size(), 1);
                 EXPECT_TRUE(HasGridPosition(form->machine.stem[9].stemCoord));
             }
     // Other texts that are no number are refused as before.
@@ -209,5 +215,39 @@ TEST_F(ImpossiblePosition, CoordinateTextsThatAreNoNumberAreNoPosition)
         EXPECT_TRUE(form->creationError.contains(QStringLiteral("'%1' is not a valid floating point value")
                                                      .arg(QString::fromStdString(text))))
             << form->creationError.toStdString();
+    }
+}
+
+TEST_F(ImpossiblePosition, AnAltitudeThatIsNoNumberIsNamedInBothLanguages)
+{
+    const std::string body = SpeciesGroup(1, "Tall") + ObjectDefinition(false);
+    std::string odd = ProcessedStem(3, 1, 60.0002, 11.4992766);
+    const std::size_t at = odd.find("<Altitude>0</Altitude>");
+    ASSERT_NE(at, std::string::npos);
+    odd.replace(at, 22, "<Altitude>NaN</Altitude>");
+    // A felled stem of the same kind says the same.
+    std::string felled = FelledStem(4, 1, 60.0003, 15.0);
+    felled.replace(felled.find("<Altitude>0</Altitude>"), 22, "<Altitude>INF</Altitude>");
+    const std::string stems = ProcessedStem(1, 1, 60.0, 15.0) + ProcessedStem(2, 1, 60.0001, 15.0) + odd + felled;
+    for (const bool swedish : {true, false}) {
+        SCOPED_TRACE(swedish ? "sv" : "en");
+        SetLanguage(swedish);
+        auto form = Open(Write(QStringLiteral("alt.hpr"), HprText(body + stems)));
+        ASSERT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
+        EXPECT_FALSE(HasGridPosition(form->machine.stem[2].stemCoord));
+        EXPECT_TRUE(form->machine.stem[2].stemCoord.altitudeNoNumber);
+        EXPECT_FALSE(form->machine.stem[1].stemCoord.altitudeNoNumber);
+        const QStringList expected =
+            swedish ? QStringList{QStringLiteral("Stam 3 (nr 3 i avverkningsordningen): höjden är inget tal; stammen "
+                                                 "räknas som en stam utan koordinater."),
+                                  QStringLiteral("Stam 4 (nr 4 i avverkningsordningen): höjden är inget tal; stammen "
+                                                 "räknas som en stam utan koordinater.")}
+                    : QStringList{QStringLiteral("Stem 3 (no. 3 in the felling order): the altitude is no number; the "
+                                                 "stem counts as one without coordinates."),
+                                  QStringLiteral("Stem 4 (no. 4 in the felling order): the altitude is no number; the "
+                                                 "stem counts as one without coordinates.")};
+        EXPECT_EQ(Lines(*form, swedish ? QStringLiteral("Stam ") : QStringLiteral("Stem ")), expected)
+            << form->Memo6->lines().join(u'|').toStdString();
+        EXPECT_TRUE(Lines(*form, QStringLiteral("11.4992766")).isEmpty());
     }
 }

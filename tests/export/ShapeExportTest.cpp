@@ -1,5 +1,6 @@
 // The point, square and residue shapefile sets, read back by shapelib's
 // own tools and by GDAL where they are installed.
+#include "common/CheckedFile.h"
 #include "core/ChildTestSupport.h"
 #include "export/ShapeExport.h"
 #include "widgets/Controls.h"
@@ -233,7 +234,7 @@ TEST_F(ShapeSets, FailedWriteKeepsTheEarlierSet)
     o.harvDate = o.stemCode = true;
     ASSERT_TRUE(ExportPointShape(m, kSpecies, o, dir.path(), U("b")).ok);
     QMap<QString, QByteArray> before;
-    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) {
         QFile f(Shp(U("point"), ext));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         before[U(ext)] = f.readAll();
@@ -253,7 +254,7 @@ TEST_F(ShapeSets, FailedWriteKeepsTheEarlierSet)
         EXPECT_TRUE(res.error.contains(dir.path() + U("/b_point."))) << res.error.toStdString();
         EXPECT_FALSE(res.error.contains(U("~tmp_"))) << res.error.toStdString();
         EXPECT_TRUE(res.error.contains(U("too large"))) << res.error.toStdString();
-        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) {
             QFile f(Shp(U("point"), ext));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_EQ(f.readAll(), before[U(ext)]) << ext << " " << limit;
@@ -278,7 +279,7 @@ TEST_F(ShapeSets, SetNamesUpToTheSystemsLimit)
         if (bytes <= 255) {
             EXPECT_TRUE(r.ok) << r.error.toStdString();
             EXPECT_EQ(r.records, 2);
-            for (const char* ext : {".dbf", ".shp", ".shx"})
+            for (const char* ext : {".cpg", ".dbf", ".shp", ".shx"})
                 expected << base + U("_point") + U(ext);
         } else {
             EXPECT_FALSE(r.ok);
@@ -353,6 +354,99 @@ TEST_F(ShapeSets, ResidueFormatClasses)
     }
 }
 
+// Every set's table comes with a code page file naming Windows-1252, the
+// code page of its text bytes: GDAL reads the letters, the euro sign too;
+// the table's bytes and language driver stay as they were.
+TEST_F(ShapeSets, CodePageFileBesideEveryTableReadsTheLetters)
+{
+    TMachine m = Machine();
+    m.machineKey = U("Maskin Å€");
+    m.spGrDef[0].spGrName = U("BJ€RK");
+    m.spGrDef[1].spGrName = U("BJÖRK æøå");
+    m.stem = {Stem(1, 6500010, 500020), Stem(2, 6500050, 500060, 3, 2000)};
+    m.stem[1].spGrKey = 2;
+    m.stem[0].stemcode = U("Töppel – ‰");
+    TShapeExportOptions o;
+    o.stemCode = true;
+    o.stamvolKv = true;
+    ASSERT_TRUE(ExportPointShape(m, kSpecies, o, dir.path(), U("b")).ok);
+    ASSERT_TRUE(ExportSquareShape(m, kSpecies, o, dir.path(), U("b")).ok);
+    ASSERT_TRUE(ExportGrotShape(m, kSpecies, o, dir.path(), U("b")).ok);
+    for (const char* set : {"point", "polygon", "grot"}) {
+        QFile cpg(Shp(U(set), ".cpg"));
+        ASSERT_TRUE(cpg.open(QIODevice::ReadOnly)) << set;
+        EXPECT_EQ(cpg.readAll(), QByteArray("1252")) << set;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{U("b_grot.cpg"), U("b_grot.dbf"), U("b_grot.shp"), U("b_grot.shx"), U("b_point.cpg"),
+                           U("b_point.dbf"), U("b_point.shp"), U("b_point.shx"), U("b_polygon.cpg"),
+                           U("b_polygon.dbf"), U("b_polygon.shp"), U("b_polygon.shx")}));
+
+    // The table: language driver 87 (byte 29) and the Windows-1252 bytes.
+    QFile dbf(Shp(U("point"), ".dbf"));
+    ASSERT_TRUE(dbf.open(QIODevice::ReadOnly));
+    const QByteArray table = dbf.readAll();
+    ASSERT_GT(table.size(), 32);
+    EXPECT_EQ(static_cast<unsigned char>(table[29]), 87);
+    EXPECT_TRUE(table.contains(QByteArray("BJ\x80RK"))) << table.toHex().toStdString();
+    EXPECT_TRUE(table.contains(QByteArray("BJ\xD6RK \xE6\xF8\xE5")));
+    EXPECT_TRUE(table.contains(QByteArray("T\xF6ppel \x96 \x89")));
+    EXPECT_FALSE(table.contains(QByteArray("\xE2\x82\xAC"))) << "no UTF-8 in the table";
+
+    if (const auto d = Tool(U("ogrinfo"), {U("-ro"), U("-al"), Shp(U("point"))})) {
+        EXPECT_TRUE(d->contains(U("TRSL (String) = BJ€RK"))) << d->toStdString();
+        EXPECT_TRUE(d->contains(U("TRSL (String) = BJÖRK æøå"))) << d->toStdString();
+        EXPECT_TRUE(d->contains(U("MACHINEKEY (String) = Maskin Å€"))) << d->toStdString();
+        EXPECT_TRUE(d->contains(U("STAMKOD (String) = Töppel – ‰"))) << d->toStdString();
+        EXPECT_FALSE(d->contains(QChar(0x80))) << "no C1 control";
+    }
+}
+
+// The code page file is written as every file is: a failed write leaves
+// the earlier set as it was and nothing of the new one.
+TEST_F(ShapeSets, CodePageFileThatCannotBeWrittenKeepsTheEarlierSet)
+{
+    TMachine m = Machine();
+    m.stem = {Stem(1, 6500010, 500020)};
+    const TShapeExportOptions o;
+    ASSERT_TRUE(ExportPointShape(m, kSpecies, o, dir.path(), U("b")).ok);
+    QMap<QString, QByteArray> before;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) {
+        QFile f(Shp(U("point"), ext));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ext;
+        before[U(ext)] = f.readAll();
+    }
+    // A device that takes no byte, as a full disk.
+    class Full : public QIODevice {
+    public:
+        Full() { open(QIODevice::WriteOnly); }
+
+    protected:
+        qint64 readData(char*, qint64) override { return -1; }
+        qint64 writeData(const char*, qint64) override
+        {
+            setErrorString(U("device full"));
+            return -1;
+        }
+    };
+    SetWriteDeviceWrapper([](QFile&) { return std::make_unique<Full>(); });
+    m.stem.push_back(Stem(2, 6500050, 500060));
+    const TShapeSetResult r = ExportPointShape(m, kSpecies, o, dir.path(), U("b"));
+    SetWriteDeviceWrapper({});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(U("Kunde inte generera shapefil. Prova att korta filnamnet.\n"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(dir.path() + U("/b_point.cpg"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(U("device full"))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(U("~tmp_"))) << r.error.toStdString();
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) {
+        QFile f(Shp(U("point"), ext));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ext;
+        EXPECT_EQ(f.readAll(), before[U(ext)]) << ext;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4)
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(U(" ")).toStdString();
+}
+
 namespace {
 
 class ShapeButton : public ChildFixture {
@@ -382,7 +476,8 @@ TEST_F(ShapeButton, WgsModeWritesOnlyThePointSetWithLongitudeAsX)
     form->lblEdShpName->setText(U("w"));
     form->btnExportera->click();
     EXPECT_TRUE(form->exportOk) << messages.texts().join(U("; ")).toStdString();
-    EXPECT_EQ(Files(U("w")), (QStringList{U("w_point.dbf"), U("w_point.prj"), U("w_point.shp"), U("w_point.shx")}));
+    EXPECT_EQ(Files(U("w")), (QStringList{U("w_point.cpg"), U("w_point.dbf"), U("w_point.prj"), U("w_point.shp"),
+                                          U("w_point.shx")}));
     const TStem* first = nullptr;
     for (const TStem& s : form->machine.stem)
         if (s.stemCoord.SW99X > 0 && s.stemCoord.SW99Y > 0) {
@@ -506,9 +601,10 @@ TEST_F(ShapeButton, LayerAndCompanionFilesFollowTheirBoxes)
     form->lblEdShpName->setText(U("c"));
     form->btnExportera->click();
     EXPECT_TRUE(form->exportOk);
-    EXPECT_EQ(Files(U("c")), (QStringList{U("c_point.apl"), U("c_point.dbf"), U("c_point.prj"), U("c_point.shp"),
-                                          U("c_point.shx"), U("c_polygon.dbf"), U("c_polygon.prj"),
-                                          U("c_polygon.shp"), U("c_polygon.shx")}));
+    EXPECT_EQ(Files(U("c")), (QStringList{U("c_point.apl"), U("c_point.cpg"), U("c_point.dbf"), U("c_point.prj"),
+                                          U("c_point.shp"), U("c_point.shx"), U("c_polygon.cpg"),
+                                          U("c_polygon.dbf"), U("c_polygon.prj"), U("c_polygon.shp"),
+                                          U("c_polygon.shx")}));
     if (const auto s = Tool(U("ogrinfo"), {U("-ro"), U("-so"), U("-al"), dir.filePath(U("c/c_point.shp"))}))
         EXPECT_TRUE(s->contains(U("BIOANPASSN: String (1.0)"))) << s->toStdString();
 }
@@ -607,6 +703,6 @@ TEST_F(ShapeButton, ANameTooLongForOneSetRefusesTheWholeExport)
         form->lblEdShpName->setText(QString(240, u'm'));
         form->btnExportera->click();
         EXPECT_TRUE(form->exportOk) << messages.texts().join(U("; ")).toStdString();
-        EXPECT_EQ(QDir(dir.filePath(QString(240, u'm'))).entryList(QDir::Files).filter(U("_polygon.")).size(), 4);
+        EXPECT_EQ(QDir(dir.filePath(QString(240, u'm'))).entryList(QDir::Files).filter(U("_polygon.")).size(), 5);
     }
 }
