@@ -79,20 +79,6 @@ std::string Declared(const std::string& text, const char* encoding)
     return t;
 }
 
-// iconv's messages reading the file as UTF-8; empty when it is clean.
-QString IconvErrors(const QString& path)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("iconv"));
-    if (tool.isEmpty())
-        return QStringLiteral("iconv is not installed");
-    QProcess p;
-    p.start(tool, {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
-    p.waitForFinished(60000);
-    p.readAllStandardOutput();
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-    return p.exitCode() == 0 ? QString() : (err.isEmpty() ? QStringLiteral("exit code %1").arg(p.exitCode()) : err);
-}
-
 QString Value(const TChildForm& f, TPlace place)
 {
     const TMachine& m = f.machine;
