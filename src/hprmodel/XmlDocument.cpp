@@ -258,7 +258,13 @@ DocPtr Document::LoadFromString(std::string_view xml)
         xml = repaired->text;
         d->windows1252Bytes_ = repaired->bytes;
     }
-    pugi::xml_parse_result r = d->doc_.load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_utf8);
+    // Parsed in place in a copy, as a file is: the same document and message.
+    void* copy = pugi::get_memory_allocation_function()(xml.size() > 0 ? xml.size() : 1);
+    if (!copy)
+        throw ERunError(ERunError::Kind::Parse, "Out of memory reading the text\nLine: 0\n");
+    if (!xml.empty())
+        std::memcpy(copy, xml.data(), xml.size());
+    pugi::xml_parse_result r = d->doc_.load_buffer_inplace_own(copy, xml.size(), kParseOptions, pugi::encoding_utf8);
     if (!r)
         throw parseError(r, xml.data(), xml.size());
     return d;
@@ -326,9 +332,12 @@ DocPtr Document::LoadFromFile(const QString& path)
         }
         d = Create();
         d->windows1252Bytes_ = foreign;
-        // Parsed from the parser's own copy, which keeps the last character:
-        // the message of the text as LoadFromString gives it.
-        r = d->doc_.load_buffer(raw.constData(), static_cast<size_t>(raw.size()), kParseOptions, encoding);
+        void* copy = pugi::get_memory_allocation_function()(static_cast<size_t>(raw.size() > 0 ? raw.size() : 1));
+        if (!copy)
+            throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + path.toStdString() + "\nLine: 0\n");
+        if (!raw.isEmpty())
+            std::memcpy(copy, raw.constData(), static_cast<size_t>(raw.size()));
+        r = d->doc_.load_buffer_inplace_own(copy, static_cast<size_t>(raw.size()), kParseOptions, encoding);
         if (!r)
             throw parseError(r, raw.constData(), static_cast<size_t>(raw.size()));
     }
