@@ -299,16 +299,6 @@ bool DeclaresUtf8(std::string_view start)
     return value == "utf-8" || value == "utf8" || value == "us-ascii" || value == "ascii";
 }
 
-bool DeclarationComplete(std::string_view start)
-{
-    std::string_view s = start;
-    if (s.size() < 3 && kUtf8Mark.starts_with(s))
-        return false;
-    s.remove_prefix(Utf8MarkSize(s));
-    std::size_t searched = 0;
-    return DeclarationShown(s, false, searched);
-}
-
 TDeclaredCoding DeclaredCoding(std::string_view start)
 {
     TDeclaredCoding d;

@@ -39,10 +39,6 @@ struct TRepairedText {
 // it is.
 std::optional<TRepairedText> RepairUtf8(std::string_view text);
 
-// Whether the start of a text shows its encoding: the whole XML declaration
-// when it begins with one.
-bool DeclarationComplete(std::string_view start);
-
 // How an XML text is read. A byte-order mark decides first (UTF-8, UTF-16
 // or UTF-32), then the first bytes ("<?" in UTF-16 or UTF-32 of either byte
 // order), then the declaration: UTF-8 (with the repair above) or one of the
