@@ -43,6 +43,18 @@ std::string Utf16WithMark(const std::string& text)
     return out;
 }
 
+// Big-endian, without a mark: known by its first bytes.
+std::string Utf16BigEndian(const std::string& text)
+{
+    const QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    std::string out;
+    for (const QChar c : t) {
+        out += static_cast<char>(c.unicode() >> 8);
+        out += static_cast<char>(c.unicode() & 0xFF);
+    }
+    return out;
+}
+
 const QString kNorse = QString::fromUtf8("BJØRK FU€RU");
 
 const TEncoding kEncodings[] = {
@@ -51,6 +63,10 @@ const TEncoding kEncodings[] = {
     {"ISO-8859-1", "BJ\xD8RK FU\xA4RU", QString::fromUtf8("BJØRK FU¤RU"), AsIs},
     {"UTF-8", "BJ\xC3\x98RK FU\xE2\x82\xAC" "RU", kNorse, Utf8WithMark},
     {"UTF-16", "BJ\xC3\x98RK FU\xE2\x82\xAC" "RU", kNorse, Utf16WithMark},
+    {"UTF-16", "BJ\xC3\x98RK FU\xE2\x82\xAC" "RU", kNorse, Utf16BigEndian},
+    // Re-saved by an editor as UTF-8, the declaration left as it was: the
+    // mark decides.
+    {"windows-1252", "BJ\xC3\x98RK FU\xE2\x82\xAC" "RU", kNorse, Utf8WithMark},
 };
 
 enum class TPlace { Species, Product, Contract };
