@@ -53,15 +53,20 @@ int SequenceAt(const unsigned char* p, std::size_t avail)
     return len;
 }
 
-void AppendUtf8(std::string& out, char16_t c)
+void AppendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
@@ -142,24 +147,73 @@ std::size_t ValidUtf8Length(std::string_view text)
 
 namespace {
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::size_t npos = std::string_view::npos;
+
 // Bytes of a byte-order mark of UTF-8 at the start.
 std::size_t Utf8MarkSize(std::string_view s)
 {
-    return s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    return s.starts_with(kUtf8Mark) ? 3 : 0;
 }
 
-// UTF-16 or UTF-32, with or without a byte-order mark.
-bool WideText(std::string_view s)
+// UTF-16 or UTF-32 by its byte-order mark or its first bytes: a character
+// below 0x80 with the other bytes of its unit zero.
+std::optional<TTextCoding> WideCoding(std::string_view s)
 {
-    if (s.size() >= 2 && (s.substr(0, 2) == "\xFE\xFF" || s.substr(0, 2) == "\xFF\xFE"))
-        return true;
-    for (std::size_t i = 0; i < std::min<std::size_t>(s.size(), 4); ++i)
-        if (s[i] == '\0')
-            return true;
-    return false;
+    auto b = [&s](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0x100u; };
+    if (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF)
+        return TTextCoding::Utf32BE;
+    if (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0)
+        return TTextCoding::Utf32LE;
+    if (b(0) == 0xFE && b(1) == 0xFF)
+        return TTextCoding::Utf16BE;
+    if (b(0) == 0xFF && b(1) == 0xFE)
+        return TTextCoding::Utf16LE;
+    auto ascii = [](unsigned v) { return v > 0 && v < 0x80; };
+    if (b(0) == 0 && b(1) == 0 && b(2) == 0 && ascii(b(3)))
+        return TTextCoding::Utf32BE;
+    if (ascii(b(0)) && b(1) == 0 && b(2) == 0 && b(3) == 0)
+        return TTextCoding::Utf32LE;
+    if (b(0) == 0 && ascii(b(1)))
+        return TTextCoding::Utf16BE;
+    if (ascii(b(0)) && b(1) == 0)
+        return TTextCoding::Utf16LE;
+    return std::nullopt;
+}
+
+bool AllAscii(std::string_view s)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    return true;
 }
 
 bool StartsDeclaration(std::string_view s) { return s.size() >= 6 && s.substr(0, 5) == "<?xml" && IsBlank(s[5]); }
+
+// The start (its mark, if any, left out) shows its declaration whole, or has
+// none. `searched`: how far an earlier call has looked for its end.
+bool DeclarationShown(std::string_view s, bool last, std::size_t& searched)
+{
+    if (last)
+        return true;
+    // Four bytes tell UTF-16 and UTF-32 apart from the rest.
+    if (s.size() < 6)
+        return s.size() >= 4 && !std::string_view("<?xml").starts_with(s.substr(0, std::min<std::size_t>(s.size(), 5)));
+    if (!StartsDeclaration(s))
+        return true;
+    if (s.find("?>", std::max<std::size_t>(searched, 5)) != npos)
+        return true;
+    searched = s.size() - 1; // a '?' at the end may begin it
+    return false;
+}
 
 // The encoding name of the declaration at the start of s: its place and
 // length; false when none is named.
@@ -168,9 +222,9 @@ bool DeclaredName(std::string_view s, std::size_t& valueAt, std::size_t& valueSi
     if (!StartsDeclaration(s))
         return false;
     const std::size_t end = s.find("?>");
-    const std::string_view decl = s.substr(0, end == std::string_view::npos ? std::min<std::size_t>(s.size(), 512) : end);
+    const std::string_view decl = s.substr(0, end == npos ? std::min<std::size_t>(s.size(), 512) : end);
     std::size_t at = decl.find("encoding");
-    if (at == std::string_view::npos)
+    if (at == npos)
         return false;
     at += 8;
     while (at < decl.size() && IsBlank(decl[at]))
@@ -185,7 +239,7 @@ bool DeclaredName(std::string_view s, std::size_t& valueAt, std::size_t& valueSi
     const char quote = decl[at++];
     const std::size_t close = decl.find(quote, at);
     valueAt = at;
-    valueSize = (close == std::string_view::npos ? decl.size() : close) - at;
+    valueSize = (close == npos ? decl.size() : close) - at;
     return true;
 }
 
@@ -196,6 +250,12 @@ std::string Lower(std::string_view s)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return v;
+}
+
+bool Utf8Name(std::string_view name)
+{
+    const std::string v = Lower(name);
+    return v == "utf-8" || v == "utf8";
 }
 
 // ISO-8859-15 where it differs from ISO-8859-1.
@@ -214,42 +274,42 @@ void AppendSingleBytes(TTextCoding coding, std::string_view text, std::string& o
     }
 }
 
+// The text with the declaration's encoding name at [at, at + size) made
+// UTF-8.
+void AppendNamedUtf8(std::string_view text, std::size_t at, std::size_t size, std::string& out)
+{
+    out.reserve(out.size() + text.size() + 8);
+    out.append(text.substr(0, at));
+    out += "UTF-8";
+    out.append(text.substr(at + size));
+}
+
 } // namespace
 
 bool DeclaresUtf8(std::string_view start)
 {
-    std::string_view s = start;
-    s.remove_prefix(Utf8MarkSize(s));
-    if (WideText(s))
+    if (Utf8MarkSize(start) > 0)
+        return true;
+    if (WideCoding(start))
         return false;
     std::size_t at = 0, size = 0;
-    if (!DeclaredName(s, at, size))
+    if (!DeclaredName(start, at, size))
         return true;
-    const std::string value = Lower(s.substr(at, size));
+    const std::string value = Lower(start.substr(at, size));
     return value == "utf-8" || value == "utf8" || value == "us-ascii" || value == "ascii";
-}
-
-bool DeclarationComplete(std::string_view start)
-{
-    std::string_view s = start;
-    if (s.size() < 3 && std::string_view("\xEF\xBB\xBF").starts_with(s))
-        return false;
-    s.remove_prefix(Utf8MarkSize(s));
-    // Four bytes tell UTF-16 and UTF-32 apart from the rest.
-    if (s.size() < 6)
-        return s.size() >= 4 && !std::string_view("<?xml").starts_with(s.substr(0, std::min<std::size_t>(s.size(), 5)));
-    return !StartsDeclaration(s) || s.find("?>") != std::string_view::npos;
 }
 
 TDeclaredCoding DeclaredCoding(std::string_view start)
 {
     TDeclaredCoding d;
-    const std::size_t mark = Utf8MarkSize(start);
-    const std::string_view s = start.substr(mark);
-    if (mark == 0 && WideText(s)) {
-        d.coding = TTextCoding::Unicode;
+    if (const std::optional<TTextCoding> wide = WideCoding(start)) {
+        d.coding = *wide;
+        d.marked = true;
         return d;
     }
+    const std::size_t mark = Utf8MarkSize(start);
+    d.marked = mark > 0;
+    const std::string_view s = start.substr(mark);
     std::size_t at = 0, size = 0;
     if (!DeclaredName(s, at, size))
         return d;
@@ -289,35 +349,50 @@ char16_t SingleByteChar(TTextCoding coding, unsigned char byte)
     return char16_t(byte);
 }
 
+std::string ShownName(std::string_view name)
+{
+    constexpr std::size_t kShown = 60;
+    std::string text;
+    if (ValidUtf8Length(name) == name.size())
+        text.assign(name);
+    else
+        RepairInto(name, true, text, nullptr);
+    std::size_t chars = 0, i = 0;
+    for (; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == kShown)
+            break;
+    if (i == text.size())
+        return text;
+    text.resize(i);
+    return text + "\xE2\x80\xA6";
+}
+
 EUnknownEncoding::EUnknownEncoding(const std::string& name)
-    : ERunError(Kind::Parse, "The file declares the encoding \"" + name +
+    : ERunError(Kind::Parse, "The file declares the encoding \"" + ShownName(name) +
                                  "\", which the program cannot read (it reads UTF-8, UTF-16, UTF-32, windows-1252, "
                                  "ISO-8859-1 and ISO-8859-15)."),
       name_(name)
 {
 }
 
+EDocumentType::EDocumentType(const std::string& name)
+    : ERunError(Kind::Parse, "The file holds a document type declaration (<!DOCTYPE " + ShownName(name) +
+                                 " [ \xE2\x80\xA6 ]>) with declarations of its own (entities, default attribute "
+                                 "values), which the program does not read."),
+      name_(name)
+{
+}
+
 std::optional<TRepairedText> DecodeXmlText(std::string_view text, bool declareUtf8)
 {
-    const TDeclaredCoding d = DeclaredCoding(text);
-    if (!d.known)
-        throw EUnknownEncoding(d.name);
-    if (d.coding == TTextCoding::Unicode)
-        return std::nullopt;
-    if (d.coding == TTextCoding::Utf8)
-        return RepairUtf8(text);
-    // Only ASCII: the same text in every one of them.
-    if (ValidUtf8Length(text) == text.size() &&
-        std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    TXmlDecoder d(declareUtf8);
+    const std::string_view out = d.Feed(text, true);
+    d.ThrowIfRefused();
+    if (out.data() == text.data() && out.size() == text.size())
         return std::nullopt;
     TRepairedText r;
-    r.text.reserve(text.size() + text.size() / 16 + 16);
-    if (declareUtf8) {
-        r.text.append(text.substr(0, d.valueAt));
-        r.text += "UTF-8";
-        text.remove_prefix(d.valueAt + d.name.size());
-    }
-    AppendSingleBytes(d.coding, text, r.text);
+    r.bytes = d.Repaired();
+    r.text = d.TakeLast(out);
     return r;
 }
 
@@ -339,7 +414,9 @@ std::string_view TUtf8Repair::Feed(std::string_view piece, bool last)
     if (!decided_) {
         // The start is held until it shows its declaration whole.
         carry_.append(piece);
-        if (!last && !DeclarationComplete(carry_))
+        if (!last && (carry_.size() < 3 && kUtf8Mark.starts_with(carry_)))
+            return {};
+        if (!DeclarationShown(std::string_view(carry_).substr(Utf8MarkSize(carry_)), last, searched_))
             return {};
         decided_ = true;
         applies_ = DeclaresUtf8(carry_);
@@ -369,44 +446,261 @@ std::string_view TUtf8Repair::Feed(std::string_view piece, bool last)
 
 std::string_view TXmlDecoder::Feed(std::string_view piece, bool last)
 {
-    if (!refused_.empty())
+    if (Failed())
         return {};
+    std::string_view raw = piece;
     if (!decided_) {
-        // The start is held until it shows its encoding.
-        start_.append(piece);
-        if (!last && !DeclarationComplete(start_))
-            return {};
+        // The start is held until it shows its encoding: the first bytes,
+        // then a declaration's end. A whole text is not copied.
+        auto shown = [&](std::string_view s) {
+            if (last)
+                return true;
+            if (s.size() < 4)
+                return false;
+            if (WideCoding(s) || Utf8MarkSize(s) > 0)
+                return true;
+            return DeclarationShown(s, false, searched_);
+        };
+        if (start_.empty() && shown(piece)) {
+            raw = piece;
+        } else {
+            start_.append(piece);
+            if (!shown(start_))
+                return {};
+            raw = start_;
+        }
         decided_ = true;
-        coding_ = DeclaredCoding(start_);
+        coding_ = DeclaredCoding(raw);
         if (!coding_.known) {
-            refused_ = coding_.name.empty() ? std::string("?") : coding_.name;
+            refusal_ = TRefusal::Encoding;
+            refusedEncoding_ = coding_.name.empty() ? std::string("?") : coding_.name;
+            std::string().swap(start_);
             return {};
         }
-        if (coding_.coding == TTextCoding::Utf8) {
-            // The repair holds its own copy.
-            const std::string_view text = utf8_.Feed(start_, last);
-            std::string().swap(start_);
-            return text;
-        }
-        if (coding_.coding == TTextCoding::Unicode) {
-            buffer_.swap(start_);
-            return buffer_;
-        }
-        buffer_.assign(start_, 0, coding_.valueAt);
-        buffer_ += "UTF-8";
-        AppendSingleBytes(coding_.coding, std::string_view(start_).substr(coding_.valueAt + coding_.name.size()),
-                          buffer_);
-        start_.clear();
-        return buffer_;
+        if (coding_.coding == TTextCoding::Utf8)
+            utf8_.ReadAsUtf8();
+    } else if (!start_.empty()) {
+        std::string().swap(start_); // given on by the last call
     }
+    std::string_view text = decode(raw, last);
+    if (!prolog_.done)
+        text = prolog(text, last);
+    return Failed() ? std::string_view() : text;
+}
+
+std::string_view TXmlDecoder::decode(std::string_view raw, bool last)
+{
     switch (coding_.coding) {
-    case TTextCoding::Utf8: return utf8_.Feed(piece, last);
-    case TTextCoding::Unicode: return piece;
-    default:
-        buffer_.clear();
-        AppendSingleBytes(coding_.coding, piece, buffer_);
-        return buffer_;
+    case TTextCoding::Utf8: return utf8_.Feed(raw, last);
+    case TTextCoding::Windows1252:
+    case TTextCoding::Latin1:
+    case TTextCoding::Latin9:
+        // Only ASCII: the same text in every one of them.
+        if (AllAscii(raw))
+            return raw;
+        converted_.clear();
+        converted_.reserve(raw.size() + raw.size() / 8 + 16);
+        AppendSingleBytes(coding_.coding, raw, converted_);
+        return converted_;
+    default: break;
     }
+    // UTF-16 or UTF-32, a unit at a time; what cannot be read as a character
+    // is U+FFFD.
+    const bool utf16 = coding_.coding == TTextCoding::Utf16LE || coding_.coding == TTextCoding::Utf16BE;
+    const bool little = coding_.coding == TTextCoding::Utf16LE || coding_.coding == TTextCoding::Utf32LE;
+    const std::size_t unit = utf16 ? 2 : 4;
+    converted_.clear();
+    converted_.reserve(raw.size() * (utf16 ? 3 : 1) / 2 + 16);
+    auto value = [&](const char* p) {
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        char32_t v = 0;
+        for (std::size_t k = 0; k < unit; ++k)
+            v |= char32_t(u[little ? k : unit - 1 - k]) << (8 * k);
+        return v;
+    };
+    auto take = [&](char32_t v) {
+        if (firstUnit_) {
+            firstUnit_ = false;
+            if (v == 0xFEFF)
+                return;
+        }
+        if (!utf16) {
+            AppendUtf8(converted_, v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF) ? char32_t(0xFFFD) : v);
+            return;
+        }
+        if (high_ != 0) {
+            const char32_t high = high_;
+            high_ = 0;
+            if (v >= 0xDC00 && v <= 0xDFFF) {
+                AppendUtf8(converted_, 0x10000 + ((high - 0xD800) << 10) + (v - 0xDC00));
+                return;
+            }
+            AppendUtf8(converted_, 0xFFFD);
+        }
+        if (v >= 0xD800 && v <= 0xDBFF)
+            high_ = v;
+        else
+            AppendUtf8(converted_, v >= 0xDC00 && v <= 0xDFFF ? char32_t(0xFFFD) : v);
+    };
+    std::size_t i = 0;
+    if (!unitCarry_.empty()) {
+        while (unitCarry_.size() < unit && i < raw.size())
+            unitCarry_ += raw[i++];
+        if (unitCarry_.size() == unit) {
+            take(value(unitCarry_.data()));
+            unitCarry_.clear();
+        }
+    }
+    for (; i + unit <= raw.size(); i += unit)
+        take(value(raw.data() + i));
+    unitCarry_.append(raw.substr(i));
+    if (last) {
+        if (!unitCarry_.empty() || high_ != 0)
+            AppendUtf8(converted_, 0xFFFD);
+        unitCarry_.clear();
+        high_ = 0;
+    }
+    return converted_;
+}
+
+std::string_view TXmlDecoder::prolog(std::string_view text, bool last)
+{
+    // Read on where the last piece stopped, over the text held with this one.
+    std::string_view all = text;
+    if (!held_.empty()) {
+        held_.append(text);
+        all = held_;
+    }
+    enum { kTop, kInstruction, kComment, kType };
+    TProlog& p = prolog_;
+    const std::size_t n = all.size();
+    auto hold = [&] {
+        if (all.data() != held_.data())
+            held_.assign(all);
+        return std::string_view();
+    };
+    if (p.at == 0 && p.in == kTop) {
+        if (!last && n < 3 && kUtf8Mark.starts_with(all))
+            return hold();
+        p.at = Utf8MarkSize(all);
+    }
+    for (bool read = false; !read;) {
+        if (p.in == kTop) {
+            while (p.at < n && IsBlank(all[p.at]))
+                ++p.at;
+            const std::string_view rest = all.substr(p.at);
+            if (!last && (rest.empty() || std::string_view("<!DOCTYPE").starts_with(rest) ||
+                          std::string_view("<!--").starts_with(rest)))
+                return hold();
+            if (rest.starts_with("<?")) {
+                p.in = kInstruction;
+                p.at += 2;
+            } else if (rest.starts_with("<!--")) {
+                p.in = kComment;
+                p.at += 4;
+            } else if (rest.starts_with("<!DOCTYPE")) {
+                p.in = kType;
+                p.at += 9;
+                p.typeAt = p.at;
+            } else {
+                read = true; // the root element, or what the parser refuses
+            }
+        } else if (p.in == kInstruction || p.in == kComment) {
+            const std::string_view end = p.in == kInstruction ? "?>" : "-->";
+            const std::size_t e = all.find(end, p.at);
+            if (e == npos) {
+                // An end cut by the piece's end is found the next time.
+                p.at = std::max(p.at, n >= end.size() - 1 ? n - (end.size() - 1) : 0);
+                if (!last)
+                    return hold();
+                read = true;
+            } else {
+                p.at = e + end.size();
+                p.in = kTop;
+            }
+        } else {
+            for (; p.at < n; ++p.at) {
+                const char c = all[p.at];
+                if (p.quote != 0) {
+                    if (c == p.quote)
+                        p.quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    p.quote = c;
+                } else if (c == '[') {
+                    // Declarations of its own: the message names the type.
+                    std::size_t from = p.typeAt;
+                    while (from < p.at && IsBlank(all[from]))
+                        ++from;
+                    std::size_t to = from;
+                    while (to < p.at && !IsBlank(all[to]))
+                        ++to;
+                    refusal_ = TRefusal::DocumentType;
+                    refusedType_.assign(all.substr(from, to - from));
+                    std::string().swap(held_);
+                    return {};
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (p.at < n) {
+                ++p.at;
+                p.in = kTop;
+            } else if (!last) {
+                return hold();
+            } else {
+                read = true;
+            }
+        }
+    }
+    p.done = true;
+    // The declaration names UTF-8 from here on.
+    const std::size_t mark = Utf8MarkSize(all);
+    std::size_t at = 0, size = 0;
+    if (declareUtf8_ && DeclaredName(all.substr(mark), at, size) && !Utf8Name(all.substr(mark + at, size))) {
+        rewritten_ = true;
+        // In the decoder's own text where it is there.
+        for (std::string* own : {&converted_, &held_})
+            if (all.data() == own->data()) {
+                own->replace(mark + at, size, "UTF-8");
+                out_.swap(*own);
+                std::string().swap(held_);
+                return out_;
+            }
+        out_.clear();
+        AppendNamedUtf8(all, mark + at, size, out_);
+        return out_;
+    }
+    if (all.data() == held_.data()) {
+        out_.swap(held_);
+        std::string().swap(held_);
+        return out_;
+    }
+    return all;
+}
+
+std::string TXmlDecoder::TakeLast(std::string_view given)
+{
+    for (std::string* s : {&out_, &converted_, &start_, &utf8_.buffer_})
+        if (given.data() == s->data() && given.size() == s->size())
+            return std::move(*s);
+    return std::string(given);
+}
+
+std::string TXmlDecoder::RefusalMessage() const
+{
+    switch (refusal_) {
+    case TRefusal::Encoding: return EUnknownEncoding(refusedEncoding_).what();
+    case TRefusal::DocumentType: return EDocumentType(refusedType_).what();
+    default: return std::string();
+    }
+}
+
+void TXmlDecoder::ThrowIfRefused() const
+{
+    if (refusal_ == TRefusal::Encoding)
+        throw EUnknownEncoding(refusedEncoding_);
+    if (refusal_ == TRefusal::DocumentType)
+        throw EDocumentType(refusedType_);
 }
 
 qint64 TUtf8RepairDevice::bytesAvailable() const
@@ -428,8 +722,8 @@ qint64 TUtf8RepairDevice::readData(char* data, qint64 maxSize)
         }
         ended_ = got == 0 || source_.atEnd();
         const std::string_view text = repair_.Feed(std::string_view(piece_.data(), static_cast<std::size_t>(got)), ended_);
-        if (!repair_.Refused().empty()) {
-            setErrorString(QString::fromStdString(EUnknownEncoding(repair_.Refused()).what()));
+        if (repair_.Failed()) {
+            setErrorString(QString::fromStdString(repair_.RefusalMessage()));
             ended_ = true;
         }
         pending_.assign(text.data(), text.size());

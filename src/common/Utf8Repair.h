@@ -24,8 +24,9 @@ std::optional<unsigned char> Windows1252Byte(char16_t ch);
 // Length of the longest start of the text that is well-formed UTF-8.
 std::size_t ValidUtf8Length(std::string_view text);
 
-// Whether the start of an XML text declares UTF-8 or no encoding (a UTF-8
-// byte-order mark allowed): the texts the rule applies to.
+// Whether an XML text is read as UTF-8 by the rule above: a UTF-8
+// byte-order mark (which decides whatever the declaration says), or a
+// declaration of UTF-8 or no encoding.
 bool DeclaresUtf8(std::string_view start);
 
 // The text as UTF-8 with every byte that is not part of a well-formed
@@ -38,18 +39,16 @@ struct TRepairedText {
 // it is.
 std::optional<TRepairedText> RepairUtf8(std::string_view text);
 
-// Whether the start of a text shows its encoding: the whole XML declaration
-// when it begins with one.
-bool DeclarationComplete(std::string_view start);
-
-// How an XML text is read: UTF-8 (with the repair above), UTF-16 or UTF-32
-// by its byte-order mark (left to the parser), or one of the single-byte
-// encodings a Windows program writes, by its own table.
-enum class TTextCoding { Utf8, Unicode, Windows1252, Latin1, Latin9 };
+// How an XML text is read. A byte-order mark decides first (UTF-8, UTF-16
+// or UTF-32), then the first bytes ("<?" in UTF-16 or UTF-32 of either byte
+// order), then the declaration: UTF-8 (with the repair above) or one of the
+// single-byte encodings a Windows program writes, by its own table.
+enum class TTextCoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Windows1252, Latin1, Latin9 };
 struct TDeclaredCoding {
     TTextCoding coding = TTextCoding::Utf8;
     bool known = true;
-    std::string name;           // as declared; empty when none is
+    bool marked = false;        // decided by a byte-order mark or the first bytes
+    std::string name;           // as declared (single-byte texts); empty when none is
     std::size_t valueAt = 0;    // the name's place in the text
 };
 TDeclaredCoding DeclaredCoding(std::string_view start);
@@ -57,10 +56,27 @@ TDeclaredCoding DeclaredCoding(std::string_view start);
 // The character of a byte in a single-byte encoding.
 char16_t SingleByteChar(TTextCoding coding, unsigned char byte);
 
+// A name from a file as a message shows it: in UTF-8, a long one cut to its
+// first 60 characters and "…".
+std::string ShownName(std::string_view name);
+
 // A text in an encoding the program cannot read.
 class EUnknownEncoding : public ERunError {
 public:
     explicit EUnknownEncoding(const std::string& name);
+    // The whole name as declared.
+    const std::string& name() const noexcept { return name_; }
+
+private:
+    std::string name_;
+};
+
+// A text whose document type declaration declares entities, attributes or
+// the like of its own: not read, since no two readers would read it alike.
+class EDocumentType : public ERunError {
+public:
+    explicit EDocumentType(const std::string& name);
+    // The document type's name as the file has it.
     const std::string& name() const noexcept { return name_; }
 
 private:
@@ -68,8 +84,9 @@ private:
 };
 
 // The text as the documents read it, in UTF-8; none when it is read as it
-// is (valid UTF-8, or UTF-16/32). With `declareUtf8` the declaration of a
-// single-byte text is made to name UTF-8. Raises EUnknownEncoding.
+// is (valid UTF-8 that says so). With `declareUtf8` the declaration is made
+// to name UTF-8 whenever it names another encoding. Raises EUnknownEncoding
+// and EDocumentType.
 std::optional<TRepairedText> DecodeXmlText(std::string_view text, bool declareUtf8);
 
 // The same for a text read a piece at a time. A sequence cut by the end of
@@ -81,35 +98,81 @@ public:
     std::string_view Feed(std::string_view piece, bool last);
     // Bytes read as Windows-1252 so far.
     std::size_t Repaired() const { return repaired_; }
+    // The text is UTF-8 whatever its declaration says (a byte-order mark or
+    // the first bytes decided it). Before the first piece.
+    void ReadAsUtf8()
+    {
+        decided_ = true;
+        applies_ = true;
+    }
 
 private:
+    friend class TXmlDecoder;
     bool decided_ = false;
     bool applies_ = true;
+    std::size_t searched_ = 0; // of the start, for the end of its declaration
     std::string carry_; // the text's start until it shows its declaration, then a sequence cut at a piece's end
     std::string buffer_;
     std::size_t repaired_ = 0;
 };
 
 // DecodeXmlText for a text read a piece at a time, the declaration made to
-// name UTF-8. A refused text gives nothing.
+// name UTF-8. The text is held until its encoding and its prolog are read
+// (up to the root element); each byte of it is looked at once. A refused
+// text gives nothing.
 class TXmlDecoder {
 public:
+    explicit TXmlDecoder(bool declareUtf8 = true) : declareUtf8_(declareUtf8) {}
     std::string_view Feed(std::string_view piece, bool last);
     std::size_t Repaired() const { return utf8_.Repaired(); }
-    // The encoding named when the text was refused; empty otherwise.
-    const std::string& Refused() const { return refused_; }
+    // The encoding named when the text was refused for it; empty otherwise.
+    const std::string& Refused() const { return refusedEncoding_; }
+    // Refused for its encoding or its document type.
+    bool Failed() const { return refusal_ != TRefusal::None; }
+    // Why, as the documents' loader says it; empty when not refused.
+    std::string RefusalMessage() const;
+    // Raises the loader's exception when refused.
+    void ThrowIfRefused() const;
+    // Every byte given so far is the text's own: valid UTF-8 that says so.
+    bool AsItStands() const { return decided_ && coding_.coding == TTextCoding::Utf8 && !rewritten_ && Repaired() == 0; }
+    // The text the last Feed gave, taken out of the decoder.
+    std::string TakeLast(std::string_view given);
 
 private:
+    enum class TRefusal { None, Encoding, DocumentType };
+    std::string_view decode(std::string_view raw, bool last);
+    std::string_view prolog(std::string_view text, bool last);
+
+    bool declareUtf8_ = true;
     bool decided_ = false;
     TDeclaredCoding coding_;
-    std::string start_, buffer_, refused_;
+    std::size_t searched_ = 0; // of start_, for the end of its declaration
+    std::string start_;        // the text's start until its encoding is known
     TUtf8Repair utf8_;
+    // UTF-16 and UTF-32: a unit cut by a piece's end, a high surrogate
+    // waiting for its low one.
+    std::string unitCarry_;
+    char32_t high_ = 0;
+    bool firstUnit_ = true;
+    std::string converted_;
+    // The prolog, read until the root element starts.
+    struct TProlog {
+        int in = 0;         // what the reading is in: top, instruction, comment, document type
+        std::size_t at = 0; // read up to here
+        char quote = 0;     // open in a document type
+        std::size_t typeAt = 0;
+        bool done = false;
+    } prolog_;
+    std::string held_; // the text until the prolog is read
+    std::string out_;
+    bool rewritten_ = false;
+    TRefusal refusal_ = TRefusal::None;
+    std::string refusedEncoding_, refusedType_;
 };
 
 // A file read through the decoder: what a stream reader reads from it is
 // the text as the documents read it, in UTF-8. Open it read-only after the
-// file. A text in an encoding the program cannot read ends at once (see
-// Refused).
+// file. A text the program refuses ends at once (see Failed).
 class TUtf8RepairDevice : public QIODevice {
 public:
     explicit TUtf8RepairDevice(QIODevice& source) : source_(source) {}
@@ -117,6 +180,9 @@ public:
     qint64 bytesAvailable() const override;
     std::size_t Repaired() const { return repair_.Repaired(); }
     const std::string& Refused() const { return repair_.Refused(); }
+    bool Failed() const { return repair_.Failed(); }
+    std::string RefusalMessage() const { return repair_.RefusalMessage(); }
+    void ThrowIfRefused() const { repair_.ThrowIfRefused(); }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

@@ -48,8 +48,8 @@ float GetHprVersion(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw ERunError(ERunError::Kind::Parse,
                         ("Cannot open file \"" + fileName + "\". " + file.errorString()).toStdString());
-    // Read as the documents read it: by its declared encoding, bytes that
-    // are not UTF-8 in a UTF-8 text as Windows-1252.
+    // Read as the documents read it: by its byte-order mark or declared
+    // encoding, bytes that are not UTF-8 in a UTF-8 text as Windows-1252.
     TUtf8RepairDevice text(file);
     text.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QXmlStreamReader xml(&text);
@@ -62,8 +62,7 @@ float GetHprVersion(const QString& fileName)
             return 0.0f;
         }
     }
-    if (!text.Refused().empty())
-        throw EUnknownEncoding(text.Refused());
+    text.ThrowIfRefused();
     const QString why = xml.hasError() ? xml.errorString() : QStringLiteral("no root element");
     throw ERunError(ERunError::Kind::Parse, ("Could not read \"" + fileName + "\" as XML: " + why).toStdString());
 }

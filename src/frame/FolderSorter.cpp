@@ -28,8 +28,8 @@ THprIdentity ReadHprIdentity(const QString& path)
         id.problem = file.errorString();
         return id;
     }
-    // Read as the documents read it: by its declared encoding, bytes that
-    // are not UTF-8 in a UTF-8 text as Windows-1252.
+    // Read as the documents read it: by its byte-order mark or declared
+    // encoding, bytes that are not UTF-8 in a UTF-8 text as Windows-1252.
     TUtf8RepairDevice text(file);
     text.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QXmlStreamReader xml(&text);
@@ -111,11 +111,11 @@ THprIdentity ReadHprIdentity(const QString& path)
         }
     }
     // Only a whole, well-formed file says that it holds no stem.
-    id.readable = !xml.hasError() && id.hasMachine && text.Refused().empty();
+    id.readable = !xml.hasError() && id.hasMachine && !text.Failed();
     if (!id.readable)
-        id.problem = !text.Refused().empty() ? QString::fromUtf8(EUnknownEncoding(text.Refused()).what())
-                     : xml.hasError()        ? xml.errorString()
-                                             : QStringLiteral("The file holds no Machine element.");
+        id.problem = text.Failed()    ? QString::fromStdString(text.RefusalMessage())
+                     : xml.hasError() ? xml.errorString()
+                                      : QStringLiteral("The file holds no Machine element.");
     return id;
 }
 

@@ -177,7 +177,7 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
         reason = ParseFailureReason(e);
         return false;
     } catch (const EUnknownEncoding& e) {
-        const QString name = QString::fromStdString(e.name());
+        const QString name = QString::fromStdString(ShownName(e.name()));
         reason = SelLang(MainSwedish,
                          QStringLiteral("filen anger teckenkodningen \"") + name +
                              QStringLiteral("\", som programmet inte kan läsa (det läser UTF-8, UTF-16, UTF-32, "
@@ -185,6 +185,17 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
                          QStringLiteral("the file declares the encoding \"") + name +
                              QStringLiteral("\", which the program cannot read (it reads UTF-8, UTF-16, UTF-32, "
                                             "windows-1252, ISO-8859-1 and ISO-8859-15)."));
+        return false;
+    } catch (const EDocumentType& e) {
+        const QString type = QStringLiteral("<!DOCTYPE ") + QString::fromStdString(ShownName(e.name())) +
+                             QStringLiteral(" [ \u2026 ]>");
+        reason = SelLang(MainSwedish,
+                         QStringLiteral("filen innehåller en dokumenttypdeklaration (") + type +
+                             QStringLiteral(") med egna deklarationer (entiteter, standardvärden för attribut), "
+                                            "som programmet inte läser."),
+                         QStringLiteral("the file holds a document type declaration (") + type +
+                             QStringLiteral(") with declarations of its own (entities, default attribute values), "
+                                            "which the program does not read."));
         return false;
     } catch (...) {
         reason = ExceptionText(std::current_exception());

@@ -251,13 +251,20 @@ DocPtr Document::Create()
 DocPtr Document::LoadFromString(std::string_view xml)
 {
     DocPtr d = Create();
+    // Whatever its encoding, the text is parsed in UTF-8; the declaration
+    // stays as the text has it, for the document's save.
     const std::optional<TRepairedText> repaired = DecodeXmlText(xml, false);
     if (repaired) {
         xml = repaired->text;
         d->windows1252Bytes_ = repaired->bytes;
     }
-    pugi::xml_parse_result r = d->doc_.load_buffer(xml.data(), xml.size(), kParseOptions,
-                                                   repaired ? pugi::encoding_utf8 : pugi::encoding_auto);
+    // Parsed in place in a copy, as a file is: the same document and message.
+    void* copy = pugi::get_memory_allocation_function()(xml.size() > 0 ? xml.size() : 1);
+    if (!copy)
+        throw ERunError(ERunError::Kind::Parse, "Out of memory reading the text\nLine: 0\n");
+    if (!xml.empty())
+        std::memcpy(copy, xml.data(), xml.size());
+    pugi::xml_parse_result r = d->doc_.load_buffer_inplace_own(copy, xml.size(), kParseOptions, pugi::encoding_utf8);
     if (!r)
         throw parseError(r, xml.data(), xml.size());
     return d;
@@ -279,11 +286,12 @@ DocPtr Document::LoadFromFile(const QString& path)
     if (got != size)
         throw ERunError(ERunError::Kind::Parse, "The file cannot be read: " + path.toStdString() + "\nLine: 0\n");
     std::size_t length = static_cast<std::size_t>(size);
-    // Bytes that are not UTF-8 in a file that says it is read as
-    // Windows-1252, a single-byte file by its table: the text in UTF-8
-    // parsed from then on.
+    // Bytes that are not UTF-8 in a file read as UTF-8 are read as
+    // Windows-1252, a single-byte file by its table, UTF-16 and UTF-32 by
+    // their units: the text in UTF-8 parsed from then on (the declaration as
+    // the file has it, for the document's save).
     std::optional<TRepairedText> repaired = DecodeXmlText(std::string_view(text.get(), length), false);
-    const pugi::xml_encoding encoding = repaired ? pugi::encoding_utf8 : pugi::encoding_auto;
+    const pugi::xml_encoding encoding = pugi::encoding_utf8;
     if (repaired) {
         text.reset();
         TextBuffer fixed(static_cast<char*>(std::malloc(repaired->text.size())), &std::free);

@@ -732,8 +732,10 @@ struct TStemStream {
                 throw TNotStreamed{};
             loaded.modified = f.fileTime(QFileDevice::FileModificationTime);
             TStemScanner scanner;
-            // Bytes that are not UTF-8 are read by the document's loader.
-            TUtf8Repair bytes;
+            // A text that is not read as it stands (another encoding, bytes
+            // that are not UTF-8, a declaration to be made UTF-8) is read by
+            // the document's loader.
+            TXmlDecoder bytes;
             std::string piece(kPieceBytes, '\0');
             for (;;) {
                 const qint64 got = f.read(piece.data(), static_cast<qint64>(piece.size()));
@@ -742,7 +744,7 @@ struct TStemStream {
                 loaded.size += static_cast<std::size_t>(got);
                 const bool last = got == 0 || f.atEnd();
                 bytes.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), last);
-                if (bytes.Repaired() > 0)
+                if (bytes.Failed() || (last && !bytes.AsItStands()) || bytes.Repaired() > 0)
                     throw TNotStreamed{};
                 if (!scanner.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), last))
                     throw TNotStreamed{};

@@ -89,8 +89,10 @@ bool TStemScanner::start(bool last, bool& wait)
     if (n >= 2 && (static_cast<unsigned char>(t[0]) == 0xFE || static_cast<unsigned char>(t[0]) == 0xFF))
         return false;
     if (t.substr(i).starts_with("<?xml")) {
-        const std::size_t end = t.find("?>", i);
+        // Only the bytes not searched before.
+        const std::size_t end = t.find("?>", std::max(i, declSearched_));
         if (end == npos) {
+            declSearched_ = n - 1;
             wait = !last;
             return !last;
         }

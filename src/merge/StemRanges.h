@@ -47,6 +47,7 @@ private:
     std::string buf_;       // text not consumed yet
     std::size_t base_ = 0;  // offset of buf_ in the text
     bool started_ = false, failed_ = false, done_ = false;
+    std::size_t declSearched_ = 0; // of the text's start, for its declaration's end
     std::string openNames_;               // names of the open elements, one after another
     std::vector<std::size_t> openStarts_; // where each begins
     bool rootSeen_ = false;

@@ -180,10 +180,12 @@ TEST(XmlDecoding, SingleByteEncodingsByTheirTables)
             EXPECT_EQ(out, utf8) << "cut at " << cut;
         }
     }
-    // ASCII only, valid UTF-8, UTF-16: read as they are.
+    // ASCII only and valid UTF-8: read as they are; UTF-16 in UTF-8.
     EXPECT_FALSE(DecodeXmlText("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>x</a>", false));
     EXPECT_FALSE(DecodeXmlText("<?xml version=\"1.0\"?><a>Bj\xC3\xB6rk</a>", false));
-    EXPECT_FALSE(DecodeXmlText(std::string("\xFF\xFE<\0a\0/\0>\0", 10), false));
+    const std::optional<TRepairedText> wide = DecodeXmlText(std::string("\xFF\xFE<\0a\0/\0>\0", 10), false);
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_EQ(wide->text, "<a/>");
 }
 
 TEST(XmlDecoding, AnEncodingThatCannotBeReadIsRefusedByName)
@@ -237,4 +239,187 @@ TEST(XmlDecoding, ADeclarationPastTheFirstReadDecidesAlike)
         EXPECT_FALSE(r.error);
         EXPECT_EQ(r.text, QString::fromUtf8("Björk-7"));
     }
+}
+
+namespace {
+
+// The text in UTF-16 or UTF-32 of either byte order, with a mark or without.
+std::string Wide(const std::string& utf8, int unit, bool little, bool mark)
+{
+    std::u32string chars;
+    if (mark)
+        chars += U'\uFEFF';
+    for (const uint c : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUcs4())
+        chars += static_cast<char32_t>(c);
+    std::string out;
+    auto put = [&](char32_t v) {
+        for (int k = 0; k < unit; ++k) {
+            const int shift = 8 * (little ? k : unit - 1 - k);
+            out += static_cast<char>((v >> shift) & 0xFF);
+        }
+    };
+    for (const char32_t c : chars) {
+        if (unit == 2 && c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
+// What the decoder gives, fed whole and cut once at every place.
+void ExpectEveryCut(const std::string& text, const std::string& expected, std::size_t repaired)
+{
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        TXmlDecoder d;
+        std::string out(d.Feed(std::string_view(text).substr(0, cut), false));
+        out += d.Feed(std::string_view(text).substr(cut), true);
+        EXPECT_FALSE(d.Failed());
+        EXPECT_EQ(out, expected) << "cut at " << cut;
+        EXPECT_EQ(d.Repaired(), repaired) << "cut at " << cut;
+    }
+}
+
+const std::string kUtf8Decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const std::string kNorse = "BJ\xC3\x98RK FU\xE2\x82\xAC" "RU";
+
+} // namespace
+
+// A byte-order mark decides over the declaration, and what follows it is
+// read by the one rule; the text given on is UTF-8 and its declaration says
+// so, however the file was written.
+TEST(XmlDecoding, TheMarkThenTheDeclarationDecide)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    auto declared = [](const char* name) { return std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?>"; };
+    const std::string body = "<a><b>" + kNorse + "</b></a>";
+    const std::string utf8 = mark + kUtf8Decl + body;
+    struct TCase {
+        std::string name, text, expected;
+        std::size_t repaired;
+        bool wellFormed = true;
+    };
+    std::vector<TCase> cases;
+    for (const char* name : {"windows-1252", "ISO-8859-1", "ISO-8859-15", "US-ASCII", "Shift_JIS"})
+        cases.push_back({std::string("a mark over ") + name, mark + declared(name) + body, utf8, 0});
+    cases.push_back({"a mark over windows-1252 with single bytes after it",
+                     mark + declared("windows-1252") + "<a><b>BJ\xD8RK FU\x80RU</b></a>", utf8, 2});
+    cases.push_back({"a mark and no declaration, single bytes", mark + "<a><b>BJ\xD8RK FU\x80RU</b></a>",
+                     mark + body, 2});
+    cases.push_back({"valid UTF-8 declared US-ASCII", declared("US-ASCII") + "<a><b>2124\xC3\x98" "16</b></a>",
+                     kUtf8Decl + "<a><b>2124\xC3\x98" "16</b></a>", 0});
+    const std::string wide = declared("UTF-16") + body;
+    for (const int unit : {2, 4})
+        for (const bool little : {false, true})
+            for (const bool withMark : {false, true})
+                cases.push_back({"UTF-" + std::to_string(8 * unit) + (little ? " LE" : " BE") +
+                                     (withMark ? " with its mark" : " without a mark"),
+                                 Wide(wide, unit, little, withMark), kUtf8Decl + body, 0});
+    cases.push_back({"UTF-16 BE beyond the first plane", Wide("<a><b>\xF0\x9F\x8C\xB2</b></a>", 2, false, false),
+                     "<a><b>\xF0\x9F\x8C\xB2</b></a>", 0});
+    cases.push_back({"UTF-16 LE, a lone surrogate and a cut unit",
+                     Wide("<a><b>x</b></a>", 2, true, false).insert(12, std::string("\x00\xD8", 2)) + "\x0A",
+                     "<a><b>\xEF\xBF\xBDx</b></a>\xEF\xBF\xBD", 0, false});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<TRepairedText> whole = DecodeXmlText(c.text, true);
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_EQ(whole->text, c.expected);
+        EXPECT_EQ(whole->bytes, c.repaired);
+        ExpectEveryCut(c.text, c.expected, c.repaired);
+        // A stream reader reads the letters.
+        if (!c.wellFormed)
+            continue;
+        const TDeviceRead r = ReadThroughDevice(c.text, QLatin1String("b"));
+        EXPECT_FALSE(r.error);
+        const std::size_t b = c.expected.find("<b>") + 3;
+        EXPECT_EQ(r.text, QString::fromStdString(c.expected.substr(b, c.expected.find("</b>") - b)));
+        EXPECT_EQ(r.repaired, c.repaired);
+    }
+    // What needs nothing is given on as it stands.
+    TXmlDecoder d;
+    const std::string_view same = d.Feed(utf8, true);
+    EXPECT_EQ(same.data(), utf8.data());
+    EXPECT_TRUE(d.AsItStands());
+    EXPECT_FALSE(DecodeXmlText(utf8, true).has_value());
+}
+
+// A document type with declarations of its own is refused by every reader,
+// whatever comes before it and wherever a piece ends; one without, or text
+// that only looks like one, is read.
+TEST(XmlDecoding, ADocumentTypeWithDeclarationsIsRefused)
+{
+    const std::string root = "<HarvestedProduction><a>&sp;</a></HarvestedProduction>";
+    const std::string refused[] = {
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE HarvestedProduction [<!ENTITY sp \"FURU\">]>" + root,
+        "<!-- note --><?pi x?>\n<!DOCTYPE HarvestedProduction SYSTEM \"a>b\" [<!ATTLIST a b CDATA \"c\">]>" + root,
+        "\xEF\xBB\xBF<!DOCTYPE HarvestedProduction[]>" + root,
+        Wide("<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE HarvestedProduction [<!ENTITY sp \"FURU\">]>" +
+                 root,
+             2, false, false),
+    };
+    for (const std::string& text : refused) {
+        SCOPED_TRACE(text);
+        try {
+            DecodeXmlText(text, true);
+            ADD_FAILURE() << "not refused";
+        } catch (const EDocumentType& e) {
+            EXPECT_EQ(e.name(), "HarvestedProduction");
+            EXPECT_NE(std::string(e.what()).find("<!DOCTYPE HarvestedProduction [ \xE2\x80\xA6 ]>"), std::string::npos)
+                << e.what();
+        }
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            TXmlDecoder d;
+            std::string out(d.Feed(std::string_view(text).substr(0, cut), false));
+            out += d.Feed(std::string_view(text).substr(cut), true);
+            EXPECT_TRUE(d.Failed()) << "cut at " << cut;
+            EXPECT_TRUE(out.empty()) << "cut at " << cut;
+            EXPECT_THROW(d.ThrowIfRefused(), EDocumentType);
+        }
+        const TDeviceRead r = ReadThroughDevice(text, QLatin1String("a"));
+        EXPECT_TRUE(r.error);
+        EXPECT_TRUE(r.text.isEmpty());
+    }
+    const std::string read[] = {
+        "<?xml version=\"1.0\"?><!DOCTYPE HarvestedProduction><HarvestedProduction><a>x</a></HarvestedProduction>",
+        "<!DOCTYPE HarvestedProduction SYSTEM \"a[b\"><HarvestedProduction><a>x</a></HarvestedProduction>",
+        "<!-- <!DOCTYPE HarvestedProduction [ ]> --><HarvestedProduction><a>x</a></HarvestedProduction>",
+        "<HarvestedProduction><a><![CDATA[<!DOCTYPE R [ ]>]]>[x]</a></HarvestedProduction>",
+    };
+    for (const std::string& text : read) {
+        SCOPED_TRACE(text);
+        EXPECT_NO_THROW(DecodeXmlText(text, true));
+        ExpectEveryCut(text, text, 0);
+    }
+}
+
+// A name too long to show is cut in the message; the refusal keeps it whole.
+TEST(XmlDecoding, ALongEncodingNameIsShownCut)
+{
+    const std::string name = "x-" + std::string(70000, 'n');
+    const std::string text = "<?xml version=\"1.0\" encoding=\"" + name + "\"?><a/>";
+    const std::string shown = "\"" + name.substr(0, 60) + "\xE2\x80\xA6\"";
+    try {
+        DecodeXmlText(text, true);
+        ADD_FAILURE() << "not refused";
+    } catch (const EUnknownEncoding& e) {
+        EXPECT_EQ(e.name(), name);
+        EXPECT_NE(std::string(e.what()).find(shown), std::string::npos);
+        EXPECT_LT(std::string(e.what()).size(), 300u);
+    }
+    const TDeviceRead r = ReadThroughDevice(text, QLatin1String("a"));
+    EXPECT_TRUE(r.error);
+    EXPECT_EQ(r.refused, name);
+    // Sixty characters, not bytes; a name that is not UTF-8 shown in it.
+    EXPECT_EQ(ShownName(std::string(60, 'a')), std::string(60, 'a'));
+    const std::string letters = [] {
+        std::string t;
+        for (int i = 0; i < 61; ++i)
+            t += "\xC3\xB8";
+        return t;
+    }();
+    EXPECT_EQ(ShownName(letters), letters.substr(0, 120) + "\xE2\x80\xA6");
+    EXPECT_EQ(ShownName("Bj\xF6rk"), "Bj\xC3\xB6rk");
 }

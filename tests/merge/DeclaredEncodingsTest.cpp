@@ -43,6 +43,18 @@ std::string Utf16WithMark(const std::string& text)
     return out;
 }
 
+// Big-endian, without a mark: known by its first bytes.
+std::string Utf16BigEndian(const std::string& text)
+{
+    const QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    std::string out;
+    for (const QChar c : t) {
+        out += static_cast<char>(c.unicode() >> 8);
+        out += static_cast<char>(c.unicode() & 0xFF);
+    }
+    return out;
+}
+
 const QString kNorse = QString::fromUtf8("BJØRK FU€RU");
 
 const TEncoding kEncodings[] = {
@@ -51,6 +63,10 @@ const TEncoding kEncodings[] = {
     {"ISO-8859-1", "BJ\xD8RK FU\xA4RU", QString::fromUtf8("BJØRK FU¤RU"), AsIs},
     {"UTF-8", "BJ\xC3\x98RK FU\xE2\x82\xAC" "RU", kNorse, Utf8WithMark},
     {"UTF-16", "BJ\xC3\x98RK FU\xE2\x82\xAC" "RU", kNorse, Utf16WithMark},
+    {"UTF-16", "BJ\xC3\x98RK FU\xE2\x82\xAC" "RU", kNorse, Utf16BigEndian},
+    // Re-saved by an editor as UTF-8, the declaration left as it was: the
+    // mark decides.
+    {"windows-1252", "BJ\xC3\x98RK FU\xE2\x82\xAC" "RU", kNorse, Utf8WithMark},
 };
 
 enum class TPlace { Species, Product, Contract };
@@ -77,20 +93,6 @@ std::string Declared(const std::string& text, const char* encoding)
     std::string t = text;
     t.replace(t.find(from), from.size(), std::string("encoding=\"") + encoding + "\"");
     return t;
-}
-
-// iconv's messages reading the file as UTF-8; empty when it is clean.
-QString IconvErrors(const QString& path)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("iconv"));
-    if (tool.isEmpty())
-        return QStringLiteral("iconv is not installed");
-    QProcess p;
-    p.start(tool, {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
-    p.waitForFinished(60000);
-    p.readAllStandardOutput();
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-    return p.exitCode() == 0 ? QString() : (err.isEmpty() ? QStringLiteral("exit code %1").arg(p.exitCode()) : err);
 }
 
 QString Value(const TChildForm& f, TPlace place)

@@ -162,6 +162,40 @@ inline QString XmllintErrors(const QString& path)
     return out;
 }
 
+// iconv's messages reading the file as UTF-8; empty when it is clean.
+inline QString IconvErrors(const QString& path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("iconv"));
+    if (tool.isEmpty())
+        return QStringLiteral("iconv is not installed");
+    QProcess p;
+    p.start(tool, {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
+    p.waitForFinished(60000);
+    p.readAllStandardOutput();
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitCode() == 0 ? QString() : (err.isEmpty() ? QStringLiteral("exit code %1").arg(p.exitCode()) : err);
+}
+
+// Stems that ElementTree finds in the file, bound to the URI; -1 when the
+// root is not in it, -2 without python3.
+inline int ElementTreeStems(const QString& path, const QString& uri)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return -2;
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import sys, xml.etree.ElementTree as ET\n"
+                                    "u = sys.argv[2]; r = ET.parse(sys.argv[1]).getroot()\n"
+                                    "print(len(r.findall('h:Machine/h:Stem', {'h': u})) "
+                                    "if r.tag == '{%s}HarvestedProduction' % u else -1)\n"),
+                     path, uri});
+    p.waitForFinished(60000);
+    bool ok = false;
+    const int n = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt(&ok);
+    return ok ? n : -3;
+}
+
 // The namespace URI of an element, from the declaration in scope for its
 // prefix (or the default namespace); empty when none.
 inline std::string NamespaceOf(pugi::xml_node e)

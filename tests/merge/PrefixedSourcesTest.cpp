@@ -40,26 +40,6 @@ QByteArray Prefixed(const QByteArray& text, const QString& uri)
     return t.toUtf8();
 }
 
-// Stems that ElementTree finds in the file, bound to the URI; -1 when the
-// root is not in it, -2 without python3.
-int ElementTreeStems(const QString& path, const QString& uri)
-{
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
-        return -2;
-    QProcess p;
-    p.start(python, {QStringLiteral("-c"),
-                     QStringLiteral("import sys, xml.etree.ElementTree as ET\n"
-                                    "u = sys.argv[2]; r = ET.parse(sys.argv[1]).getroot()\n"
-                                    "print(len(r.findall('h:Machine/h:Stem', {'h': u})) "
-                                    "if r.tag == '{%s}HarvestedProduction' % u else -1)\n"),
-                     path, uri});
-    p.waitForFinished(60000);
-    bool ok = false;
-    const int n = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt(&ok);
-    return ok ? n : -3;
-}
-
 QString XmllintStems(const QString& path, const QString& uri)
 {
     return XmllintXPath(path, QStringLiteral("count(/*[namespace-uri()='%1']/*[local-name()='Machine' and "
