@@ -270,21 +270,28 @@ void TChildForm::FillSpeciesSummary()
     for (int i = 0; i < 3; ++i) {
         // Shares stay as they are when every slice is divided alike, so
         // slices whose sum is beyond the largest real are taken divided by
-        // their number.
+        // their number. Beside a volume beyond the largest real the others
+        // have no share: the overflowed species share the pie alike.
         double sum = 0;
-        for (const auto& [k, v] : slices[i])
+        bool overflowed = false;
+        for (const auto& [k, v] : slices[i]) {
             sum += v;
+            overflowed = overflowed || !std::isfinite(v);
+        }
         const double scale = std::isfinite(sum) ? 1.0 : 1.0 / static_cast<double>(slices[i].size());
-        for (const auto& [k, v] : slices[i])
+        for (const auto& [k, v] : slices[i]) {
+            if (overflowed && std::isfinite(v))
+                continue;
             // A pie refuses a value it cannot sum, and gives no slice.
-            if (QPieSlice* slice = pies[i]->append(machine.spGrDef[k - 1].spGrName, v * scale))
+            if (QPieSlice* slice = pies[i]->append(machine.spGrDef[k - 1].spGrName, overflowed ? 1.0 : v * scale))
                 slice->setLabelVisible(i == 0);
+        }
     }
     for (int i = 0; i < 3; ++i) {
         const double total = pies[i]->sum();
         for (QPieSlice* slice : pies[i]->slices())
             slice->setLabel(slice->label() + " " +
-                            QString::number(Round(total > 0 ? slice->value() * 100 / total : 0)) + " %");
+                            WholeText(total > 0 ? Percent(slice->value(), total) : 0) + " %");
     }
 
     const int joined = sums[0].joined;

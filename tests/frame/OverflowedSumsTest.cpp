@@ -10,6 +10,8 @@
 
 #include <QLabel>
 #include <QMap>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QRegularExpression>
 
 using namespace stemlyx;
@@ -84,6 +86,15 @@ protected:
             for (const QLabel* l : w.findChildren<QLabel*>())
                 if (!l->objectName().isEmpty())
                     out.insert(choice + QStringLiteral(" | ") + l->objectName(), l->text());
+            // The shares the pies write beside their slices.
+            for (const TChart* c : w.findChildren<TChart*>())
+                for (const QAbstractSeries* series : c->chart()->series())
+                    if (const auto* pie = qobject_cast<const QPieSeries*>(series))
+                        for (int i = 0; i < pie->count(); ++i)
+                            out.insert(QStringLiteral("%1 | %2/%3 slice %4")
+                                           .arg(choice, c->objectName(), series->objectName())
+                                           .arg(i),
+                                       pie->slices().at(i)->label());
         };
         EveryPage(w, scan);
         EveryChoice(w, scan);

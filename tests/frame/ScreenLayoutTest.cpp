@@ -226,7 +226,8 @@ protected:
                 const double intervals = (a->max() - a->min()) / a->tickInterval();
                 const QFontMetricsF fm(a->labelsFont());
                 if (a->orientation() == Qt::Vertical) {
-                    EXPECT_GE(plot.height() / intervals, fm.height())
+                    // A label's height and the room Qt keeps around it.
+                    EXPECT_GE(plot.height() / intervals, fm.height() + 4)
                         << "left axis " << a->min() << ".." << a->max() << " every " << a->tickInterval() << " on "
                         << plot.height() << " px";
                 } else {

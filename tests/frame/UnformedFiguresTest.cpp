@@ -83,7 +83,7 @@ TEST_P(InfiniteSums, AloneTheWindowShowsFiniteFiguresAndNamesEachUnformedSumOnce
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join(u'\n').toStdString();
 
     // The species summary counts the stem and shows its volumes as
-    // overflowed; the pie has no slice it could not size.
+    // overflowed; in the pie the species takes the whole.
     ShowPage(w.TabSheet4);
     w.ComboRundvirkeEnhet->setItemIndex(0);
     InvokeHandler([&] { w.ComboRundvirkeEnhet->onChange(); });
@@ -94,7 +94,8 @@ TEST_P(InfiniteSums, AloneTheWindowShowsFiniteFiguresAndNamesEachUnformedSumOnce
         EXPECT_EQ(g.cell(2, row), QString::fromUtf8("\u221E")) << "row " << row;
     auto* pie = qobject_cast<QPieSeries*>(w.chartTrslCirkel->namedSeries(QStringLiteral("serTrslCirkel")));
     ASSERT_TRUE(pie);
-    EXPECT_EQ(pie->count(), 0);
+    ASSERT_EQ(pie->count(), 1);
+    EXPECT_EQ(pie->slices().at(0)->label(), QStringLiteral("Tall 100 %"));
 
     // Once, however often the tab was refilled; the total, summed from the
     // same species, is not named apart.
