@@ -150,9 +150,9 @@ TCellMapsResult CellMaps(const TMachine& m, const QHash<int, int>& spGrIndexDict
             r.residue.push_back({c, row, grot, ColorRamp(grot / r.gMax, 1), {}});
     }
     // A cell is 0.04 ha: per-cell figures to per-hectare ones.
-    r.volumeTop = IntToStr(Round(r.vMax / 0.04)) + QStringLiteral("  ");
-    r.meanStemTop = FloatToStr(double(Round(r.mMax * 1000)) / 1000.0);
-    r.residueTop = IntToStr(Round(r.gMax / 40)) + QStringLiteral("  ");
+    r.volumeTop = WholeText(r.vMax / 0.04) + QStringLiteral("  ");
+    r.meanStemTop = FigureText(RoundTo(r.mMax * 1000, 0) / 1000.0);
+    r.residueTop = WholeText(r.gMax / 40) + QStringLiteral("  ");
     return r;
 }
 

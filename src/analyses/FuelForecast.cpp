@@ -12,10 +12,12 @@ namespace stemlyx {
 
 namespace {
 
-QString Num(double v) { return FloatToStr(v); }
-QString Tonnes(double kg) { return Num(Round(kg / 100) / 10.0); }
-QString Tenth(double v) { return Num(Round(v * 10) / 10.0); }
-QString Pct(double part, double whole) { return IntToStr(Round(part * 100 / whole)); }
+// Figures of sums: rounded halves to even without passing through an
+// integer (a huge sum is never clamped), one that is not finite shown so.
+QString Num(double v) { return FigureText(v); }
+QString Tonnes(double kg) { return Num(RoundTo(kg / 100, 0) / 10.0); }
+QString Tenth(double v) { return Num(RoundTo(v * 10, 0) / 10.0); }
+QString Pct(double part, double whole) { return WholeText(Percent(part, whole)); }
 QString S(const char* s) { return QString::fromUtf8(s); }
 
 int SpeciesIndex(const QHash<int, int>& dict, const TMachine& m, int spGrKey)
@@ -231,7 +233,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
             if (idx == 0 && R > 0 && !o.perHa)
                 u.at(col, 1) += S(" (") + Pct(dry, R) + S("%)");
             if (raw > 0)
-                u.at(col, 2) = Num(Round((1 - dry / raw) * 1000) / 10.0);
+                u.at(col, 2) = Num(RoundTo((1 - dry / raw) * 1000, 0) / 10.0);
             u.at(col, 3) = Tonnes(raw);
             u.at(col, 4) = Tenth(v[3] / d);
             u.at(col, 5) = Tenth(v[4] / d);
@@ -243,7 +245,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
             if (v[2] > 0 && tot[2] > 0) {
                 const double den = (tot[2] - tot[0]) / tot[2];
                 if (den > 0)
-                    u.at(col, 2) = IntToStr(Round(((v[2] - v[0]) / v[2]) / den * 100));
+                    u.at(col, 2) = WholeText(((v[2] - v[0]) / v[2]) / den * 100);
             }
             for (int j = 2; j < 7; ++j)
                 if (tot[std::size_t(j)] > 0)
@@ -264,12 +266,12 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
         double cnt = f.count[std::size_t(idx)], vol = f.volume[std::size_t(idx)];
         if (idx == 0 || !o.procent) {
             if (cnt > 0)
-                t.at(col, 3) = Num(Round(vol * 1000 / double(Round(cnt))) / 1000.0);
+                t.at(col, 3) = Num(RoundTo(vol * 1000 / double(Round(cnt)), 0) / 1000.0);
             if (perHa) {
                 cnt /= area;
                 vol /= area;
             }
-            t.at(col, 1) = IntToStr(Round(cnt));
+            t.at(col, 1) = WholeText(cnt);
             if (idx == 0 && !o.perHa && N > 0)
                 t.at(col, 1) += S(" (") + Pct(double(Round(cnt)), N) + S("%)");
             t.at(col, 2) = Tenth(vol);
@@ -280,7 +282,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
             if (tv > 0)
                 t.at(col, 2) = Pct(vol, tv);
             if (cnt > 0 && tv > 0)
-                t.at(col, 3) = IntToStr(Round(vol * tc * 100 / (cnt * tv)));
+                t.at(col, 3) = WholeText(vol * tc * 100 / (cnt * tv));
         }
     }
     return f;
@@ -409,11 +411,11 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
     for (int r = 0; r < 8; ++r)
         g.at(0, r + 1) = S(o.swedish ? labelsSv[r] : labelsEn[r]);
     if (P > 0)
-        g.at(1, 1) = IntToStr(Round(tot[0])) + S(" (") + Pct(tot[0], P) + S("%)");
+        g.at(1, 1) = WholeText(tot[0]) + S(" (") + Pct(tot[0], P) + S("%)");
     if (S_ > 0)
         g.at(1, 2) = Tonnes(tot[1]) + S(" (") + Pct(tot[1], S_) + S("%)");
     if (tot[3] > 0)
-        g.at(1, 3) = Num(Round((1 - tot[1] / tot[3]) * 1000) / 10.0);
+        g.at(1, 3) = Num(RoundTo((1 - tot[1] / tot[3]) * 1000, 0) / 10.0);
     g.at(1, 4) = Tonnes(tot[3]);
     g.at(1, 5) = Tenth(tot[4]);
     g.at(1, 6) = Tenth(tot[5]);

@@ -18,7 +18,7 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString Whole(double v) { return IntToStr(std::isfinite(v) ? Round(v) : 0); }
+QString Whole(double v) { return WholeText(v); }
 
 constexpr double kQuarterPi = std::numbers::pi / 4.0;
 

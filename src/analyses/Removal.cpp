@@ -15,7 +15,7 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString Whole(double v) { return IntToStr(std::isfinite(v) ? Round(v) : 0); }
+QString Whole(double v) { return WholeText(v); }
 
 } // namespace
 
@@ -28,7 +28,7 @@ int TForestDataKeys::speciesIndex(const TMachine& m, const TStem& s) const
 QString ForestDec(double value, int decimals)
 {
     if (!std::isfinite(value))
-        return QStringLiteral("0");
+        return OverflowText(value);
     const double r = RoundTo(value, decimals);
     return FloatToStr(r == 0 ? 0.0 : r);
 }
@@ -232,7 +232,7 @@ TRemovalSummary ComputeRemovalSummary(const TMachine& machine, const TForestData
         const int col = k + 1;
         if (o.percent && k > 0) {
             auto pct = [&](int row, double v, double base) {
-                g.set(col, row, base > 0 ? Whole(100.0 * v / base) : QString());
+                g.set(col, row, base > 0 ? Whole(Percent(v, base)) : QString());
             };
             pct(1, r.count, t.count);
             pct(2, r.volume, t.volume);

@@ -50,7 +50,31 @@ double RoundTo(double value, int decimals) noexcept
 
 QString RoundedText(double value, int decimals)
 {
-    return FloatToStr(std::isfinite(value) ? RoundTo(value, decimals) : 0.0);
+    return std::isfinite(value) ? FloatToStr(RoundTo(value, decimals)) : OverflowText(value);
+}
+
+QString OverflowText(double value)
+{
+    if (std::isnan(value))
+        return QString::fromUtf8("\u221E?");
+    return value < 0 ? QString::fromUtf8("-\u221E") : QString::fromUtf8("\u221E");
+}
+
+QString FigureText(double value) { return std::isfinite(value) ? FloatToStr(value) : OverflowText(value); }
+
+QString FixedText(double value, int decimals)
+{
+    return std::isfinite(value) ? FormatFixed(value, decimals) : OverflowText(value);
+}
+
+QString WholeText(double value)
+{
+    if (!std::isfinite(value))
+        return OverflowText(value);
+    // Beyond 2^53 a double is whole already.
+    if (std::fabs(value) >= 9007199254740992.0)
+        return FloatToStr(value);
+    return IntToStr(Round(value));
 }
 
 std::string FloatToStrA(double value)

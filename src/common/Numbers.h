@@ -70,8 +70,28 @@ std::int64_t RoundChecked(double value);
 // Rounds to `decimals` places, halves to even on the decimal value.
 double RoundTo(double value, int decimals) noexcept;
 // FloatToStr of RoundTo(value, decimals); a value that is not finite (a sum
-// of file values beyond the largest real) is written as 0.
+// of file values beyond the largest real) is written as OverflowText gives it.
 QString RoundedText(double value, int decimals);
+
+// 100 x part / whole; a huge part whose hundredfold passes the largest real
+// is divided first, so that a finite share stays finite.
+inline double Percent(double part, double whole) noexcept
+{
+    const double hundredfold = 100.0 * part;
+    return std::isfinite(hundredfold) ? hundredfold / whole : part / whole * 100.0;
+}
+
+// A figure that is not finite, as the pages show it: "∞", "-∞", and "∞?"
+// for one that no number gives (∞ - ∞, ∞ / ∞).
+QString OverflowText(double value);
+// FloatToStr of a finite value, OverflowText of another.
+QString FigureText(double value);
+// FormatFixed of a finite value, OverflowText of another.
+QString FixedText(double value, int decimals);
+// The value rounded to a whole number, halves to even: "12", "-3"; beyond
+// the 64-bit range in the general form ("1E308"), never clamped; a value
+// that is not finite as OverflowText gives it.
+QString WholeText(double value);
 
 // General form: up to 15 significant digits, no trailing zeros and no
 // trailing point; plain notation for 1e-4 <= |v| < 1e15, else "1.5E-7",

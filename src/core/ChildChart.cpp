@@ -20,6 +20,41 @@ namespace stemlyx {
 namespace {
 
 const char* const kPointShape = "stemlyxPointShape";
+// On a value axis: the tick step its rule asked for, and the TChart it is on.
+const char* const kAskedStep = "stemlyxAskedStep";
+const char* const kOwner = "stemlyxOwner";
+
+const TChart* OwnerOf(const QValueAxis* axis)
+{
+    return qobject_cast<const TChart*>(axis->property(kOwner).value<QObject*>());
+}
+
+// The step an axis shows for the one asked: bounded by its span and, on a
+// chart, by its length on screen.
+double ShownStep(const QValueAxis* axis, double step)
+{
+    const TChart* chart = OwnerOf(axis);
+    const int most = chart ? chart->readableIntervals(axis) : kMaxAxisTicks;
+    return BoundedTickStep(axis->max() - axis->min(), step, most);
+}
+
+// Keeps the step asked for and gives the axis the step it can show.
+void SetAskedStep(QValueAxis* axis, double step)
+{
+    axis->setProperty(kAskedStep, step);
+    axis->setTickInterval(ShownStep(axis, step));
+}
+
+// A tick label as the axis writes it in its label format.
+QString TickLabel(double value, const QString& format)
+{
+    if (format.contains(u'd') || format.contains(u'i'))
+        return QString::number(static_cast<qint64>(value));
+    const qsizetype dot = format.indexOf(u'.');
+    if (dot >= 0 && format.endsWith(u'f'))
+        return QString::number(value, 'f', format.mid(dot + 1).chopped(1).toInt());
+    return QString::number(value, 'g', 6);
+}
 
 bool IsStandIn(const QHash<QXYSeries*, QXYSeries*>& standIns, const QAbstractSeries* s)
 {
@@ -60,6 +95,41 @@ TChart::TChart(QWidget* parent) : QChartView(new QChart, parent)
 {
     chart()->legend()->hide();
     setRenderHint(QPainter::Antialiasing, false);
+    connect(chart(), &QChart::plotAreaChanged, this, [this] { boundTicksByPixels(); });
+}
+
+int TChart::readableIntervals(const QValueAxis* axis) const
+{
+    // The bottom labels thinned apart keep their own rule.
+    if (labelsApart_ && axis->alignment() == Qt::AlignBottom)
+        return kMaxAxisTicks;
+    const QRectF plot = chart()->plotArea();
+    const QFontMetricsF fm(axis->labelsFont());
+    if (axis->orientation() == Qt::Vertical)
+        return PixelBoundedIntervals(plot.height(), fm.height() + 8);
+    const QString format = axis->labelFormat();
+    const double label = std::max(fm.horizontalAdvance(TickLabel(axis->min(), format)),
+                                  fm.horizontalAdvance(TickLabel(axis->max(), format))) +
+                         2 * fm.horizontalAdvance(QLatin1Char('0'));
+    return PixelBoundedIntervals(plot.width(), label);
+}
+
+void TChart::boundTicksByPixels()
+{
+    if (boundingTicks_)
+        return;
+    boundingTicks_ = true;
+    for (QAbstractAxis* x : chart()->axes()) {
+        auto* a = qobject_cast<QValueAxis*>(x);
+        if (!a || a->tickType() != QValueAxis::TicksDynamic || !a->property(kAskedStep).isValid())
+            continue;
+        if (labelsApart_ && a->alignment() == Qt::AlignBottom)
+            continue;
+        const double step = ShownStep(a, a->property(kAskedStep).toDouble());
+        if (step != a->tickInterval())
+            a->setTickInterval(step);
+    }
+    boundingTicks_ = false;
 }
 
 void TChart::runWhenShown(std::function<void()>& waiting, std::function<void()> work)
@@ -98,6 +168,7 @@ QValueAxis* TChart::axis(Qt::Alignment alignment)
             if (auto* v = qobject_cast<QValueAxis*>(a))
                 return v;
     auto* a = new QValueAxis;
+    a->setProperty(kOwner, QVariant::fromValue<QObject*>(this));
     chart()->addAxis(a, alignment);
     for (QAbstractSeries* s : chart()->series())
         s->attachAxis(a);
@@ -387,9 +458,9 @@ QString LabelFormat(double step)
 void SetTicks(QValueAxis* axis, double anchor, double step)
 {
     axis->setTickAnchor(anchor);
-    axis->setTickInterval(step);
-    axis->setTickType(QValueAxis::TicksDynamic);
     axis->setLabelFormat(LabelFormat(step));
+    SetAskedStep(axis, step);
+    axis->setTickType(QValueAxis::TicksDynamic);
 }
 
 } // namespace
@@ -448,7 +519,8 @@ void TChart::setNiceRange(QValueAxis* axis, double lo, double hi, int ticks)
     const auto [a, b, step] = NiceRange(lo, hi, ticks);
     // An axis set as it stands is left alone: every change lays it out again.
     if (axis->min() == a && axis->max() == b && axis->tickType() == QValueAxis::TicksDynamic &&
-        axis->tickAnchor() == a && axis->tickInterval() == step && axis->labelFormat() == LabelFormat(step))
+        axis->tickAnchor() == a && axis->property(kAskedStep).toDouble() == step &&
+        axis->labelFormat() == LabelFormat(step))
         return;
     // A few fixed ticks while the range changes (see SetTicks).
     axis->setTickType(QValueAxis::TicksFixed);
@@ -546,19 +618,29 @@ void SetSeriesPoints(QXYSeries* series, const QList<QPointF>& points)
         series->replace(finite);
 }
 
-double BoundedTickStep(double span, double step)
+double BoundedTickStep(double span, double step, int maxIntervals)
 {
     if (!(step > 0) || !std::isfinite(step) || !(span > 0) || !std::isfinite(span))
         return step;
+    const int most = std::clamp(maxIntervals, 1, kMaxAxisTicks);
     const double intervals = span / step;
-    if (intervals <= kMaxAxisTicks)
+    if (intervals <= most)
         return step;
-    const double factor = intervals / kMaxAxisTicks;
+    const double factor = intervals / most;
     const double mag = std::pow(10.0, std::floor(std::log10(factor)));
     for (double f : {1.0, 2.0, 5.0, 10.0})
         if (f * mag >= factor)
             return step * f * mag;
     return step * 10 * mag;
+}
+
+int PixelBoundedIntervals(double pixels, double labelPixels)
+{
+    if (!(pixels > 0) || !(labelPixels > 0))
+        return kMaxAxisTicks;
+    // A label at each end of every interval.
+    const double labels = std::floor(pixels / labelPixels);
+    return static_cast<int>(std::clamp(labels - 1, 1.0, double(kMaxAxisTicks)));
 }
 
 void SetAxisRange(QValueAxis* axis, double lo, double hi)
@@ -570,10 +652,11 @@ void SetAxisRange(QValueAxis* axis, double lo, double hi)
         return;
     }
     // A few fixed ticks while the range changes (see SetTicks).
-    const double step = BoundedTickStep(hi - lo, axis->tickInterval());
+    const QVariant asked = axis->property(kAskedStep);
+    const double step = asked.isValid() ? asked.toDouble() : axis->tickInterval();
     axis->setTickType(QValueAxis::TicksFixed);
     axis->setRange(lo, hi);
-    axis->setTickInterval(step);
+    SetAskedStep(axis, step);
     axis->setTickType(QValueAxis::TicksDynamic);
 }
 
@@ -592,7 +675,7 @@ void SetStepAxis(QValueAxis* axis, double lo, double hi, double step, const QStr
         std::tie(lo, hi) = FiniteBounds(lo, hi);
     axis->setRange(lo, hi);
     axis->setTickAnchor(lo);
-    axis->setTickInterval(BoundedTickStep(hi - lo, step));
+    SetAskedStep(axis, step);
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setLabelFormat(labelFormat);
 }

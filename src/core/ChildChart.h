@@ -79,6 +79,8 @@ public:
     QXYSeries* legendSeries(QXYSeries* series) const { return standIns_.value(series, series); }
     static bool isPointSeries(const QAbstractSeries* series);
     static TMarkerShape markerShape(const QXYSeries* series);
+    // The most tick intervals the axis can label readably at its length now.
+    int readableIntervals(const QValueAxis* axis) const;
 
     // Arrows drawn over the plot area, in axis values.
     void setArrows(const QList<TChartArrow>& arrows);
@@ -118,6 +120,10 @@ private:
     // Runs the work now, or keeps it in `waiting` until the chart shows.
     void runWhenShown(std::function<void()>& waiting, std::function<void()> work);
     void thinBottomLabels();
+    // The tick steps of every axis again from the steps asked for, bounded
+    // by the axes' lengths now.
+    void boundTicksByPixels();
+    bool boundingTicks_ = false;
     bool labelsApart_ = false;
     bool thinning_ = false;
     double baseStep_ = 0;
@@ -146,12 +152,23 @@ inline constexpr int kMaxAxisTicks = 40;
 inline constexpr double kAxisLimit = 1e15;
 
 // The step, or the least multiple of it by 1, 2 or 5 times a power of ten
-// that gives at most kMaxAxisTicks intervals over the span.
-double BoundedTickStep(double span, double step);
+// that gives at most kMaxAxisTicks intervals (or maxIntervals, when fewer)
+// over the span.
+double BoundedTickStep(double span, double step, int maxIntervals = kMaxAxisTicks);
+
+// The most tick intervals an axis of `pixels` length can label with every
+// label readable: each takes `labelPixels` (its height on a vertical axis,
+// its width and a gap on a horizontal one). No bound (kMaxAxisTicks) while
+// the axis has no length yet.
+int PixelBoundedIntervals(double pixels, double labelPixels);
 
 // Sets an axis to [lo, hi]; a bound that is not finite gives [0, 1] (or
 // lo + 1 for hi alone); bounds are clamped to kAxisLimit. An axis with ticks
 // on a step keeps at most kMaxAxisTicks of them.
+//
+// On an axis of a TChart the step these rules set is also bounded by the
+// axis's length on screen (PixelBoundedIntervals), and bounded again from
+// the step asked for whenever the plot area changes size.
 void SetAxisRange(QValueAxis* axis, double lo, double hi);
 
 // Sets an axis to [lo, hi] with a label every `step` from lo (a larger step

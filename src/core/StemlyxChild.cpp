@@ -95,36 +95,51 @@ void TChildForm::step(const char* name)
         stepObserver(QLatin1String(name));
 }
 
-void TChildForm::NoteUnformedFigure(const QString& sweFigure, const QString& engFigure)
+void TChildForm::NoteOverflowedSums()
 {
-    if (unformedFigures_.contains(engFigure))
-        return;
-    unformedFigures_.insert(engFigure);
-    unformedLines_ << SelLang(QStringLiteral("Filens värden ger inget ändligt tal för %1; 0 visas.").arg(sweFigure),
-                              QStringLiteral("The file's values give no finite number for %1; 0 is shown.").arg(engFigure));
-    if (figureNotesOpen_ == 0)
-        logUnformedFigures();
-}
-
-void TChildForm::logUnformedFigures()
-{
-    if (Memo6 && !unformedLines_.isEmpty())
-        Memo6->addLines(unformedLines_);
-    unformedLines_.clear();
-}
-
-TChildForm::TFigureNotes::~TFigureNotes()
-{
-    if (--form_.figureNotesOpen_ == 0)
-        form_.logUnformedFigures();
-}
-
-double TChildForm::FormedFigure(double value, const QString& sweFigure, const QString& engFigure)
-{
-    if (std::isfinite(value))
-        return value;
-    NoteUnformedFigure(sweFigure, engFigure);
-    return 0;
+    // Per species the sum of the magnitudes of every value the pages sum:
+    // when a page's sum passes the largest real, so does this one.
+    const int nSp = static_cast<int>(machine.spGrDef.size());
+    std::vector<double> sums(static_cast<size_t>(nSp) + 1, 0.0);
+    auto add = [&](const TStem& s) {
+        const TForestFuel& f = s.forestFuel;
+        double v = std::fabs(s.m3sub) + std::fabs(s.m3sob) + std::fabs(s.m3sk) + std::fabs(f.toppvolym) +
+                   std::fabs(f.tradhojd);
+        for (double q : {f.grotKgTS, f.grotKg, f.grotm3fub, f.grotm3s, f.grotkWhTorr, f.grotkWhFuktig, f.stubbeKgTS,
+                         f.stubbeKg, f.stubbem3fub, f.stubbem3s, f.stubbekWhTorr, f.stubbekWhFuktig})
+            v += std::fabs(q);
+        for (const TLog& log : s.log)
+            v += std::fabs(log.m3sub) + std::fabs(log.m3sob) + std::fabs(log.price);
+        const int idx = spGrIndexDict.value(s.spGrKey, -1);
+        sums[0] += v;
+        if (idx >= 0 && idx < nSp)
+            sums[static_cast<size_t>(idx) + 1] += v;
+    };
+    for (const TStem& s : machine.stem)
+        add(s);
+    for (const TStem& s : machine.felledStem)
+        add(s);
+    QStringList lines;
+    auto note = [&](const QString& key, const QString& swe, const QString& eng) {
+        if (overflowNoted_.contains(key))
+            return;
+        overflowNoted_.insert(key);
+        lines << SelLang(QString::fromUtf8("Summorna för %1 går utöver det största tal som kan hållas och visas som "
+                                           "\u221E.").arg(swe),
+                         QString::fromUtf8("The sums of %1 pass the largest number that can be held and are shown "
+                                           "as \u221E.").arg(eng));
+    };
+    bool named = false;
+    for (int k = 0; k < nSp; ++k)
+        if (!std::isfinite(sums[static_cast<size_t>(k) + 1])) {
+            const QString& name = machine.spGrDef[static_cast<size_t>(k)].spGrName;
+            note(QString::number(k + 1), QStringLiteral("trädslaget ") + name, QStringLiteral("species ") + name);
+            named = true;
+        }
+    if (!named && !std::isfinite(sums[0]))
+        note(QStringLiteral("0"), QStringLiteral("alla trädslag"), QStringLiteral("all species"));
+    if (Memo6 && !lines.isEmpty())
+        Memo6->addLines(lines);
 }
 
 void TChildForm::ReadLanguageSetting()
@@ -228,6 +243,7 @@ void TChildForm::RefreshAll()
         step(name);
         ProgressSetPosition(percent);
     };
+    NoteOverflowedSums();
     step("CheckStemCoordinates");
     CheckStemCoordinates();
     step("SetupMapCharts");

@@ -123,25 +123,10 @@ public:
 
     QString SelLang(const QString& swe, const QString& eng) const { return ChildSwedish ? swe : eng; }
 
-    // A figure a tab could not form from the file's values (a sum beyond the
-    // largest real): the log says so once per figure and window.
-    // `figure` names it, as "the volume of species Tall" / "volymen för
-    // trädslaget Tall"; the tab shows 0 in its place.
-    void NoteUnformedFigure(const QString& sweFigure, const QString& engFigure);
-    // The value when finite; otherwise 0, and the figure is noted.
-    double FormedFigure(double value, const QString& sweFigure, const QString& engFigure);
-    // While one lives, the notes wait and reach the log in one call at its
-    // end (a filler's loop over species or products).
-    class TFigureNotes {
-    public:
-        explicit TFigureNotes(TChildForm& form) : form_(form) { ++form_.figureNotesOpen_; }
-        ~TFigureNotes();
-        TFigureNotes(const TFigureNotes&) = delete;
-        TFigureNotes& operator=(const TFigureNotes&) = delete;
-
-    private:
-        TChildForm& form_;
-    };
+    // Sums of the file's values beyond the largest real show as "∞" on the
+    // pages: the log names once per window each species whose sums pass it
+    // (all species when only their total does). Run by RefreshAll.
+    void NoteOverflowedSums();
 
     // ---- creation, refresh, closing -------------------------------------------
     void FormCreate();
@@ -1036,10 +1021,7 @@ private:
     void createPrognosisSettingsPage();
     void step(const char* name);
     bool activationHooked_ = false;
-    QSet<QString> unformedFigures_;
-    QStringList unformedLines_; // noted, not yet in the log
-    int figureNotesOpen_ = 0;
-    void logUnformedFigures();
+    QSet<QString> overflowNoted_; // species named in the log
 public:
     // The document whose definitions are in machine already (aggregates: the
     // first file's, read by the creation).

@@ -23,7 +23,7 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString Dec1(double v) { return FloatToStr(static_cast<double>(Round(v * 10)) / 10); }
+QString Dec1(double v) { return RoundedText(v, 1); }
 
 constexpr std::uint32_t kSeriesColors[6] = {0xFF8000, 0x0000FF, 0x40FF00, 0x0080FF, 0xFF0080, 0xFF8000};
 

@@ -20,8 +20,7 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 // Rounded halves to even to n decimals, shortest form.
 QString Dec(double v, int n)
 {
-    const double p = std::pow(10.0, n);
-    return FloatToStr(static_cast<double>(Round(v * p)) / p);
+    return RoundedText(v, n);
 }
 
 } // namespace
@@ -122,7 +121,7 @@ void TChildForm::FillFelledStemsGrid()
             g.setCell(col, 7, Dec(v[1] / c[1], 3));
         QString dry = Dec(f[0] / 1000, 1);
         if (r == 0 && S > 0)
-            dry += " (" + QString::number(Round(fuel[0][0] * 100 / S)) + "%)";
+            dry += " (" + WholeText(fuel[0][0] * 100 / S) + "%)";
         g.setCell(col, 10, dry);
         if (f[2] > 0)
             g.setCell(col, 11, Dec((1 - f[0] / f[2]) * 100, 1));

@@ -16,8 +16,6 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A figure no finite number gives is shown as 0 (its sum says why in the log).
-
 } // namespace
 
 void TChildForm::FillProductList()
@@ -54,7 +52,6 @@ void TChildForm::FillProductList()
 
 void TChildForm::FillStemPriceTable()
 {
-    const TFigureNotes notes(*this);
     struct Entry {
         double vol = 0, value = 0;
         int stems = 0, joined = 0;
@@ -119,11 +116,6 @@ void TChildForm::FillStemPriceTable()
         if (c > 0)
             g->setCell(col, 0, QString::number(20 * c));
         Entry& x = e[c];
-        const QString sweOf = c == 0 ? U("stampriset totalt") : U("stampriset i DBH-klass ") + QString::number(20 * c);
-        const QString engOf = c == 0 ? U("the stem price in total") : U("the stem price of DBH class ") +
-                                                                          QString::number(20 * c);
-        x.vol = FormedFigure(x.vol, U("volymen ") + inUnit + U(" för ") + sweOf, U("the volume ") + inUnit + U(" of ") + engOf);
-        x.value = FormedFigure(x.value, U("värdet för ") + sweOf, U("the value of ") + engOf);
         g->setCell(col, 1, RoundedText(x.vol, 1));
         g->setCell(col, 2, RoundedText(x.value, 0));
         if (x.vol > 0)

@@ -134,7 +134,7 @@ void TChildForm::FillProductMatrices(int p, const T2dDoubleArray& PV)
                 const int price = At(pd->price, d, l);
                 const double pv = d + 1 < int(PV.size()) && l + 1 < int(PV[d + 1].size()) ? PV[d + 1][l + 1] : 0.0;
                 sgPrismatris->setCell(d + 1, l + 1, QString::number(price));
-                sgVardematris->setCell(d + 1, l + 1, FormatFixed(pv * price, 1));
+                sgVardematris->setCell(d + 1, l + 1, FixedText(pv * price, 1));
                 // Every class the matrix shows is part of the totals.
                 V += pv * price;
                 W += pv;
@@ -155,9 +155,9 @@ void TChildForm::FillProductMatrices(int p, const T2dDoubleArray& PV)
     sgVardeDetaljer->setCell(0, 0, SelLang(U("Tot värde"), U("Value")));
     sgVardeDetaljer->setCell(0, 1, U("Tot vol (m3price)"));
     sgVardeDetaljer->setCell(0, 2, SelLang(U("Värde per m3(price)"), U("Value per m3(price)")));
-    sgVardeDetaljer->setCell(1, 0, FormatFixed(V, 1));
-    sgVardeDetaljer->setCell(1, 1, FormatFixed(W, 2));
-    sgVardeDetaljer->setCell(1, 2, W > 0 ? FormatFixed(V / W, 1) : QStringLiteral("0"));
+    sgVardeDetaljer->setCell(1, 0, FixedText(V, 1));
+    sgVardeDetaljer->setCell(1, 1, FixedText(W, 2));
+    sgVardeDetaljer->setCell(1, 2, W > 0 ? FixedText(V / W, 1) : QStringLiteral("0"));
 }
 
 void TChildForm::FillDistributionDegree(int p, const T2dIntArray& C, const T2dDoubleArray& Vol, int n)

@@ -30,8 +30,6 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A figure no finite number gives is shown as 0 (its sum says why in the log).
-
 const char* const kPieNames[3] = {"serTrslCirkel", "serTrslCirkel2", "serTrslCirkel3"};
 const char* const kProcCatNames[3] = {"serProcCat", "serProcCat2", "serProcCat3"};
 
@@ -153,7 +151,6 @@ void TChildForm::RefreshRoundwoodProduct()
 
 void TChildForm::FillSpeciesSummary()
 {
-    const TFigureNotes notes(*this);
     const int nSp = static_cast<int>(machine.spGrDef.size());
     const int unitIndex = ComboRundvirkeEnhet->itemIndex();
     const bool overBark = unitIndex == 1;
@@ -236,25 +233,10 @@ void TChildForm::FillSpeciesSummary()
             ++machine.trslArr[k];
     }
 
-    // A sum beyond the largest real is shown as 0 and named in the log once.
-    auto formSums = [&](Sums& s, int k) {
-        const QString sweOf = k == 0 ? U("alla trädslag") : U("trädslaget ") + machine.spGrDef[k - 1].spGrName;
-        const QString engOf = k == 0 ? U("all species") : U("species ") + machine.spGrDef[k - 1].spGrName;
-        auto form = [&](double& v, const QString& swe, const QString& eng) {
-            v = FormedFigure(v, swe + U(" för ") + sweOf, eng + U(" of ") + engOf);
-        };
-        form(s.vol, U("volymen ") + withUnit, U("the volume ") + withUnit);
-        form(s.volSth, U("volymen av enskilt upparbetade ") + withUnit, U("the single-tree volume ") + withUnit);
-        form(s.volMth, U("volymen av flerträdshanterade ") + withUnit, U("the multi-tree volume ") + withUnit);
-        form(s.unclassified, U("den oklassade volymen ") + withUnit, U("the unclassified volume ") + withUnit);
-        form(s.value, U("värdet"), U("the value"));
-    };
-
     std::array<QPieSeries*, 3> pies{};
     std::array<std::vector<std::pair<int, double>>, 3> slices; // species index, volume
     for (int k = 0; k <= nSp; ++k) {
         Sums& s = sums[k];
-        formSums(s, k);
         const int c = k + 1;
         if (k > 0)
             g->setCell(c, 0, machine.spGrDef[k - 1].spGrName);
@@ -288,21 +270,28 @@ void TChildForm::FillSpeciesSummary()
     for (int i = 0; i < 3; ++i) {
         // Shares stay as they are when every slice is divided alike, so
         // slices whose sum is beyond the largest real are taken divided by
-        // their number.
+        // their number. Beside a volume beyond the largest real the others
+        // have no share: the overflowed species share the pie alike.
         double sum = 0;
-        for (const auto& [k, v] : slices[i])
+        bool overflowed = false;
+        for (const auto& [k, v] : slices[i]) {
             sum += v;
+            overflowed = overflowed || !std::isfinite(v);
+        }
         const double scale = std::isfinite(sum) ? 1.0 : 1.0 / static_cast<double>(slices[i].size());
-        for (const auto& [k, v] : slices[i])
+        for (const auto& [k, v] : slices[i]) {
+            if (overflowed && std::isfinite(v))
+                continue;
             // A pie refuses a value it cannot sum, and gives no slice.
-            if (QPieSlice* slice = pies[i]->append(machine.spGrDef[k - 1].spGrName, v * scale))
+            if (QPieSlice* slice = pies[i]->append(machine.spGrDef[k - 1].spGrName, overflowed ? 1.0 : v * scale))
                 slice->setLabelVisible(i == 0);
+        }
     }
     for (int i = 0; i < 3; ++i) {
         const double total = pies[i]->sum();
         for (QPieSlice* slice : pies[i]->slices())
             slice->setLabel(slice->label() + " " +
-                            QString::number(Round(total > 0 ? slice->value() * 100 / total : 0)) + " %");
+                            WholeText(total > 0 ? Percent(slice->value(), total) : 0) + " %");
     }
 
     const int joined = sums[0].joined;

@@ -24,8 +24,6 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A figure no finite number gives is shown as 0 (its sum says why in the log).
-
 // Class (d, l) of a log on a product's limits, 0 in either when below the first.
 std::pair<int, int> ClassOf(const TLog& log, const TProdDef& p)
 {
@@ -145,22 +143,11 @@ void TChildForm::FillCountMatrixGrid(TStringGrid* grid, TRadioButton* rel, const
 
 void TChildForm::FillVolumeMatrixGrid(TStringGrid* grid, TRadioButton* rel, const T2dDoubleArray& m)
 {
-    // A class sum beyond the largest real is shown as 0 and named in the log.
-    const bool finite = std::all_of(m.begin(), m.end(), [](const std::vector<double>& row) {
-        return std::all_of(row.begin(), row.end(), [](double v) { return std::isfinite(v); });
-    });
-    if (!finite) {
-        const bool group = grid == sgSumProdGrVolym;
-        const QString item = group ? ComboProdGr->text() : ComboProd->text();
-        NoteUnformedFigure(U("volymmatrisen för ") + (group ? U("produktgruppen ") : U("produkten ")) + item,
-                           U("the volume matrix of ") + (group ? U("product group ") : U("product ")) + item);
-    }
     WriteMatrix(*this, grid, rel, m, 1, 3);
 }
 
 void TChildForm::FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox* items)
 {
-    const TFigureNotes notes(*this);
     for (int c = 0; c < grid->colCount(); ++c)
         grid->clearCol(c);
     grid->setColCount(2);
@@ -221,15 +208,6 @@ void TChildForm::FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox
     for (int i = 0; i < nItems; ++i) {
         const int c = i + 1;
         Sum& x = sums[i];
-        // A sum beyond the largest real is shown as 0 and named in the log.
-        const QString sweOf = (i == 0 ? U("alla ") + (byProduct ? U("produkter") : U("produktgrupper"))
-                                      : (byProduct ? U("produkten ") : U("produktgruppen ")) + texts[i]) +
-                              U(" av ") + species->itemText(s);
-        const QString engOf = (i == 0 ? U("all ") + (byProduct ? U("products") : U("product groups"))
-                                      : (byProduct ? U("product ") : U("product group ")) + texts[i]) +
-                              U(" of ") + species->itemText(s);
-        x.vol = FormedFigure(x.vol, U("volymen ") + unit + U(" för ") + sweOf, U("the volume ") + unit + U(" of ") + engOf);
-        x.value = FormedFigure(x.value, U("värdet för ") + sweOf, U("the value of ") + engOf);
         grid->setCell(c, 0, i == 0 ? SelLang(U("Totalt"), U("Total")) : texts[i]);
         if (sums[0].vol > 0)
             grid->setCell(c, 1, RoundedText(x.vol * 100 / sums[0].vol, 1));
@@ -240,9 +218,9 @@ void TChildForm::FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox
             grid->setCell(c, 5, QString::number(Round(x.dia / x.n)));
             grid->setCell(c, 6, QString::number(Round(x.len / x.n)));
         }
-        grid->setCell(c, 7, QString::number(Round(x.value)));
+        grid->setCell(c, 7, WholeText(x.value));
         if (x.vol > 0)
-            grid->setCell(c, 8, QString::number(Round(x.value / x.vol)));
+            grid->setCell(c, 8, WholeText(x.value / x.vol));
     }
 }
 

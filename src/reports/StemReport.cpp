@@ -23,8 +23,7 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString Dec(double v, int n)
 {
-    const double p = std::pow(10.0, n);
-    return FloatToStr(static_cast<double>(Round(v * p)) / p);
+    return RoundedText(v, n);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString Dec1(double v) { return FloatToStr(static_cast<double>(Round(v * 10)) / 10); }
+QString Dec1(double v) { return RoundedText(v, 1); }
 
 constexpr int kTopLimit = 50;  // mm
 constexpr int kClasses = 31;
@@ -185,7 +185,7 @@ void TChildForm::FillTopDiameter()
         grid.setCell(g + 1, 3, Dec1(v));
         grid.setCell(g + 1, 4, Dec1(vt));
         if (v > 0)
-            grid.setCell(g + 1, 5, QString::number(Round((vt - v) * 100 / v)));
+            grid.setCell(g + 1, 5, WholeText((vt - v) * 100 / v));
     }
     // Series beyond the groups present stay empty.
     for (int g = G + 1; g < groups; ++g)

@@ -209,3 +209,53 @@ TEST(FuelRaster, CellsOfTwentyMetresFromTheMapExtent)
     EXPECT_FALSE(r.Cell(0, 500010, c, w));
     EXPECT_FALSE(FuelRaster(TMachine{}).valid);
 }
+
+// Residues whose dry weight passes the 64-bit range show their tonnes, not
+// a clamped integer; one beyond the largest real reads as overflowed, its
+// moisture and share as no number, never as 0.
+TEST(GrotForecast, HugeAndOverflowedSumsAreNeitherClampedNorZero)
+{
+    const QString inf = QString::fromUtf8("\u221E");
+    struct Case {
+        double dry, raw;
+        const char* total, *tall, *moisture;
+    } cases[] = {
+        {4e21, 8e21, "4E18 (100%)", "4E18", "50"},
+        {1e308, 1.25e308, "1E305 (100%)", "1E305", "20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dry);
+        TMachine m = TwoSpecies();
+        TStem s = Stem(1, 6500010, 500010, 3);
+        s.forestFuel.grotKgTS = c.dry;
+        s.forestFuel.grotKg = c.raw;
+        s.m3sub = 1;
+        Add(m, s);
+        const TGrotForecast f = ComputeGrotForecast(m, Dict(), TGrotOptions{});
+        EXPECT_EQ(f.uttag.at(1, 1), QString::fromUtf8(c.total));
+        EXPECT_EQ(f.uttag.at(2, 1), QString::fromUtf8(c.tall));
+        EXPECT_EQ(f.uttag.at(1, 2), QString::fromUtf8(c.moisture));
+    }
+    // Two stems of 1e308 kg: the sums overflow.
+    TMachine m = TwoSpecies();
+    for (int i = 0; i < 2; ++i) {
+        TStem s = Stem(1, 6500010 + 30 * i, 500010, 3);
+        s.forestFuel.grotKgTS = 1e308;
+        s.forestFuel.grotKg = 1e308;
+        s.forestFuel.stubbeKgTS = 1e308;
+        s.dbh = 300;
+        Add(m, s);
+    }
+    const TGrotForecast f = ComputeGrotForecast(m, Dict(), TGrotOptions{});
+    EXPECT_EQ(f.uttag.at(1, 1), inf + QStringLiteral(" (") + inf + QStringLiteral("?%)"));
+    EXPECT_EQ(f.uttag.at(1, 2), inf + u'?');
+    EXPECT_EQ(f.uttag.at(1, 3), inf);
+    TGrotOptions percent;
+    percent.procent = true;
+    EXPECT_EQ(ComputeGrotForecast(m, Dict(), percent).uttag.at(2, 1), inf + u'?');
+    TStumpOptions so;
+    so.species = {true, true, true};
+    const TStumpForecast st = ComputeStumpForecast(m, Dict(), so);
+    ASSERT_TRUE(st.ok);
+    EXPECT_EQ(st.stubbe.at(1, 2), inf + QStringLiteral(" (") + inf + QStringLiteral("?%)"));
+}

@@ -347,3 +347,30 @@ TEST(RemovalCharts, AxisMaximaLeaveOutValuesNoIntHolds)
     c.classes[4].m3sk = 0;
     EXPECT_EQ(c.yMax(), (std::array<int, 3>{32, 7, 3}));
 }
+
+// Two volumes of 1e308 in species A: its sums and the total pass the
+// largest real and read as overflowed, the mean stem too, its share of the
+// total has no number; species B keeps its figures. None reads as 0.
+TEST(RemovalSummary, SumsBeyondTheLargestRealReadAsOverflowed)
+{
+    const QString inf = QString::fromUtf8("\u221E");
+    ForestFixture f;
+    for (int i : {0, 1}) {
+        f.m.stem[static_cast<size_t>(i)].m3sub = 1e308;
+        f.m.stem[static_cast<size_t>(i)].log = {Log(7, 200, 1e308, 1e308)};
+    }
+    TRemovalOptions o = f.Options();
+    o.defectTopLimit = 150;
+    f.m.faultyKeys.include(0);
+    TGridCells g = ComputeRemovalSummary(f.m, f.keys, o).cells;
+    EXPECT_EQ(Row(g, 1), QStringList({"3", "2", "1"}));
+    EXPECT_EQ(Row(g, 2), QStringList({inf, inf, "0.3"}));
+    EXPECT_EQ(Row(g, 3), QStringList({inf, inf, "0.33"}));
+    EXPECT_EQ(Row(g, 6), QStringList({inf, inf, "0"}));
+    EXPECT_EQ(Row(g, 7), QStringList({inf, inf, "0"}));
+
+    o.percent = true;
+    g = ComputeRemovalSummary(f.m, f.keys, o).cells;
+    EXPECT_EQ(Row(g, 2), QStringList({inf, inf + u'?', "0"}));
+    EXPECT_EQ(Row(g, 6), QStringList({inf, inf + u'?', "0"}));
+}

@@ -344,6 +344,47 @@ TEST(NumbersRound, RoundToDecimalPlaces)
     }
 }
 
+// Figures of sums as the pages show them: a sum beyond the largest real
+// reads as overflowed, never as 0, and a huge finite sum is never clamped to
+// an integer's range.
+TEST(NumbersFigureText, OverflowedSumsReadAsOverflowedAndHugeOnesAreNotClamped)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const QString inf = QString::fromUtf8("\u221E");
+    struct Case {
+        double value;
+        const char* whole;
+        const char* tenths; // RoundedText(value, 1)
+        const char* figure;
+    };
+    const Case cases[] = {
+        {12.25, "12", "12.2", "12.25"},
+        {-2.5, "-2", "-2.5", "-2.5"},
+        {0.04, "0", "0", "0.04"},
+        {3e9, "3000000000", "3000000000", "3000000000"},
+        // Beyond the 32- and 64-bit ranges: the number itself.
+        {9.3e18, "9.3E18", "9.3E18", "9.3E18"},
+        {1e308, "1E308", "1E308", "1E308"},
+        {-4e20, "-4E20", "-4E20", "-4E20"},
+        {kInf, "\u221E", "\u221E", "\u221E"},
+        {-kInf, "-\u221E", "-\u221E", "-\u221E"},
+        {kNaN, "\u221E?", "\u221E?", "\u221E?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(WholeText(c.value), QString::fromUtf8(c.whole));
+        EXPECT_EQ(RoundedText(c.value, 1), QString::fromUtf8(c.tenths));
+        EXPECT_EQ(FigureText(c.value), QString::fromUtf8(c.figure));
+        if (!std::isfinite(c.value))
+            EXPECT_EQ(FixedText(c.value, 2), QString::fromUtf8(c.whole));
+    }
+    EXPECT_EQ(FixedText(12.25, 1), QStringLiteral("12.2"));
+    // Sums of two 1e308: infinite; their share of each other: no number.
+    const double sum = 1e308 + 1e308;
+    EXPECT_EQ(RoundedText(sum, 1), inf);
+    EXPECT_EQ(WholeText(100 * sum / sum), inf + u'?');
+}
+
 // The process locale (C library and Qt default) must not change any text.
 class NumbersUnderCommaLocale : public ::testing::Test {
 protected:

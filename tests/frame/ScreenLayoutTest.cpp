@@ -2,7 +2,8 @@
 // in both languages, every tab and inner tab is shown in turn in the main
 // window and its layout is checked: the tab rows stay in sight, what does
 // not fit scrolls inside the page, small grids show every row and column
-// whole, and maps take most of their page with one scale both ways.
+// whole, maps take most of their page with one scale both ways, and every
+// value axis labels each of its ticks readably.
 #include "FrameFiles.h"
 
 #include "core/ChildChart.h"
@@ -12,6 +13,8 @@
 
 #include <QAbstractScrollArea>
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -54,7 +57,7 @@ void ShowPage(QWidget* page)
 
 bool Shown(const QWidget* w) { return w->isVisible() && w->width() > 0 && w->height() > 0; }
 
-enum class TRule { TabRows, GridColumns, GridRows, Maps, ClassLabels };
+enum class TRule { TabRows, GridColumns, GridRows, Maps, ClassLabels, AxisLabels };
 
 class ScreenLayout : public FrameFiles {
 protected:
@@ -68,7 +71,7 @@ protected:
         MainWindow().show();
         MainWindow().resize(screen);
         Settle();
-        messages.openFileAnswers = {{CopyReal(name)}};
+        messages.openFileAnswers = {{QFileInfo(name).isAbsolute() ? name : CopyReal(name)}};
         MainWindow().FileOpen1->trigger();
         Settle();
         const QList<QWidget*> forms = MainWindow().ChildForms();
@@ -112,6 +115,8 @@ protected:
             CheckMaps(page);
         if (rule == TRule::ClassLabels)
             CheckClassLabels(f, page);
+        if (rule == TRule::AxisLabels)
+            CheckAxisLabels(page);
     }
 
     // The main window scrolls nothing: the tab rows are in sight.
@@ -203,6 +208,58 @@ protected:
 
     int labelledCharts = 0;
 
+    // Every value axis of a shown chart has room for each tick label: on a
+    // vertical axis a label's height between two ticks, on a horizontal one
+    // the width of its widest end label; no label is cut to "...".
+    void CheckAxisLabels(QWidget* page)
+    {
+        for (TChart* c : page->findChildren<TChart*>()) {
+            if (!Shown(c) || PageOf(c) != page)
+                continue;
+            SCOPED_TRACE(c->objectName().toStdString());
+            const QRectF plot = c->chart()->plotArea();
+            for (QAbstractAxis* x : c->chart()->axes()) {
+                auto* a = qobject_cast<QValueAxis*>(x);
+                if (!a || !a->isVisible() || !a->labelsVisible() || a->tickType() != QValueAxis::TicksDynamic ||
+                    !(a->max() > a->min()))
+                    continue;
+                const double intervals = (a->max() - a->min()) / a->tickInterval();
+                const QFontMetricsF fm(a->labelsFont());
+                if (a->orientation() == Qt::Vertical) {
+                    // A label's height and the room Qt keeps around it.
+                    EXPECT_GE(plot.height() / intervals, fm.height() + 4)
+                        << "left axis " << a->min() << ".." << a->max() << " every " << a->tickInterval() << " on "
+                        << plot.height() << " px";
+                } else {
+                    const double widest = std::max(fm.horizontalAdvance(QString::number(a->max(), 'g', 6)),
+                                                   fm.horizontalAdvance(QString::number(a->min(), 'g', 6)));
+                    EXPECT_GE(plot.width() / intervals, widest)
+                        << "bottom axis " << a->min() << ".." << a->max() << " every " << a->tickInterval() << " on "
+                        << plot.width() << " px";
+                }
+                ++labelledAxes;
+            }
+            for (QGraphicsItem* item : c->scene()->items())
+                if (auto* t = dynamic_cast<QGraphicsTextItem*>(item); t && t->isVisible())
+                    EXPECT_FALSE(t->toPlainText().contains(QLatin1String("...")) ||
+                                 t->toPlainText().contains(QChar(0x2026)))
+                        << "label \"" << t->toPlainText().toStdString() << "\"";
+        }
+    }
+
+    int labelledAxes = 0;
+
+    // A real file whose first log is `metres` long.
+    QString WithLongLog(const QString& name, int metres)
+    {
+        QByteArray bytes = RealFileBytes(name);
+        const qsizetype at = bytes.indexOf("<LogLength>");
+        EXPECT_GE(at, 0);
+        const qsizetype from = at + qsizetype(qstrlen("<LogLength>")), to = bytes.indexOf("</LogLength>", from);
+        bytes.replace(from, to - from, QByteArray::number(metres * 100));
+        return Write(QStringLiteral("LongLog.hpr"), bytes);
+    }
+
     // The area page of a real file on a screen of the given size, shown, and
     // the scroll area the page holds.
     void OpenAreaPage(QSize screen, TChildForm*& f, QAbstractScrollArea*& scroll)
@@ -272,6 +329,48 @@ TEST_F(ScreenLayout, ClassAxesLabelOnlyWhatFits)
         CheckEveryPage(kV30, screen, true, TRule::ClassLabels);
     // The removal chart and both stump histograms at each size.
     EXPECT_EQ(labelledCharts, 9);
+}
+
+// Every value axis labels each tick readably on the screen it has, also
+// when a damaged log of 50 km stretches the tree-height axis (20 ticks of
+// 2 500 m on 270 pixels were each cut to "...").
+TEST_F(ScreenLayout, ValueAxesLabelEveryTickReadably)
+{
+    const QString longLog = WithLongLog(kV30, 50000);
+    for (QSize screen : {QSize(1600, 1000), QSize(1366, 768)}) {
+        CheckEveryPage(kV30, screen, true, TRule::AxisLabels);
+        CheckEveryPage(longLog, screen, false, TRule::AxisLabels);
+    }
+    EXPECT_GT(labelledAxes, 20);
+}
+
+// The tree-height axis of a 50 km log on the low screen: its ticks are
+// bounded by its pixels, and follow when the chart grows.
+TEST_F(ScreenLayout, TheTreeHeightAxisOfA50KmLogHasTheTicksItsPixelsHold)
+{
+    TChildForm* f = Open(WithLongLog(kV30, 50000), QSize(1366, 768), true);
+    ASSERT_TRUE(f);
+    ShowPage(f->TabSheet61);
+    Settle();
+    TChart* c = f->ChartHeightCurve;
+    QValueAxis* y = c->leftAxis();
+    ASSERT_GE(y->max(), 50000);
+    const double low = c->chart()->plotArea().height();
+    const double lowTicks = (y->max() - y->min()) / y->tickInterval();
+    const double line = QFontMetricsF(y->labelsFont()).height();
+    EXPECT_LT(low, 400);
+    EXPECT_LE(lowTicks * line, low);
+    EXPECT_GE(lowTicks, 2);
+    // Taller: room for more ticks, on the same rule.
+    c->setMinimumHeight(800);
+    Settle();
+    const double high = c->chart()->plotArea().height();
+    ASSERT_GT(high, 2 * low);
+    const double highTicks = (y->max() - y->min()) / y->tickInterval();
+    EXPECT_GT(highTicks, lowTicks);
+    EXPECT_LE(highTicks * line, high);
+    MainWindow().CloseAllExecute();
+    Settle();
 }
 
 // A page whose content is larger than the room scrolls inside itself, and

@@ -1,7 +1,8 @@
 // A file whose log volumes add up beyond the largest real: the window opens,
-// alone and as an aggregate, shows finite figures only after every choice of
-// its selection boxes, names in its log once each figure it could not form,
-// and every export runs on it.
+// alone and as an aggregate, shows no "INF", "NaN" or clamped integer after
+// every choice of its selection boxes (the sums beyond read as "∞"), names
+// in its log once the species whose sums pass the largest real, and every
+// export runs on it.
 #include "FrameFiles.h"
 #include "ShownFigures.h"
 
@@ -81,8 +82,8 @@ TEST_P(InfiniteSums, AloneTheWindowShowsFiniteFiguresAndNamesEachUnformedSumOnce
     const QStringList faults = Faults(w);
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join(u'\n').toStdString();
 
-    // The species summary counts the stem and shows 0 for its volumes; the
-    // pie has no slice it could not size.
+    // The species summary counts the stem and shows its volumes as
+    // overflowed; in the pie the species takes the whole.
     ShowPage(w.TabSheet4);
     w.ComboRundvirkeEnhet->setItemIndex(0);
     InvokeHandler([&] { w.ComboRundvirkeEnhet->onChange(); });
@@ -90,22 +91,23 @@ TEST_P(InfiniteSums, AloneTheWindowShowsFiniteFiguresAndNamesEachUnformedSumOnce
     EXPECT_EQ(g.cell(2, 0), QStringLiteral("Tall"));
     EXPECT_EQ(g.cell(2, 1), QStringLiteral("1"));
     for (int row : {2, 4, 8, 9})
-        EXPECT_EQ(g.cell(2, row), QStringLiteral("0")) << "row " << row;
+        EXPECT_EQ(g.cell(2, row), QString::fromUtf8("\u221E")) << "row " << row;
     auto* pie = qobject_cast<QPieSeries*>(w.chartTrslCirkel->namedSeries(QStringLiteral("serTrslCirkel")));
     ASSERT_TRUE(pie);
-    EXPECT_EQ(pie->count(), 0);
+    ASSERT_EQ(pie->count(), 1);
+    EXPECT_EQ(pie->slices().at(0)->label(), QStringLiteral("Tall 100 %"));
 
-    // Once each, however often the tab was refilled.
-    EXPECT_EQ(LinesWith(*w.Memo6, QStringLiteral("volymen (m3fub) för trädslaget Tall")), 1)
-        << w.Memo6->lines().join(u'\n').toStdString();
-    EXPECT_EQ(LinesWith(*w.Memo6, QStringLiteral("volymen (m3fub) för alla trädslag")), 1);
-    // Over bark, named on its own; chosen twice, still once.
+    // Once, however often the tab was refilled; the total, summed from the
+    // same species, is not named apart.
+    EXPECT_EQ(LinesWith(*w.Memo6, QStringLiteral("trädslaget Tall")), 1) << w.Memo6->lines().join(u'\n').toStdString();
+    EXPECT_EQ(LinesWith(*w.Memo6, QStringLiteral("alla trädslag")), 0);
+    // Over bark; chosen twice, still one line.
     for (int i = 0; i < 2; ++i) {
         w.ComboRundvirkeEnhet->setItemIndex(1);
         InvokeHandler([&] { w.ComboRundvirkeEnhet->onChange(); });
     }
-    EXPECT_EQ(g.cell(2, 2), QStringLiteral("0"));
-    EXPECT_EQ(LinesWith(*w.Memo6, QStringLiteral("volymen (m3fpb) för trädslaget Tall")), 1);
+    EXPECT_EQ(g.cell(2, 2), QString::fromUtf8("\u221E"));
+    EXPECT_EQ(LinesWith(*w.Memo6, QStringLiteral("trädslaget Tall")), 1);
 }
 
 TEST_P(InfiniteSums, InAnAggregateTheConfirmedSelectionShowsFiniteFigures)
@@ -118,7 +120,7 @@ TEST_P(InfiniteSums, InAnAggregateTheConfirmedSelectionShowsFiniteFigures)
 
     const QStringList faults = Faults(w);
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join(u'\n').toStdString();
-    EXPECT_EQ(LinesWith(*w.Memo6, QStringLiteral("volymen (m3fub) för trädslaget Tall")), 1);
+    EXPECT_EQ(LinesWith(*w.Memo6, QStringLiteral("trädslaget Tall")), 1);
 }
 
 TEST_P(InfiniteSums, EveryExportRunsAndWritesItsFiles)
