@@ -38,14 +38,7 @@ TCellKey cellOf(const TGridPoint& p)
     return {std::int64_t(std::floor(p.y / kCell)), std::int64_t(std::floor(p.x / kCell))};
 }
 
-double toBox(const TGridPoint& p, const TGridBox& b)
-{
-    const double dx = std::max({0.0, b.minX - p.x, p.x - b.maxX});
-    const double dy = std::max({0.0, b.minY - p.y, p.y - b.maxY});
-    return std::hypot(dx, dy);
-}
-
-// The square of toBox.
+// The square of the distance from p to box b.
 double toBox2(const TGridPoint& p, const TGridBox& b)
 {
     const double dx = std::max({0.0, b.minX - p.x, p.x - b.maxX});
@@ -405,7 +398,7 @@ struct TReachGroups::TData {
             f.build(points, cy.members, side);
         for (std::size_t k = from; k < cx.members.size(); ++k) {
             const TGridPoint& p = points[std::size_t(cx.members[k])];
-            if (toBox(p, cy.box) <= kStandReach && f.reaches(p, side))
+            if (toBox2(p, cy.box) <= kReach2 && f.reaches(p, side))
                 return true;
         }
         return false;
@@ -491,11 +484,9 @@ TReachGroups::TReachGroups(TReachGroups&&) noexcept = default;
 TReachGroups& TReachGroups::operator=(TReachGroups&&) noexcept = default;
 
 void TReachGroups::add(const std::vector<TGridPoint>& points) { d_->add(points); }
-std::size_t TReachGroups::size() const { return d_->points.size(); }
 int TReachGroups::groupOf(std::size_t i) { return d_->find(d_->cellOfPoint[i]); }
 int TReachGroups::stems(int group) const { return d_->cells[std::size_t(group)].stems; }
 int TReachGroups::firstOf(int group) const { return d_->cells[std::size_t(group)].first; }
-int TReachGroups::largest() const { return d_->largest; }
 
 TGridBox TReachGroups::standBox()
 {
@@ -569,20 +560,25 @@ TStandSplit SplitStand(const std::vector<TGridPoint>& points)
     // A few points are measured against every kept one.
     constexpr std::size_t kFewAsked = 16;
     if (asked <= kFewAsked) {
-        for (TApartGroup& g : split.apart)
+        for (TApartGroup& g : split.apart) {
+            double nearest2 = std::numeric_limits<double>::max();
             for (const int i : g.points) {
                 const TGridPoint& p = points[std::size_t(i)];
-                for (std::size_t k = 0; k < kept.size(); ++k)
+                for (std::size_t k = 0; k < kept.size(); ++k) {
+                    const double dx = kept[k].x - p.x, dy = kept[k].y - p.y;
                     if (keptGroup[k] != root[std::size_t(i)])
-                        g.distance = std::min(g.distance, std::hypot(kept[k].x - p.x, kept[k].y - p.y));
+                        nearest2 = std::min(nearest2, dx * dx + dy * dy);
+                }
             }
+            g.distance = std::sqrt(nearest2);
+        }
         return split;
     }
-    // Points closer together than kSnap are measured once, as the centre of
-    // their square: points on a line then count by its length, not by their
-    // number, and each distance comes within kSnap / sqrt(2) and the
-    // search's slack of the exact one. Groups lie too far apart to share a
-    // square.
+    // The points of a square of kSnap are measured once, as its centre:
+    // points on a line then count by its length, not by their number. Both
+    // ends of a distance move by up to kSnap / sqrt(2), so with the search's
+    // slack it comes within 0.6 m of the exact one. Groups lie too far apart
+    // to share a square.
     struct TSnap {
         std::int64_t x = 0, y = 0;
         bool operator==(const TSnap&) const = default;

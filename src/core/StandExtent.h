@@ -48,7 +48,7 @@ struct TGridBox {
 // A group of points beyond reach of the stand.
 struct TApartGroup {
     std::vector<int> points;  // indices of its points, ascending
-    double distance = 0;      // metres to the nearest point kept in the stand, outside the group
+    double distance = 0;      // metres to the nearest point kept in the stand, outside the group (within 0.6 m)
     bool far = false;         // left out of the stand
     bool equal = false;       // kept as it is as large as the largest group
 };
@@ -75,15 +75,13 @@ public:
     TReachGroups& operator=(TReachGroups&&) noexcept;
 
     void add(const std::vector<TGridPoint>& points);
-    std::size_t size() const;
-    // The group of point i: one number for all points of a group.
+    // The group of point i (in the order added): one number for all points
+    // of a group.
     int groupOf(std::size_t i);
     // The points of the group of that number.
     int stems(int group) const;
     // The point of the group that came first.
     int firstOf(int group) const;
-    // The most points a group holds.
-    int largest() const;
     // The box of the points that are not far from the stand.
     TGridBox standBox();
 
