@@ -36,7 +36,7 @@ TStripPositions::TStripPositions(const TMachine& m, const TAreaOptions& o)
     TKeyIndex<std::uint64_t, TKeyHash> seen(stems), cellOf(stems / 4);
     std::vector<std::int64_t> cellKeys; // by number
     auto place = [&](const TStem& s) {
-        if (!HasGridPosition(s.stemCoord))
+        if (!HasMapPosition(s))
             return;
         const std::int64_t e = Round(s.stemCoord.SW99Y);
         const std::int64_t n = Round(s.stemCoord.SW99X);

@@ -222,14 +222,15 @@ void ForEachAreaStrip(const TMachine& m, const TAreaOptions& o, F join)
     p.pairs([&](std::uint32_t i, std::uint32_t j) { join(p.at(i), p.at(j)); });
 }
 
-// The stand the maps show, widened by a crane's reach and more: positions
-// beyond it (far from the stand) take no part in the area.
+// The stand the maps show, widened by a crane's reach and more: the
+// positions of a stem far from the stand, and positions beyond the widened
+// box, take no part in the area.
 class TAreaStand {
 public:
     explicit TAreaStand(const TMachine& m) : x_(MapBounds(m)) {}
-    bool holds(const TStemCoord& c) const
+    bool holds(const TStem& s, const TStemCoord& c) const
     {
-        return HasGridPosition(c) && c.SW99X >= x_.minX - kMargin && c.SW99X <= x_.maxX + kMargin &&
+        return HasMapPosition(s, c) && c.SW99X >= x_.minX - kMargin && c.SW99X <= x_.maxX + kMargin &&
                c.SW99Y >= x_.minY - kMargin && c.SW99Y <= x_.maxY + kMargin;
     }
 
@@ -244,11 +245,11 @@ void ForEachAreaDisc(const TMachine& m, const TAreaOptions& o, F disc)
 {
     const TAreaStand stand(m);
     for (const TStem& s : m.stem)
-        if (stand.holds(s.stemCoord))
+        if (stand.holds(s, s.stemCoord))
             disc(s.stemCoord);
     if (o.inclFelled)
         for (const TStem& s : m.felledStem)
-            if (stand.holds(s.stemCoord))
+            if (stand.holds(s, s.stemCoord))
                 disc(s.stemCoord);
 }
 
@@ -260,7 +261,7 @@ void ForEachAreaSquare(const TMachine& m, const TAreaOptions& o, F square)
     const TAreaStand stand(m);
     for (int entry : m.stemNumArr) {
         const TStem* stem = StemOfEntry(m, entry);
-        if (!stem || !stand.holds(stem->stemCoord))
+        if (!stem || !stand.holds(*stem, stem->stemCoord))
             continue;
         const TStem& s = *stem;
         if (IsFelledEntry(entry)) {
@@ -270,11 +271,11 @@ void ForEachAreaSquare(const TMachine& m, const TAreaOptions& o, F square)
         }
         if (o.coordCategory == 2) {
             for (const TLog& l : s.log)
-                if (stand.holds(l.logCoord))
+                if (stand.holds(s, l.logCoord))
                     square(l.logCoord.SW99Y, l.logCoord.SW99X);
         } else {
             const TStemCoord& c = o.coordCategory == 1 ? s.stemCoordCraneTip : s.stemCoord;
-            if (stand.holds(c))
+            if (stand.holds(s, c))
                 square(c.SW99Y, c.SW99X);
         }
     }

@@ -104,7 +104,7 @@ TCellMapsResult CellMaps(const TMachine& m, const QHash<int, int>& spGrIndexDict
     TCellTable<Sums> sums;
     for (int entry : m.stemNumArr) {
         const TStem* s = StemOfEntry(m, entry);
-        if (!s || !HasGridPosition(s->stemCoord))
+        if (!s || !HasMapPosition(*s))
             continue;
         int c = 0, row = 0;
         if (!raster.cellOf(s->stemCoord.SW99Y, s->stemCoord.SW99X, c, row))
@@ -169,7 +169,7 @@ TSiteIndexResult SiteIndexMap(const TMachine& m, const TCellRaster& raster, int 
     TCellTable<Votes> table;
     for (int i = 0; i < int(m.stem.size()); ++i) {
         const TStem& s = m.stem[size_t(i)];
-        if (!HasGridPosition(s.stemCoord) || s.forestFuel.ovrehojd.isEmpty())
+        if (!HasMapPosition(s) || s.forestFuel.ovrehojd.isEmpty())
             continue;
         int c = 0, row = 0;
         if (!raster.cellOf(s.stemCoord.SW99Y, s.stemCoord.SW99X, c, row))

@@ -26,10 +26,21 @@ int TDelimitSelection::selectedCount() const
     return static_cast<int>(std::count_if(selected.begin(), selected.end(), [](std::uint8_t f) { return f != 0; }));
 }
 
-const TStemCoord& DelimitDrawnPosition(const TStem& s)
+namespace {
+
+// The crane tip when it is a place on the earth, else the base machine.
+const TStemCoord& recordedPosition(const TStem& s)
 {
     const TStemCoord& tip = s.stemCoordCraneTip;
     return tip.lat != 0 && IsGeodetic(tip.lat, tip.long_) ? tip : s.stemCoord;
+}
+
+} // namespace
+
+const TStemCoord& DelimitDrawnPosition(const TStem& s)
+{
+    static const TStemCoord none;
+    return s.farFromStand ? none : recordedPosition(s);
 }
 
 int DelimitSpeciesIndex(const TStem& s, const QHash<int, int>& spGrIndexDict)
@@ -66,7 +77,7 @@ TDelimitSelection InitialDelimitSelection(const TMachine& aggr, const QHash<int,
     // Base-machine positions in cells of 20 m for the rectangles.
     std::vector<double> east(n, 0.0), north(n, 0.0);
     for (std::size_t i = 0; i < n; ++i)
-        if (const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i])) {
+        if (const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]); s && !s->farFromStand) {
             east[i] = s->stemCoord.SW99Y;
             north[i] = s->stemCoord.SW99X;
         }
@@ -82,7 +93,7 @@ void ResetDelimitSelection(TDelimitSelection& sel, const TMachine& aggr, const Q
         return;
     for (std::size_t i = 0; i < sel.selected.size(); ++i) {
         const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
-        if (s && (HasGridPosition(s->stemCoord) || includeMissing))
+        if (s && (HasMapPosition(*s) || includeMissing))
             selectWithSpecies(sel, i, *s, spGrIndexDict);
         else
             sel.selected[i] = 0;
@@ -96,7 +107,7 @@ void IncludeMissingCoordinates(TDelimitSelection& sel, const TMachine& aggr, con
         return;
     for (std::size_t i = 0; i < sel.selected.size(); ++i) {
         const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
-        if (!s || (s->stemCoord.SW99Y != 0 && s->stemCoord.SW99X != 0))
+        if (!s || (!s->farFromStand && s->stemCoord.SW99Y != 0 && s->stemCoord.SW99X != 0))
             continue;
         if (include)
             selectWithSpecies(sel, i, *s, spGrIndexDict);
@@ -201,7 +212,7 @@ int DeselectRectangle(TDelimitSelection& sel, const TMachine& aggr, const QRectF
         if (!s)
             continue;
         const TStemCoord& c = s->stemCoord;
-        if (c.SW99Y > x0 && c.SW99Y < x1 && c.SW99X > y0 && c.SW99X < y1) {
+        if (!s->farFromStand && c.SW99Y > x0 && c.SW99Y < x1 && c.SW99X > y0 && c.SW99X < y1) {
             if (sel.selected[i])
                 ++removed;
             sel.selected[i] = 0;
@@ -472,6 +483,10 @@ TDelimitCopy TakeDelimitSelection(TMachine& aggr, const TDelimitSelection& sel, 
     const TDelimitPick pick = PickDelimitSelection(aggr, sel, m);
     TakeStems(aggr.stem, pick.processed, m.stem);
     TakeStems(aggr.felledStem, pick.felled, m.felledStem);
+    // The stand is found again over the stems taken.
+    for (std::vector<TStem>* stems : {&m.stem, &m.felledStem})
+        for (TStem& s : *stems)
+            s.farFromStand = false;
     return pick.took;
 }
 
@@ -484,7 +499,8 @@ TDelimitSpread DelimitCoordinateSpread(const TMachine& aggr)
         const TStem* s = StemOfEntry(aggr, aggr.stemNumArr[i]);
         if (!s)
             continue;
-        const TStemCoord& c = DelimitDrawnPosition(*s);
+        // Far stems too: the spread names the positions that may be wrong.
+        const TStemCoord& c = recordedPosition(*s);
         if (!HasGridPosition(c))
             continue;
         const float lat = float(c.lat), lon = float(c.long_);

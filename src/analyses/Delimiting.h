@@ -86,7 +86,8 @@ struct TDelimitSelection {
 };
 
 // The position a stem is drawn at: the crane tip when its latitude is not 0
-// and it is a place on the earth, else the base machine.
+// and it is a place on the earth, else the base machine; none (all zero) for
+// a stem far from the stand.
 const TStemCoord& DelimitDrawnPosition(const TStem& s);
 
 // The species-group index of a stem through the window's dictionary (-1 when

@@ -150,7 +150,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
         if (i >= arr.size())
             continue;
         const TStem& s = arr[i];
-        const bool pos = HasGridPosition(s.stemCoord);
+        const bool pos = HasMapPosition(s);
         if (pos)
             cells.Mark(s, 0);
         const TForestFuel& ff = s.forestFuel;
@@ -330,7 +330,7 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
     double S_ = 0;
     ReservePoints(f.serStubbe, m.stem.size());
     for (const TStem& s : m.stem) {
-        const bool pos = HasGridPosition(s.stemCoord);
+        const bool pos = HasMapPosition(s);
         if (pos)
             cells.Mark(s, 0);
         const TForestFuel& ff = s.forestFuel;

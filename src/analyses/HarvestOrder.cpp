@@ -50,7 +50,7 @@ THarvestOrderSeries HarvestOrderSeries(const TMachine& m, int coordCategory)
     };
     for (int entry : m.stemNumArr) {
         const TStem* stem = StemOfEntry(m, entry);
-        if (!stem || !HasGridPosition(stem->stemCoord))
+        if (!stem || !HasMapPosition(*stem))
             continue;
         const TStem& s = *stem;
         if (IsFelledEntry(entry)) {

@@ -171,7 +171,7 @@ void TChildForm::FillTrackingMap()
         TMapBubbleSeries& yellow = chartTrack->bubbles(QStringLiteral("serTrack2"));
         yellow.reserve(machine.stem.size());
         for (const TStem& s : machine.stem)
-            if (HasGridPosition(s.stemCoord))
+            if (HasMapPosition(s))
                 yellow.add(s.stemCoord.SW99Y, s.stemCoord.SW99X, markSize * 0.5, kTrackYellow);
     }
     chartTrack->changed();

@@ -82,7 +82,7 @@ TRotResult RotSpruce(const TMachine& m, const QHash<int, int>& spGrIndexDict, co
             if (timber)
                 ++r.rotTimberStems;
         }
-        if (HasGridPosition(s.stemCoord))
+        if (HasMapPosition(s))
             AddPoint(r.rot, s.stemCoord.SW99Y, s.stemCoord.SW99X, rot ? 1.2 * markSize : markSize,
                       rot ? 0x000000 : 0x00FF00);
     }

@@ -72,8 +72,9 @@ TStumpTreatmentResult StumpTreatmentMaps(const TMachine& m, const QHash<int, int
     for (const TStem& s : m.stem) {
         const int k = SpeciesClass(spGrIndexDict, s);
         const double e = s.stemCoord.SW99Y, n = s.stemCoord.SW99X;
-        // A stem without a position is counted but not drawn.
-        const bool at = e > 0 && n > 0;
+        // A stem without a position, or far from the stand, is counted but
+        // not drawn.
+        const bool at = !s.farFromStand && e > 0 && n > 0;
         if (at) {
             r.species[size_t(k)].x.push_back(e);
             r.species[size_t(k)].y.push_back(n);

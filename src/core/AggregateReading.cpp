@@ -5,6 +5,7 @@
 #include "core/HprDocuments.h"
 #include "core/ReaderShared.h"
 #include "core/SimpleXylocalc.h"
+#include "core/StandExtent.h"
 #include "core/StemlyxChild.h"
 
 #include "widgets/AppState.h"
@@ -61,6 +62,8 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
     }
     AcceptAggregateFile(fileNo);
     QStringList lines;
+    if (aggrStand.distance >= 0)
+        lines << MergedFileText(aggrStand.distance, ChildSwedish);
     if (const QString bytes = reading::Windows1252BytesLine(*this, HprDocV2.OwnerDocument().get()); !bytes.isEmpty())
         lines << bytes;
 

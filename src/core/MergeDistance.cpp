@@ -19,10 +19,6 @@ namespace {
 
 using xml::IXMLNode;
 
-// Largest distance per grid axis, metres, between a further file and the
-// stems already in the aggregate.
-constexpr double kMergeLimit = 10000.0;
-
 // Gap between two ranges, 0 when they overlap.
 double gap(double lo1, double hi1, double lo2, double hi2) { return std::max({0.0, lo2 - hi1, lo1 - hi2}); }
 
@@ -32,7 +28,7 @@ bool TChildForm::CheckMergeDistance(int& maxDist)
 {
     bool result = true;
     maxDist = 0;
-    aggrStand.file = TGridBox();
+    aggrStand.distance = -1;
     if (aggrMachine.maxX <= 0)
         return result;
 
@@ -69,14 +65,14 @@ bool TChildForm::CheckMergeDistance(int& maxDist)
         points.push_back(p);
     }
 
-    const TGridBox file = aggrStand.file = StandBox(points);
+    const TGridBox file = StandBox(points);
     // The aggregate's stand is kept from file to file.
     const TGridBox aggregate = aggrStand.of(aggrMachine);
     if (!file.set || !aggregate.set)
         return result;
     const double dX = gap(file.minX, file.maxX, aggregate.minX, aggregate.maxX);
     const double dY = gap(file.minY, file.maxY, aggregate.minY, aggregate.maxY);
-    maxDist = SaturatedInt(Round(std::max(dX, dY)));
+    maxDist = aggrStand.distance = SaturatedInt(Round(std::max(dX, dY)));
     if (dX > kMergeLimit || dY > kMergeLimit)
         result = false;
     return result;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
 namespace stemlyx {
@@ -21,6 +22,9 @@ namespace {
 constexpr double kCell = 700;
 constexpr int kCellSpan = 3;
 static_assert(kCell * 2.8285 < kStandReach && kCell * kCellSpan >= kStandReach);
+constexpr double kReach2 = kStandReach * kStandReach;
+// Side of the squares points are measured from a group apart in, metres.
+constexpr double kSnap = 0.25;
 
 struct TCellKey {
     std::int64_t c = 0, r = 0;
@@ -34,38 +38,12 @@ TCellKey cellOf(const TGridPoint& p)
     return {std::int64_t(std::floor(p.y / kCell)), std::int64_t(std::floor(p.x / kCell))};
 }
 
-class TGroups {
-public:
-    explicit TGroups(std::size_t n) : parent_(n)
-    {
-        for (std::size_t i = 0; i < n; ++i)
-            parent_[i] = int(i);
-    }
-    int find(int i)
-    {
-        while (parent_[std::size_t(i)] != i) {
-            parent_[std::size_t(i)] = parent_[std::size_t(parent_[std::size_t(i)])];
-            i = parent_[std::size_t(i)];
-        }
-        return i;
-    }
-    void join(int a, int b)
-    {
-        a = find(a);
-        b = find(b);
-        if (a != b)
-            parent_[std::size_t(std::max(a, b))] = std::min(a, b);
-    }
-
-private:
-    std::vector<int> parent_;
-};
-
-double toBox(const TGridPoint& p, const TGridBox& b)
+// The square of the distance from p to box b.
+double toBox2(const TGridPoint& p, const TGridBox& b)
 {
     const double dx = std::max({0.0, b.minX - p.x, p.x - b.maxX});
     const double dy = std::max({0.0, b.minY - p.y, p.y - b.maxY});
-    return std::hypot(dx, dy);
+    return dx * dx + dy * dy;
 }
 
 double boxGap(const TGridBox& a, const TGridBox& b)
@@ -83,73 +61,229 @@ double boxSpan(const TGridBox& a, const TGridBox& b)
     return std::hypot(dx, dy);
 }
 
-TGridBox boxOf(const TGridPoint* p, std::size_t n)
+void widen(TGridBox& box, const TGridBox& by)
 {
-    TGridBox box;
-    for (std::size_t i = 0; i < n; ++i)
-        box.widen(p[i]);
-    return box;
+    if (!by.set)
+        return;
+    box.widen({by.minX, by.minY});
+    box.widen({by.maxX, by.maxY});
 }
 
-// Whether a point of a lies within reach of a point of b (ba, bb their
-// boxes). Pairs of parts whose boxes decide are not looked into; the part
-// with the wider box is halved along its longer side until they do or the
-// parts are small, so points just out of reach are not compared pair by pair.
-// Reorders the points.
-bool withinReach(TGridPoint* a, std::size_t na, const TGridBox& ba, TGridPoint* b, std::size_t nb,
-                 const TGridBox& bb)
+// Whether a group of k of n positioned points lies far from the stand, the
+// largest group holding `largest`.
+bool isFar(std::int64_t k, std::int64_t largest, std::int64_t n)
 {
-    if (na == 0 || nb == 0 || boxGap(ba, bb) > kStandReach)
-        return false;
-    if (boxSpan(ba, bb) <= kStandReach)
-        return true;
-    if (na * nb <= 256) {
-        constexpr double reach2 = kStandReach * kStandReach;
-        for (std::size_t i = 0; i < na; ++i)
-            for (std::size_t j = 0; j < nb; ++j) {
-                const double dx = a[i].x - b[j].x, dy = a[i].y - b[j].y;
-                if (dx * dx + dy * dy <= reach2)
-                    return true;
+    return k < largest && k <= kMaxFarGroup && (k == 1 || k * 100 <= n * kMaxFarShare);
+}
+
+// The sides a cell's reach is looked at from: the points to test lie wholly
+// beyond the cell on that side, a cell or more away.
+enum TSide { kEast, kWest, kNorth, kSouth };
+
+// A point as (along the side, towards the side).
+inline double along(const TGridPoint& p, int side) { return side <= kWest ? p.x : p.y; }
+inline double towards(const TGridPoint& p, int side)
+{
+    switch (side) {
+    case kEast:
+        return p.y;
+    case kWest:
+        return -p.y;
+    case kNorth:
+        return p.x;
+    default:
+        return -p.x;
+    }
+}
+
+// How far towards the side the reach of a point at (u, v) goes at `at`.
+inline double arc(double u, double v, double at)
+{
+    const double d = at - u;
+    return v + std::sqrt(std::max(0.0, kReach2 - d * d));
+}
+
+// The frontier of a cell's reach towards one side: for every place along
+// the side, the point whose reach goes farthest there. A point beyond the
+// cell on that side is within reach of the cell if and only if it is within
+// reach of the frontier's point at its place, so each point is tested once,
+// however many points lie just out of reach. Reaches of one radius cross at
+// most once, so each point owns one piece, in the order of the points along
+// the side.
+struct TFrontier {
+    std::size_t built = 0;  // points of the cell when built
+    bool set = false;
+    std::vector<double> from, u, v;  // per piece: where it starts, its point
+
+    void build(const std::vector<TGridPoint>& points, const std::vector<int>& members, int side)
+    {
+        std::vector<std::pair<double, double>> uv;
+        uv.reserve(members.size());
+        for (const int i : members)
+            uv.emplace_back(along(points[std::size_t(i)], side), towards(points[std::size_t(i)], side));
+        std::sort(uv.begin(), uv.end(), [](const auto& a, const auto& b) {
+            return a.first < b.first || (a.first == b.first && a.second > b.second);
+        });
+        from.clear();
+        u.clear();
+        v.clear();
+        for (const auto& [cu, cv] : uv) {
+            // Of points at one place the farthest towards the side reaches
+            // farthest everywhere.
+            if (!u.empty() && u.back() == cu)
+                continue;
+            const double lo = cu - kStandReach;
+            double start = lo;
+            while (!u.empty()) {
+                const double tu = u.back(), tv = v.back(), ts = from.back(), te = tu + kStandReach;
+                if (te <= lo)
+                    break;
+                // The new reach gains on the last one all along.
+                const double s = std::max(lo, ts);
+                if (arc(cu, cv, s) >= arc(tu, tv, s)) {
+                    if (s > ts)
+                        break;
+                    from.pop_back();
+                    u.pop_back();
+                    v.pop_back();
+                    continue;
+                }
+                if (arc(cu, cv, te) < arc(tu, tv, te)) {
+                    start = te;
+                    break;
+                }
+                double a = s, b = te;
+                for (int k = 0; k < 200; ++k) {
+                    const double mid = a + (b - a) / 2;
+                    if (mid <= a || mid >= b)
+                        break;
+                    (arc(cu, cv, mid) >= arc(tu, tv, mid) ? b : a) = mid;
+                }
+                start = b;
+                break;
             }
+            from.push_back(start);
+            u.push_back(cu);
+            v.push_back(cv);
+        }
+        built = members.size();
+        set = true;
+    }
+
+    // Whether p, beyond the cell on the side, is within reach of a point of it.
+    bool reaches(const TGridPoint& p, int side) const
+    {
+        const double pu = along(p, side), pv = towards(p, side);
+        const std::ptrdiff_t k = std::upper_bound(from.begin(), from.end(), pu) - from.begin() - 1;
+        // The pieces beside it too, against rounding where two pieces meet.
+        const std::ptrdiff_t last = std::ptrdiff_t(u.size()) - 1;
+        for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, k - 1); j <= std::min(last, k + 1); ++j) {
+            const double du = pu - u[std::size_t(j)], dv = pv - v[std::size_t(j)];
+            if (du * du + dv * dv <= kReach2)
+                return true;
+        }
         return false;
     }
-    // A part whose box is a point cannot be halved; its box decides against
-    // any other point.
-    const double wa = std::max(ba.maxX - ba.minX, ba.maxY - ba.minY);
-    const double wb = std::max(bb.maxX - bb.minX, bb.maxY - bb.minY);
-    const bool splitA = wa >= wb;
-    TGridPoint* p = splitA ? a : b;
-    const std::size_t np = splitA ? na : nb;
-    const TGridBox& bp = splitA ? ba : bb;
-    const bool alongX = bp.maxX - bp.minX >= bp.maxY - bp.minY;
-    const std::size_t half = np / 2;
-    std::nth_element(p, p + half, p + np, [alongX](const TGridPoint& u, const TGridPoint& v) {
-        return alongX ? u.x < v.x : u.y < v.y;
-    });
-    const TGridBox low = boxOf(p, half), high = boxOf(p + half, np - half);
-    if (splitA)
-        return withinReach(a, half, low, b, nb, bb) || withinReach(a + half, na - half, high, b, nb, bb);
-    return withinReach(a, na, ba, b, half, low) || withinReach(a, na, ba, b + half, nb - half, high);
-}
+};
 
-// Latitude and longitude as read but no grid position: the projection failed.
-bool unprojected(const TStemCoord& c) { return !HasGridPosition(c) && (c.lat != 0 || c.long_ != 0); }
+// The points kept in the stand, for the nearest one to a point apart: a
+// tree of boxes halved along their longer side. The search passes over
+// boxes not nearer than the nearest found by more than kNearSlack, so a
+// distance comes within that of the exact one however many points lie at
+// nearly the same distance.
+class TNearest {
+public:
+    static constexpr double kNearSlack = 0.25;
 
-double toBox(const TStemCoord& c, const TMachine::TStand& s)
-{
-    const double dx = std::max({0.0, s.minY - c.SW99Y, c.SW99Y - s.maxY});
-    const double dy = std::max({0.0, s.minX - c.SW99X, c.SW99X - s.maxX});
-    return std::hypot(dx, dy);
-}
+    TNearest(std::vector<TGridPoint> points, std::vector<int> groups)
+    {
+        items_.reserve(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            items_.push_back({points[i], groups[i]});
+        if (!items_.empty()) {
+            nodes_.reserve(2 * items_.size() / kLeaf + 2);
+            build(0, int(items_.size()));
+        }
+    }
 
-// Great-circle distance, metres.
-double onSphere(double lat1, double lon1, double lat2, double lon2)
-{
-    constexpr double rad = 3.14159265358979323846 / 180, earth = 6371000;
-    const double a = std::sin((lat2 - lat1) * rad / 2), b = std::sin((lon2 - lon1) * rad / 2);
-    const double h = a * a + std::cos(lat1 * rad) * std::cos(lat2 * rad) * b * b;
-    return 2 * earth * std::asin(std::min(1.0, std::sqrt(h)));
-}
+    // Lowers `best` to the distance from p to the nearest point of a group
+    // other than `group`.
+    void nearest(const TGridPoint& p, int group, double& best) const
+    {
+        if (!nodes_.empty())
+            search(0, p, group, best);
+    }
+
+private:
+    static constexpr int kLeaf = 8;
+    struct TItem {
+        TGridPoint p;
+        int group;
+    };
+    struct TNode {
+        TGridBox box;
+        int from = 0, to = 0, low = -1, high = -1;
+        int group = -1;  // of all its points, -1 when they differ
+    };
+
+    int build(int from, int to)
+    {
+        const int at = int(nodes_.size());
+        nodes_.emplace_back();
+        TGridBox box;
+        int group = items_[std::size_t(from)].group;
+        for (int i = from; i < to; ++i) {
+            box.widen(items_[std::size_t(i)].p);
+            if (items_[std::size_t(i)].group != group)
+                group = -1;
+        }
+        int low = -1, high = -1;
+        if (to - from > kLeaf) {
+            const bool alongX = box.maxX - box.minX >= box.maxY - box.minY;
+            const int mid = from + (to - from) / 2;
+            std::nth_element(items_.begin() + from, items_.begin() + mid, items_.begin() + to,
+                             [alongX](const TItem& a, const TItem& b) { return alongX ? a.p.x < b.p.x : a.p.y < b.p.y; });
+            low = build(from, mid);
+            high = build(mid, to);
+        }
+        TNode& n = nodes_[std::size_t(at)];
+        n.box = box;
+        n.from = from;
+        n.to = to;
+        n.low = low;
+        n.high = high;
+        n.group = group;
+        return at;
+    }
+
+    void search(int at, const TGridPoint& p, int group, double& best) const
+    {
+        const TNode& n = nodes_[std::size_t(at)];
+        if (n.group >= 0 && n.group == group)
+            return;
+        const double bound = best - kNearSlack;
+        if (bound <= 0 || toBox2(p, n.box) >= bound * bound)
+            return;
+        if (n.low < 0) {
+            double best2 = best * best;
+            for (int i = n.from; i < n.to; ++i) {
+                const TItem& t = items_[std::size_t(i)];
+                const double dx = t.p.x - p.x, dy = t.p.y - p.y, d2 = dx * dx + dy * dy;
+                if (t.group != group && d2 < best2) {
+                    best2 = d2;
+                    best = std::sqrt(d2);
+                }
+            }
+            return;
+        }
+        const double low = toBox2(p, nodes_[std::size_t(n.low)].box), high = toBox2(p, nodes_[std::size_t(n.high)].box);
+        search(low <= high ? n.low : n.high, p, group, best);
+        search(low <= high ? n.high : n.low, p, group, best);
+    }
+
+    std::vector<TItem> items_;
+    std::vector<TNode> nodes_;
+};
 
 TMachine::TStand recorded(const TMachine& m)
 {
@@ -161,6 +295,18 @@ TMachine::TStand recorded(const TMachine& m)
     s.minRT90X = m.minRT90X;
     s.minRT90Y = m.minRT90Y;
     return s;
+}
+
+// Latitude and longitude as read but no grid position: the projection failed.
+bool unprojected(const TStemCoord& c) { return !HasGridPosition(c) && (c.lat != 0 || c.long_ != 0); }
+
+// Great-circle distance, metres.
+double onSphere(double lat1, double lon1, double lat2, double lon2)
+{
+    constexpr double rad = 3.14159265358979323846 / 180, earth = 6371000;
+    const double a = std::sin((lat2 - lat1) * rad / 2), b = std::sin((lon2 - lon1) * rad / 2);
+    const double h = a * a + std::cos(lat1 * rad) * std::cos(lat2 * rad) * b * b;
+    return 2 * earth * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
 } // namespace
@@ -179,6 +325,185 @@ void TGridBox::widen(const TGridPoint& p)
     maxY = std::max(maxY, p.y);
 }
 
+// ---- the groups ------------------------------------------------------------------
+
+// All points of a cell are in one group, so the groups are groups of cells.
+struct TReachGroups::TData {
+    struct TCell {
+        TCellKey key;
+        std::vector<int> members;  // its points, in the order they came
+        TGridBox box;
+        TFrontier frontier[4];
+        // As the root of its group:
+        int parent = 0, stems = 0, first = 0;
+        TGridBox groupBox;
+        // The set being added: its points before it; the set's number.
+        std::size_t before = 0;
+        std::uint64_t touched = 0;
+    };
+    std::vector<TGridPoint> points;
+    std::vector<int> cellOfPoint;
+    QHash<TCellKey, int> index;
+    std::vector<TCell> cells;
+    std::uint64_t sets = 0;
+    int largest = 0;
+    // The box of the groups over kMaxFarGroup points: never far, and never
+    // smaller as points come.
+    TGridBox bigBox;
+
+    int find(int c)
+    {
+        while (cells[std::size_t(c)].parent != c) {
+            TCell& cell = cells[std::size_t(c)];
+            cell.parent = cells[std::size_t(cell.parent)].parent;
+            c = cell.parent;
+        }
+        return c;
+    }
+
+    void grew(TCell& root)
+    {
+        largest = std::max(largest, root.stems);
+        if (root.stems > kMaxFarGroup)
+            widen(bigBox, root.groupBox);
+    }
+
+    void join(int a, int b)
+    {
+        a = find(a);
+        b = find(b);
+        if (a == b)
+            return;
+        if (cells[std::size_t(a)].stems < cells[std::size_t(b)].stems)
+            std::swap(a, b);
+        TCell& root = cells[std::size_t(a)];
+        TCell& other = cells[std::size_t(b)];
+        other.parent = a;
+        root.stems += other.stems;
+        root.first = std::min(root.first, other.first);
+        widen(root.groupBox, other.groupBox);
+        grew(root);
+    }
+
+    // Whether the points of cell x from `from` on and a point of cell y are
+    // within reach; y lies (dc, dr) cells from x, not touching it.
+    bool withinReach(int x, std::size_t from, int y, std::int64_t dc, std::int64_t dr)
+    {
+        TCell& cx = cells[std::size_t(x)];
+        TCell& cy = cells[std::size_t(y)];
+        // The side of y that x lies on.
+        const int side = std::abs(dc) >= 2 ? (dc < 0 ? kEast : kWest) : (dr < 0 ? kNorth : kSouth);
+        TFrontier& f = cy.frontier[side];
+        if (!f.set || f.built != cy.members.size())
+            f.build(points, cy.members, side);
+        for (std::size_t k = from; k < cx.members.size(); ++k) {
+            const TGridPoint& p = points[std::size_t(cx.members[k])];
+            if (toBox2(p, cy.box) <= kReach2 && f.reaches(p, side))
+                return true;
+        }
+        return false;
+    }
+
+    void add(const std::vector<TGridPoint>& batch)
+    {
+        const std::uint64_t set = ++sets;
+        std::vector<int> touched;
+        TCellKey lastKey;
+        int lastCell = -1;
+        // Room grows by doubling, so that many small sets stay linear.
+        if (points.capacity() < points.size() + batch.size()) {
+            points.reserve(std::max(points.size() + batch.size(), 2 * points.capacity()));
+            cellOfPoint.reserve(points.capacity());
+        }
+        for (const TGridPoint& p : batch) {
+            const int i = int(points.size());
+            points.push_back(p);
+            // Points in felling order mostly stay in the cell of the one before.
+            const TCellKey k = cellOf(p);
+            if (lastCell < 0 || !(k == lastKey)) {
+                auto it = index.constFind(k);
+                if (it == index.constEnd()) {
+                    it = index.insert(k, int(cells.size()));
+                    cells.emplace_back();
+                    TCell& c = cells.back();
+                    c.key = k;
+                    c.parent = *it;
+                    c.first = i;
+                }
+                lastKey = k;
+                lastCell = *it;
+            }
+            cellOfPoint.push_back(lastCell);
+            TCell& c = cells[std::size_t(lastCell)];
+            if (c.touched != set) {
+                c.touched = set;
+                c.before = c.members.size();
+                touched.push_back(lastCell);
+            }
+            c.members.push_back(i);
+            c.box.widen(p);
+            TCell& root = cells[std::size_t(find(lastCell))];
+            ++root.stems;
+            root.groupBox.widen(p);
+            grew(root);
+        }
+        // Each pair of cells near each other once, from a cell of this set;
+        // pairs of older cells were joined or parted before.
+        for (const int x : touched) {
+            const TCellKey kx = cells[std::size_t(x)].key;
+            for (std::int64_t dc = -kCellSpan; dc <= kCellSpan; ++dc)
+                for (std::int64_t dr = -kCellSpan; dr <= kCellSpan; ++dr) {
+                    if (dc == 0 && dr == 0)
+                        continue;
+                    const auto it = index.constFind({kx.c + dc, kx.r + dr});
+                    if (it == index.constEnd())
+                        continue;
+                    const int y = *it;
+                    const bool both = cells[std::size_t(y)].touched == set;
+                    if (both && y < x)
+                        continue;
+                    if (std::abs(dc) <= 1 && std::abs(dr) <= 1) {
+                        join(x, y);
+                        continue;
+                    }
+                    if (find(x) == find(y) || boxGap(cells[std::size_t(x)].box, cells[std::size_t(y)].box) > kStandReach)
+                        continue;
+                    // With new points on both sides every pair is looked
+                    // at, else those of the new points.
+                    if (boxSpan(cells[std::size_t(x)].box, cells[std::size_t(y)].box) <= kStandReach ||
+                        withinReach(x, both ? 0 : cells[std::size_t(x)].before, y, dc, dr))
+                        join(x, y);
+                }
+        }
+    }
+};
+
+TReachGroups::TReachGroups() : d_(std::make_unique<TData>()) {}
+TReachGroups::~TReachGroups() = default;
+TReachGroups::TReachGroups(TReachGroups&&) noexcept = default;
+TReachGroups& TReachGroups::operator=(TReachGroups&&) noexcept = default;
+
+void TReachGroups::add(const std::vector<TGridPoint>& points) { d_->add(points); }
+int TReachGroups::groupOf(std::size_t i) { return d_->find(d_->cellOfPoint[i]); }
+int TReachGroups::stems(int group) const { return d_->cells[std::size_t(group)].stems; }
+int TReachGroups::firstOf(int group) const { return d_->cells[std::size_t(group)].first; }
+
+TGridBox TReachGroups::standBox()
+{
+    const std::int64_t n = std::int64_t(d_->points.size());
+    // With a group over kMaxFarGroup points and enough points in all, every
+    // smaller group is far.
+    if (d_->largest > kMaxFarGroup && kMaxFarGroup * 100 <= n * kMaxFarShare)
+        return d_->bigBox;
+    TGridBox box;
+    for (std::size_t c = 0; c < d_->cells.size(); ++c) {
+        const TData::TCell& cell = d_->cells[c];
+        if (cell.parent == int(c) && !isFar(cell.stems, d_->largest, n))
+            widen(box, cell.groupBox);
+    }
+    return box;
+}
+
 TStandSplit SplitStand(const std::vector<TGridPoint>& points)
 {
     const std::size_t n = points.size();
@@ -186,112 +511,100 @@ TStandSplit SplitStand(const std::vector<TGridPoint>& points)
     split.far.assign(n, 0);
     if (n < 2)
         return split;
+    TReachGroups groups;
+    groups.add(points);
 
-    // The points of each occupied cell, one after the other.
-    QHash<TCellKey, int> cellIndex;
-    std::vector<TCellKey> cells;
-    std::vector<int> cellOfPoint(n);
-    // Points in felling order mostly stay in the cell of the one before.
-    TCellKey lastKey;
-    int lastCell = -1;
+    // The stand is the first of the largest groups.
+    std::vector<int> root(n);
+    int stand = -1;
     for (std::size_t i = 0; i < n; ++i) {
-        const TCellKey k = cellOf(points[i]);
-        if (lastCell < 0 || !(k == lastKey)) {
-            auto it = cellIndex.constFind(k);
-            if (it == cellIndex.constEnd()) {
-                it = cellIndex.insert(k, int(cells.size()));
-                cells.push_back(k);
-            }
-            lastKey = k;
-            lastCell = *it;
-        }
-        cellOfPoint[i] = lastCell;
+        const int r = root[i] = groups.groupOf(i);
+        if (stand < 0 || groups.stems(r) > groups.stems(stand) ||
+            (groups.stems(r) == groups.stems(stand) && groups.firstOf(r) < groups.firstOf(stand)))
+            stand = r;
     }
-    std::vector<int> start(cells.size() + 1, 0);
-    for (const int c : cellOfPoint)
-        ++start[std::size_t(c) + 1];
-    for (std::size_t c = 0; c < cells.size(); ++c)
-        start[c + 1] += start[c];
-    std::vector<int> members(n);
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    std::vector<TGridBox> boxes(cells.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t c = std::size_t(cellOfPoint[i]);
-        members[std::size_t(fill[c]++)] = int(i);
-        boxes[c].widen(points[i]);
-    }
-
-    // A cell and the cells touching it are one group; cells farther apart
-    // are joined when two of their points are within reach. Those are
-    // looked at last, and only while their groups are still apart.
-    TGroups groups(n);
-    auto first = [&](std::size_t c) { return members[std::size_t(start[c])]; };
-    for (std::size_t c = 0; c < cells.size(); ++c)
-        for (int k = start[c] + 1; k < start[c + 1]; ++k)
-            groups.join(first(c), members[std::size_t(k)]);
-    std::vector<std::pair<int, int>> apart;
-    for (std::size_t c = 0; c < cells.size(); ++c)
-        for (int dc = 0; dc <= kCellSpan; ++dc)
-            for (int dr = -kCellSpan; dr <= kCellSpan; ++dr) {
-                if (dc == 0 && dr <= 0)
-                    continue;
-                const auto it = cellIndex.constFind({cells[c].c + dc, cells[c].r + dr});
-                if (it == cellIndex.constEnd())
-                    continue;
-                if (dc <= 1 && dr >= -1 && dr <= 1)
-                    groups.join(first(c), first(std::size_t(*it)));
-                else
-                    apart.emplace_back(int(c), *it);
-            }
-    // Two cells whose boxes are neither all within reach nor all beyond it
-    // are decided by a bounded search over their points.
-    std::vector<TGridPoint> a, b;
-    for (const auto& [ca, cb] : apart) {
-        const std::size_t ia = std::size_t(ca), ib = std::size_t(cb);
-        if (groups.find(first(ia)) == groups.find(first(ib)) || boxGap(boxes[ia], boxes[ib]) > kStandReach)
-            continue;
-        a.clear();
-        b.clear();
-        for (int i = start[ia]; i < start[ia + 1]; ++i)
-            a.push_back(points[std::size_t(members[std::size_t(i)])]);
-        for (int j = start[ib]; j < start[ib + 1]; ++j)
-            b.push_back(points[std::size_t(members[std::size_t(j)])]);
-        if (withinReach(a.data(), a.size(), boxes[ia], b.data(), b.size(), boxes[ib]))
-            groups.join(first(ia), first(ib));
-    }
-
-    // Stems per group; the stand is the first of the largest.
-    std::vector<int> root(n), stems(n, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        ++stems[std::size_t(root[i] = groups.find(int(i)))];
-    int stand = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        if (stems[std::size_t(root[i])] > stems[std::size_t(stand)])
-            stand = root[i];
-    TGridBox standBox;
-    std::vector<int> groupOf(n, -1); // index into apart, by root
+    const std::int64_t largest = groups.stems(stand);
+    QHash<int, int> groupOf; // index into apart, by root
     for (std::size_t i = 0; i < n; ++i) {
         const int r = root[i];
-        if (r == stand) {
-            standBox.widen(points[i]);
+        if (r == stand)
             continue;
+        auto it = groupOf.constFind(r);
+        if (it == groupOf.constEnd()) {
+            it = groupOf.insert(r, int(split.apart.size()));
+            TApartGroup g;
+            const std::int64_t k = groups.stems(r);
+            g.far = isFar(k, largest, std::int64_t(n));
+            g.equal = k == largest;
+            g.distance = std::numeric_limits<double>::max();
+            split.apart.push_back(std::move(g));
         }
-        if (groupOf[std::size_t(r)] < 0) {
-            groupOf[std::size_t(r)] = int(split.apart.size());
-            split.apart.emplace_back();
-            split.apart.back().distance = std::numeric_limits<double>::max();
-        }
-        split.apart[std::size_t(groupOf[std::size_t(r)])].points.push_back(int(i));
+        TApartGroup& g = split.apart[std::size_t(*it)];
+        g.points.push_back(int(i));
+        split.far[i] = g.far;
     }
-    const std::int64_t largest = stems[std::size_t(stand)];
-    for (TApartGroup& g : split.apart) {
-        const std::int64_t k = std::int64_t(g.points.size());
-        g.far = k < largest && k <= kMaxFarGroup && (k == 1 || k * 100 <= std::int64_t(n) * kMaxFarShare);
-        for (const int i : g.points) {
-            g.distance = std::min(g.distance, toBox(points[std::size_t(i)], standBox));
-            split.far[std::size_t(i)] = g.far;
+    if (split.apart.empty())
+        return split;
+
+    // Each group's distance to the nearest point kept outside it.
+    std::vector<TGridPoint> kept;
+    std::vector<int> keptGroup;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!split.far[i]) {
+            kept.push_back(points[i]);
+            keptGroup.push_back(root[i]);
+        }
+    std::size_t asked = 0;
+    for (const TApartGroup& g : split.apart)
+        asked += g.points.size();
+    // A few points are measured against every kept one.
+    constexpr std::size_t kFewAsked = 16;
+    if (asked <= kFewAsked) {
+        for (TApartGroup& g : split.apart) {
+            double nearest2 = std::numeric_limits<double>::max();
+            for (const int i : g.points) {
+                const TGridPoint& p = points[std::size_t(i)];
+                for (std::size_t k = 0; k < kept.size(); ++k) {
+                    const double dx = kept[k].x - p.x, dy = kept[k].y - p.y;
+                    if (keptGroup[k] != root[std::size_t(i)])
+                        nearest2 = std::min(nearest2, dx * dx + dy * dy);
+                }
+            }
+            g.distance = std::sqrt(nearest2);
+        }
+        return split;
+    }
+    // The points of a square of kSnap are measured once, as its centre:
+    // points on a line then count by its length, not by their number. Both
+    // ends of a distance move by up to kSnap / sqrt(2), so with the search's
+    // slack it comes within 0.6 m of the exact one. Groups lie too far apart
+    // to share a square.
+    struct TSnap {
+        std::int64_t x = 0, y = 0;
+        bool operator==(const TSnap&) const = default;
+        static TSnap of(const TGridPoint& p) { return {std::llround(p.x / kSnap), std::llround(p.y / kSnap)}; }
+        TGridPoint centre() const { return {double(x) * kSnap, double(y) * kSnap}; }
+    };
+    struct TSnapHash {
+        std::size_t operator()(const TSnap& s) const noexcept { return qHashMulti(0, s.x, s.y); }
+    };
+    std::unordered_set<TSnap, TSnapHash> seen;
+    seen.reserve(kept.size());
+    std::vector<TGridPoint> snapped;
+    std::vector<int> snappedGroup;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const TSnap s = TSnap::of(kept[k]);
+        if (seen.insert(s).second) {
+            snapped.push_back(s.centre());
+            snappedGroup.push_back(keptGroup[k]);
         }
     }
+    const TNearest nearest(std::move(snapped), std::move(snappedGroup));
+    seen.clear();
+    for (TApartGroup& g : split.apart)
+        for (const int i : g.points)
+            if (const TSnap s = TSnap::of(points[std::size_t(i)]); seen.insert(s).second)
+                nearest.nearest(s.centre(), root[std::size_t(i)], g.distance);
     return split;
 }
 
@@ -299,12 +612,9 @@ std::vector<char> FarFromStand(const std::vector<TGridPoint>& points) { return S
 
 TGridBox StandBox(const std::vector<TGridPoint>& points)
 {
-    const std::vector<char> far = FarFromStand(points);
-    TGridBox box;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (!far[i])
-            box.widen(points[i]);
-    return box;
+    TReachGroups groups;
+    groups.add(points);
+    return groups.standBox();
 }
 
 TStandPoints StandPointsOf(const TMachine& m)
@@ -377,22 +687,38 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
         pos[orderOf[k]] = &stand.stems[k]->stemCoord;
     const TStandSplit split = SplitStand(points);
     const std::vector<char>& farPoint = split.far;
+    // Each far point's distance, that of its group.
+    std::vector<double> distanceOf(split.far.size(), 0);
+    for (const TApartGroup& g : split.apart)
+        for (const int k : g.points)
+            distanceOf[std::size_t(k)] = g.distance;
     if (groups) {
         groups->clear();
         for (const TApartGroup& g : split.apart) {
             TFarGroup fg;
             fg.distance = g.distance;
             fg.leftOut = g.far;
+            fg.equal = g.equal;
             for (const int k : g.points)
                 fg.stemKeys.push_back(stand.stems[std::size_t(k)]->stemKey);
             groups->push_back(std::move(fg));
         }
     }
+    // The decision by stem: every map reads it.
+    for (TStem& s : m.stem)
+        s.farFromStand = false;
+    for (TStem& s : m.felledStem)
+        s.farFromStand = false;
     std::vector<char> farPos(n, 0);
+    std::vector<double> farDistance(n, 0);
     bool anyFar = false;
     for (std::size_t k = 0; k < points.size(); ++k)
-        if (farPoint[k])
+        if (farPoint[k]) {
             farPos[orderOf[k]] = anyFar = true;
+            farDistance[orderOf[k]] = distanceOf[k];
+            const int e = m.stemNumArr[orderOf[k]];
+            (IsFelledEntry(e) ? m.felledStem[std::size_t(FelledIndex(e))] : m.stem[std::size_t(e)]).farFromStand = true;
+        }
 
     if (!anyFar) {
         m.stand = recorded(m);
@@ -424,7 +750,7 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
         f.lat = s->stemCoord.lat;
         f.lon = s->stemCoord.long_;
         if (farPos[i]) {
-            f.distance = toBox(s->stemCoord, m.stand);
+            f.distance = farDistance[i];
         } else if (!pos[i] && !IsGeodetic(f.lat, f.lon)) {
             f.impossible = true;
             f.altitudeNoNumber = s->stemCoord.altitudeNoNumber;
@@ -444,12 +770,23 @@ TAggregateStand::TSeen TAggregateStand::seen(const TMachine& m)
     return {m.stem.size(), m.felledStem.size(), m.minX, m.maxX, m.minY, m.maxY};
 }
 
+void TAggregateStand::settle(const TMachine& m)
+{
+    box = groups_.standBox();
+    if (!box.set && m.maxX > 0) {
+        box.widen({double(m.minX), double(m.minY)});
+        box.widen({double(m.maxX), double(m.maxY)});
+    }
+    seen_ = seen(m);
+}
+
 const TGridBox& TAggregateStand::of(const TMachine& m)
 {
     if (!known_ || !(seen_ == seen(m))) {
-        box = StandBoxOf(m);
+        groups_ = TReachGroups();
+        groups_.add(StandPointsOf(m).points);
         known_ = true;
-        seen_ = seen(m);
+        settle(m);
     }
     checked_ = true;
     return box;
@@ -457,16 +794,22 @@ const TGridBox& TAggregateStand::of(const TMachine& m)
 
 void TAggregateStand::take(const TMachine& m)
 {
-    // Only a file checked against the stand as it was widens it.
-    if (known_ && checked_) {
-        if (file.set) {
-            box.widen({file.minX, file.minY});
-            box.widen({file.maxX, file.maxY});
-        }
-        seen_ = seen(m);
+    // The stems a file checked against the stand as it was added to m join
+    // its groups; after any other change the stand is found again.
+    if (known_ && checked_ && m.stem.size() >= seen_.stems && m.felledStem.size() >= seen_.felled) {
+        std::vector<TGridPoint> added;
+        added.reserve(m.stem.size() - seen_.stems + m.felledStem.size() - seen_.felled);
+        auto add = [&](const std::vector<TStem>& stems, std::size_t from) {
+            for (std::size_t k = from; k < stems.size(); ++k)
+                if (HasGridPosition(stems[k].stemCoord))
+                    added.push_back({stems[k].stemCoord.SW99X, stems[k].stemCoord.SW99Y});
+        };
+        add(m.stem, seen_.stems);
+        add(m.felledStem, seen_.felled);
+        groups_.add(added);
+        settle(m);
     }
     checked_ = false;
-    file = TGridBox();
 }
 
 TMachine::TStand MapBounds(const TMachine& m) { return m.stand.set ? m.stand : recorded(m); }
@@ -519,11 +862,15 @@ QString FarGroupText(const TFarGroup& g, bool swedish)
         text = (one ? QStringLiteral("1 stam (StemKey %2) ligger %3 km från beståndet; ")
                     : QStringLiteral("%1 stammar (StemKey %2) ligger %3 km från beståndet; ")) +
                (g.leftOut ? (one ? QStringLiteral("den visas inte på kartorna.") : QStringLiteral("de visas inte på kartorna."))
+                : g.equal ? QStringLiteral("grupperna är lika stora, så ingen av dem lämnas utanför; gruppen visas på "
+                                           "kartorna.")
                           : QStringLiteral("gruppen är för stor för att lämnas utanför och visas på kartorna."));
     else
         text = (one ? QStringLiteral("1 stem (StemKey %2) lies %3 km from the stand; ")
                     : QStringLiteral("%1 stems (StemKey %2) lie %3 km from the stand; ")) +
                (g.leftOut ? QStringLiteral("left out of the maps.")
+                : g.equal ? QStringLiteral("the groups are of equal size, so none is left out; the group is shown on "
+                                           "the maps.")
                           : QStringLiteral("the group is too large to leave out and is shown on the maps."));
     return one ? text.arg(list, km) : text.arg(count, list, km);
 }
@@ -570,6 +917,16 @@ QStringList TrackPointsWithoutPositionText(const std::vector<TTrackData>& points
                                            "and the tracking export."))
                      .arg(more);
     return lines;
+}
+
+QString MergedFileText(int distance, bool swedish)
+{
+    return (swedish ? QStringLiteral("Filen läses in: dess bestånd ligger %1 m från beståndet som redan lästs in "
+                                     "(högst %2 m per axel).")
+                    : QStringLiteral("File read: its stand lies %1 m from the stand already read (at most %2 m along "
+                                     "each axis)."))
+        .arg(distance)
+        .arg(SaturatedInt(Round(kMergeLimit)));
 }
 
 } // namespace stemlyx

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace stemlyx {
@@ -20,11 +21,14 @@ inline constexpr double kStandReach = 2000;
 // stems is kept.
 inline constexpr int kMaxFarGroup = 10;
 inline constexpr int kMaxFarShare = 5;
+// Largest distance per grid axis, metres, between the stand of a further
+// file of an aggregate and the stand of the stems already in it.
+inline constexpr double kMergeLimit = 10000.0;
 
 struct TFarPosition {
     int order = 0;             // index into stemNumArr
     std::int64_t stemKey = 0;
-    double distance = 0;       // metres from the stand's extent
+    double distance = 0;       // metres to the nearest stem of the stand
     bool unprojected = false;  // latitude and longitude that give no grid position
     bool impossible = false;   // latitude or longitude outside the earth's range
     bool altitudeNoNumber = false; // impossible by an altitude that is no number
@@ -46,8 +50,9 @@ struct TGridBox {
 // A group of points beyond reach of the stand.
 struct TApartGroup {
     std::vector<int> points;  // indices of its points, ascending
-    double distance = 0;      // metres from the stand's box
+    double distance = 0;      // metres to the nearest point kept in the stand, outside the group (within 0.6 m)
     bool far = false;         // left out of the stand
+    bool equal = false;       // kept as it is as large as the largest group
 };
 
 // The points split into the stand and the groups apart from it.
@@ -56,9 +61,36 @@ struct TStandSplit {
     std::vector<TApartGroup> apart;   // every group but the stand, by first point
 };
 
-// The groups of the points, by the rule above. Linear in points, however far
-// apart or however near the reach they lie.
+// The groups of the points, by the rule above. Linear in points (but for
+// sorting the points of each cell), however far apart or however near the
+// reach they lie.
 TStandSplit SplitStand(const std::vector<TGridPoint>& points);
+
+// The groups of positions added set by set: each further set joins the
+// groups of those before it, at the cost of its own points and of the cells
+// near them.
+class TReachGroups {
+public:
+    TReachGroups();
+    ~TReachGroups();
+    TReachGroups(TReachGroups&&) noexcept;
+    TReachGroups& operator=(TReachGroups&&) noexcept;
+
+    void add(const std::vector<TGridPoint>& points);
+    // The group of point i (in the order added): one number for all points
+    // of a group.
+    int groupOf(std::size_t i);
+    // The points of the group of that number.
+    int stems(int group) const;
+    // The point of the group that came first.
+    int firstOf(int group) const;
+    // The box of the points that are not far from the stand.
+    TGridBox standBox();
+
+private:
+    struct TData;
+    std::unique_ptr<TData> d_;
+};
 
 // Whether each point lies far from the stand (SplitStand's `far`).
 std::vector<char> FarFromStand(const std::vector<TGridPoint>& points);
@@ -89,20 +121,25 @@ bool NoUsablePosition(const TMachine& m);
 // A group of the felling order's positions apart from the stand.
 struct TFarGroup {
     std::vector<std::int64_t> stemKeys;  // in felling order
-    double distance = 0;                 // metres from the stand's box
+    double distance = 0;                 // metres to the nearest stem kept in the stand
     bool leftOut = false;
+    bool equal = false;                  // kept as it is as large as the largest group
 };
 
-// Finds the far positions and sets m.stand from the rest; with none far the
-// stand is the recorded extent. Every group apart from the stand, left out
-// or kept, goes to `groups` when given. Linear in stems.
+// Finds the far positions, marks their stems farFromStand (every other stem
+// not) and sets m.stand from the rest; with none far the stand is the
+// recorded extent. Every group apart from the stand, left out or kept, goes
+// to `groups` when given. Linear in stems.
 std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups = nullptr);
 
-// The stand of an aggregate kept from file to file: found over its stems
-// when they changed otherwise, widened by each further file's own stand.
+// The stand of an aggregate kept from file to file: the rule over all its
+// stems, found again when they changed otherwise, joined by each further
+// file's stems as it is taken in.
 struct TAggregateStand {
     TGridBox box;
-    TGridBox file;  // the stand of the file last checked
+    // Metres from the file last checked to the stand; -1 when it was not
+    // compared (no stand yet, or no position in the file).
+    int distance = -1;
     // The stand of m.
     const TGridBox& of(const TMachine& m);
     // The checked file was taken into m.
@@ -115,20 +152,26 @@ private:
         bool operator==(const TSeen&) const = default;
     };
     static TSeen seen(const TMachine& m);
+    void settle(const TMachine& m);
     bool known_ = false, checked_ = false;
     TSeen seen_;
+    TReachGroups groups_;
 };
 
 // The extent the maps use: the stand once found, else the recorded extent.
 TMachine::TStand MapBounds(const TMachine& m);
 
 // The log line naming one group apart from the stand: its stems (the first
-// kMaxFarGroup keys), its distance and whether it was left out.
+// kMaxFarGroup keys), its distance and whether it was left out or why it
+// was kept.
 QString FarGroupText(const TFarGroup& g, bool swedish);
 // The log line naming one far position.
 QString FarPositionText(const TFarPosition& f, bool swedish);
 // The log line of a window none of whose recorded positions is usable.
 QString NoUsablePositionText(bool swedish);
+// The log line of a further file of an aggregate taken in, its stand
+// `distance` metres from the stand already read.
+QString MergedFileText(int distance, bool swedish);
 
 // The log lines naming the tracking points from index `from` on that have
 // no position (HasTrackPosition): one per point, numbered as the rows of the

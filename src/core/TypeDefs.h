@@ -167,6 +167,9 @@ struct TStem {
     bool stemCoordRepeated = false;
     int stemCoordRepeatedNo = 0;
     int stemCoordRepeated_BatchNo = 0;
+    // Its base position lies far from the stand (FindStand): no map draws
+    // or counts the stem's positions.
+    bool farFromStand = false;
     bool mth = false;  // multi-tree handled
     double m3sob = 0.0;
     double m3sub = 0.0;
@@ -206,6 +209,14 @@ struct TStem {
     int joinHeight = 0;  // > 0: a continuation was joined on at this height
     std::vector<std::int64_t> joinedKeys;  // stem keys of the parts joined on
 };
+
+// Whether the maps show position c of stem s: a grid position of a stem not
+// far from the stand.
+inline bool HasMapPosition(const TStem& s, const TStemCoord& c) noexcept
+{
+    return !s.farFromStand && HasGridPosition(c);
+}
+inline bool HasMapPosition(const TStem& s) noexcept { return HasMapPosition(s, s.stemCoord); }
 
 // One species-group definition, merged over the files of a window.
 struct TSpGrDef {

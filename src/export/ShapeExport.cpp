@@ -268,7 +268,7 @@ QString CheckShapeExportOptions(const TMachine& m, const TShapeExportOptions& o)
     if (o.square && o.ovreHojd && o.grid != TExportGrid::Wgs84)
         for (const TStem& s : m.stem) {
             int v = 0;
-            if (HasGridPosition(s.stemCoord) && !s.forestFuel.ovrehojd.isEmpty() && !OvreHojdValue(s.forestFuel.ovrehojd, v))
+            if (HasMapPosition(s) && !s.forestFuel.ovrehojd.isEmpty() && !OvreHojdValue(s.forestFuel.ovrehojd, v))
                 return (o.swedish ? S("Övre höjd '%1' (stam %2) slutar inte på två siffror. Inget exporterades.")
                                   : S("Dominant height '%1' (stem %2) does not end in two digits. Nothing was exported."))
                     .arg(s.forestFuel.ovrehojd)
@@ -425,7 +425,7 @@ TShapeSetResult ExportSquareShape(const TMachine& m, const QHash<int, int>& dict
     TCellTable<Sums> cells;
     for (const TStem& s : m.stem) {
         int c = 0, w = 0;
-        if (!HasGridPosition(s.stemCoord) || !r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
+        if (!HasMapPosition(s) || !r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
             continue;
         Sums& i = cells.at(c, w);
         i.count += 1;
@@ -487,7 +487,7 @@ TShapeSetResult ExportGrotShape(const TMachine& m, const QHash<int, int>& dict, 
     TCellTable<Sums> cells;
     for (const TStem& s : m.stem) {
         int c = 0, w = 0;
-        if (!HasGridPosition(s.stemCoord) || !r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
+        if (!HasMapPosition(s) || !r.Cell(s.stemCoord.SW99X, s.stemCoord.SW99Y, c, w))
             continue;
         Sums& i = cells.at(c, w);
         const double v =

@@ -4,6 +4,7 @@
 #include "core/AggregateMessages.h"
 #include "core/HprDocuments.h"
 #include "core/ReaderShared.h"
+#include "core/StandExtent.h"
 #include "core/StemlyxChild.h"
 #include "widgets/AppState.h"
 #include "widgets/Controls.h"
@@ -78,6 +79,8 @@ void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
     }
     f.AcceptAggregateFile(fileNo);
     QStringList lines;
+    if (f.aggrStand.distance >= 0)
+        lines << MergedFileText(f.aggrStand.distance, f.ChildSwedish);
     if (const QString bytes = reading::Windows1252BytesLine(f, HprDocV4.OwnerDocument().get()); !bytes.isEmpty())
         lines << bytes;
 

@@ -2,6 +2,8 @@
 // extent, real parts of a harvest are kept.
 #include "core/StandExtent.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -337,5 +339,235 @@ TEST(StandExtentTest, PointsJustOutOfReachCostTheirOwnTime)
         // Quadratic work would be ten times the time per point.
         EXPECT_LT(perPoint[3], perPoint[0] * 4 + 1e-6) << what << ": " << perPoint[0] * 1e9 << " ns, "
                                                       << perPoint[3] * 1e9 << " ns a point";
+    }
+}
+
+// A group as large as the largest is kept, and the log says the groups are
+// of equal size; a smaller one kept for its size is "too large".
+TEST(StandExtentTest, EqualGroupsAreKeptAndToldEqual)
+{
+    struct Case {
+        const char* what;
+        std::vector<TSpot> spots;
+        std::vector<bool> equal; // per group apart, in order
+    };
+    const Case cases[] = {
+        {"one stem 5 km from one other", {{kN, kE}, {kN, kE + 5000}}, {true}},
+        {"5 stems and 5 stems 5 km apart", {{kN, kE, 5}, {kN + 5000, kE, 5}}, {true}},
+        {"three lone stems", {{kN, kE}, {kN, kE + 5000}, {kN + 5000, kE}}, {true, true}},
+        {"11 stems 8 km from 300", {{kN, kE, 300}, {kN, kE + 8000, 11}}, {false}},
+        {"3 stems 3 km from 37 (7.5 %)", {{kN, kE, 37}, {kN + 3000, kE, 3}}, {false}},
+    };
+    for (const Case& c : cases) {
+        TMachine m = Stand(c.spots);
+        std::vector<TFarGroup> groups;
+        EXPECT_TRUE(FindStand(m, &groups).empty()) << c.what;
+        ASSERT_EQ(groups.size(), c.equal.size()) << c.what;
+        for (std::size_t k = 0; k < groups.size(); ++k) {
+            const TFarGroup& g = groups[k];
+            EXPECT_FALSE(g.leftOut) << c.what;
+            EXPECT_EQ(g.equal, c.equal[k]) << c.what;
+            const QString sv = FarGroupText(g, true), en = FarGroupText(g, false);
+            EXPECT_EQ(sv.contains(QStringLiteral("grupperna är lika stora")), c.equal[k]) << sv.toStdString();
+            EXPECT_EQ(sv.contains(QStringLiteral("för stor")), !c.equal[k]) << sv.toStdString();
+            EXPECT_EQ(en.contains(QStringLiteral("the groups are of equal size")), c.equal[k]) << en.toStdString();
+            EXPECT_EQ(en.contains(QStringLiteral("too large")), !c.equal[k]) << en.toStdString();
+        }
+        for (const TStem& s : m.stem)
+            EXPECT_FALSE(s.farFromStand) << c.what;
+    }
+    TMachine one = Stand({{kN, kE}, {kN, kE + 5000}});
+    std::vector<TFarGroup> groups;
+    FindStand(one, &groups);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(FarGroupText(groups[0], true),
+              QStringLiteral("1 stam (StemKey 2) ligger 5 km från beståndet; grupperna är lika stora, så ingen av dem "
+                             "lämnas utanför; gruppen visas på kartorna."));
+    EXPECT_EQ(FarGroupText(groups[0], false),
+              QStringLiteral("1 stem (StemKey 2) lies 5 km from the stand; the groups are of equal size, so none is "
+                             "left out; the group is shown on the maps."));
+}
+
+// The decision is made stem by stem and the distance is to the nearest stem
+// kept: stems in the middle of an L-shaped stand's box, 2.5 km from its
+// nearest stem, are far, and only they.
+TEST(StandExtentTest, FarStemsAreMarkedAndMeasuredFromTheNearestStem)
+{
+    std::vector<TSpot> spots{{kN, kE, 100}};
+    // An L: 60 stems 100 m apart north, then 60 east.
+    for (int k = 1; k <= 60; ++k)
+        spots.push_back({kN + 95 + k * 100.0, kE});
+    for (int k = 1; k <= 60; ++k)
+        spots.push_back({kN + 6095, kE + k * 100.0});
+    // Inside the L's box, 2.5 km from the nearest stem of the east arm.
+    spots.push_back({kN + 6095 - 2500, kE + 4000, 3});
+    // And 11 stems 3 km beyond the end of the east arm, kept.
+    spots.push_back({kN + 6095, kE + 9000, 11});
+    TMachine m = Stand(spots);
+    std::vector<TFarGroup> groups;
+    const std::vector<TFarPosition> far = FindStand(m, &groups);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].stemKeys, (std::vector<std::int64_t>{221, 222, 223}));
+    EXPECT_TRUE(groups[0].leftOut);
+    // The nearest of the three, 10 m north of the first, to the arm's stem
+    // north of it.
+    EXPECT_NEAR(groups[0].distance, 2490, 1e-6);
+    EXPECT_EQ(groups[1].stemKeys.size(), 11u);
+    EXPECT_FALSE(groups[1].leftOut);
+    EXPECT_NEAR(groups[1].distance, 3000, 1e-6);
+    ASSERT_EQ(far.size(), 3u);
+    for (const TFarPosition& f : far)
+        EXPECT_NEAR(f.distance, 2490, 1e-6);
+    for (const TStem& s : m.stem)
+        EXPECT_EQ(s.farFromStand, s.stemKey >= 221 && s.stemKey <= 223) << s.stemKey;
+    // The stand's box holds them still.
+    EXPECT_EQ(m.stand.maxY, int(kE) + 9000);
+    EXPECT_EQ(m.stand.maxX, int(kN) + 6095 + 50);
+    // Found again without them, every stem is in.
+    m.stem.erase(m.stem.begin() + 220, m.stem.begin() + 223);
+    m.stemNumArr.resize(m.stem.size());
+    FindStand(m);
+    for (const TStem& s : m.stem)
+        EXPECT_FALSE(s.farFromStand) << s.stemKey;
+}
+
+namespace {
+
+// The groups by exact single linkage at the reach, pair by pair, and the
+// rule on them: the reference the far step is held to.
+struct TReference {
+    std::vector<int> group;      // per point: its group's first point
+    std::vector<char> far;
+    std::vector<double> distance; // per point apart from the stand: its group's
+};
+
+TReference Reference(const std::vector<TGridPoint>& p)
+{
+    const std::size_t n = p.size();
+    TReference r;
+    r.group.assign(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (r.group[i] >= 0)
+            continue;
+        std::vector<std::size_t> todo{i};
+        r.group[i] = int(i);
+        while (!todo.empty()) {
+            const std::size_t a = todo.back();
+            todo.pop_back();
+            for (std::size_t b = 0; b < n; ++b)
+                if (r.group[b] < 0 && std::pow(p[a].x - p[b].x, 2) + std::pow(p[a].y - p[b].y, 2) <=
+                                          kStandReach * kStandReach) {
+                    r.group[b] = int(i);
+                    todo.push_back(b);
+                }
+        }
+    }
+    std::vector<int> size(n, 0);
+    for (const int g : r.group)
+        ++size[std::size_t(g)];
+    int stand = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (size[i] > size[std::size_t(stand)])
+            stand = int(i);
+    r.far.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t k = size[std::size_t(r.group[i])];
+        r.far[i] = r.group[i] != stand && k < size[std::size_t(stand)] && k <= kMaxFarGroup &&
+                   (k == 1 || k * 100 <= std::int64_t(n) * kMaxFarShare);
+    }
+    r.distance.assign(n, std::numeric_limits<double>::max());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (r.group[i] == stand)
+            continue;
+        double d = std::numeric_limits<double>::max();
+        for (std::size_t j = 0; j < n; ++j)
+            if (!r.far[j] && r.group[j] != r.group[i])
+                d = std::min(d, std::hypot(p[i].x - p[j].x, p[i].y - p[j].y));
+        for (std::size_t j = 0; j < n; ++j)
+            if (r.group[j] == r.group[i])
+                r.distance[j] = std::min(r.distance[j], d);
+    }
+    return r;
+}
+
+} // namespace
+
+// Against the reference on sets made to be hard: lines and rows of points a
+// hair within or beyond the reach at many angles, small groups strewn near
+// the reach of each other, and the same points added to the groups of an
+// aggregate set by set.
+TEST(StandExtentTest, SplitStandIsExactSingleLinkageAtTheReach)
+{
+    std::uint64_t seed = 12345;
+    auto random = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(seed >> 11) / double(1ULL << 53);
+    };
+    std::vector<std::pair<std::string, std::vector<TGridPoint>>> sets;
+    for (const double angle : {0.0, 11.0, 22.5, 30.0, 45.0, 60.0, 89.0, 90.0, 135.0})
+        for (const double gap : {1999.99, 2000.01, 2000.5}) {
+            const double a = angle * std::acos(-1.0) / 180;
+            const double ux = std::cos(a), uy = std::sin(a); // along the lines
+            std::vector<TGridPoint> p;
+            for (int i = 0; i < 600; ++i) {
+                const double t = (i / 2) * 2.0;
+                const double side = i % 2 ? gap : 0;
+                p.push_back({kN + 333.3 + t * ux - side * uy, kE + 777.7 + t * uy + side * ux});
+            }
+            sets.emplace_back("lines at " + std::to_string(angle) + " degrees, " + std::to_string(gap) + " m", p);
+        }
+    for (int trial = 0; trial < 12; ++trial) {
+        std::vector<TGridPoint> p;
+        // A stand, and groups of 1 to 14 points around it near the reach.
+        for (int i = 0; i < 300; ++i)
+            p.push_back({kN + random() * 800, kE + random() * 800});
+        const int groups = 4 + trial;
+        for (int g = 0; g < groups; ++g) {
+            const double a = random() * 2 * std::acos(-1.0), r = 2400 + random() * 2500;
+            const double cx = kN + 400 + r * std::cos(a), cy = kE + 400 + r * std::sin(a);
+            const int k = 1 + int(random() * 14);
+            for (int i = 0; i < k; ++i)
+                p.push_back({cx + random() * 60, cy + random() * 60});
+        }
+        sets.emplace_back("strewn groups " + std::to_string(trial), p);
+    }
+    for (const auto& [what, p] : sets) {
+        const TReference ref = Reference(p);
+        const TStandSplit split = SplitStand(p);
+        ASSERT_EQ(split.far.size(), p.size()) << what;
+        // The same groups: each apart group's points are one reference group.
+        std::vector<int> apartOf(p.size(), -1);
+        for (std::size_t g = 0; g < split.apart.size(); ++g)
+            for (const int i : split.apart[g].points)
+                apartOf[std::size_t(i)] = int(g);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            for (std::size_t j = i + 1; j < p.size(); j += 7)
+                ASSERT_EQ(apartOf[i] == apartOf[j], ref.group[i] == ref.group[j]) << what << ": " << i << ", " << j;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            ASSERT_EQ(bool(split.far[i]), bool(ref.far[i])) << what << ": " << i;
+            if (apartOf[i] >= 0) {
+                EXPECT_NEAR(split.apart[std::size_t(apartOf[i])].distance, ref.distance[i], 0.61) << what;
+            }
+        }
+        // Added set by set, the groups give the same stand.
+        TGridBox expected;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (!ref.far[i])
+                expected.widen(p[i]);
+        TReachGroups groups;
+        for (std::size_t from = 0; from < p.size();) {
+            const std::size_t to = std::min(p.size(), from + 1 + std::size_t(random() * 120));
+            groups.add(std::vector<TGridPoint>(p.begin() + std::ptrdiff_t(from), p.begin() + std::ptrdiff_t(to)));
+            from = to;
+        }
+        const TGridBox box = groups.standBox();
+        ASSERT_TRUE(box.set) << what;
+        EXPECT_EQ(box.minX, expected.minX) << what;
+        EXPECT_EQ(box.maxX, expected.maxX) << what;
+        EXPECT_EQ(box.minY, expected.minY) << what;
+        EXPECT_EQ(box.maxY, expected.maxY) << what;
+        const TGridBox once = StandBox(p);
+        EXPECT_EQ(once.minX, expected.minX) << what;
+        EXPECT_EQ(once.maxY, expected.maxY) << what;
     }
 }

@@ -208,12 +208,13 @@ TEST_P(FarPosition, OpensAggregatesAndExportsWithTheCountsOfTheFileAsItWas)
     const TStem& first = *found;
     const bool firstProcessed = !first.felled;
 
-    // The far stem keeps its point on the harvest-order map, but the maps
-    // are drawn over the stand without it, and the log names it once.
+    // The far stem has no point on the harvest-order map, as a stem without
+    // grid coordinates has none; the maps are drawn over the stand without
+    // it, and the log names it once.
     const TMapBubbleSeries* order = form->chartAreal->findBubbles(QStringLiteral("serAreal"));
     ASSERT_TRUE(order);
-    // (A position without grid coordinates is on no map, as before.)
-    EXPECT_EQ(size_t(order->count()), counts.order - (HasGridPosition(first.stemCoord) ? 0 : 1)) << far.name;
+    EXPECT_FALSE(HasMapPosition(first)) << far.name;
+    EXPECT_EQ(size_t(order->count()), counts.order - 1) << far.name;
     const TMapExtent e = MapExtent(form->machine);
     EXPECT_FALSE(e.bottomMin <= first.stemCoord.SW99Y && first.stemCoord.SW99Y <= e.bottomMax &&
                  e.leftMin <= first.stemCoord.SW99X && first.stemCoord.SW99X <= e.leftMax)
