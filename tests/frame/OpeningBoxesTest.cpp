@@ -210,7 +210,8 @@ protected:
         const int first = many ? 1001 : 1;
         for (int g = 0; g < (many ? reading::kMaxSpeciesGroups + 1 : 1); ++g)
             body += SpeciesGroup(first + g, g == 0 ? "Tall" : "G" + std::to_string(g));
-        body += ObjectDefinition(true);
+        // The refused ones carry the module's settings, the good ones not.
+        body += ObjectDefinition(kind != Kind::Good);
         if (kind != Kind::NoStems)
             for (int k = 0; k < 2; ++k)
                 body += ProcessedStem(key + k, first, 58.0 + k * 0.0001, 15.0, kind == Kind::BadValue ? "abc" : "200");
@@ -379,6 +380,8 @@ TEST_F(RefusedFirstFiles, OneBoxAReasonWhateverTheOrder)
         EXPECT_EQ(window->aggrSourceFiles, (QStringList{mixed[12], mixed[25]}));
         EXPECT_EQ(window->aggrMachine.stem.size(), 4u);
         EXPECT_EQ(window->machine.spGrDef.size(), 1u);
+        EXPECT_FALSE(window->firstFileXylocalc);
+        EXPECT_FALSE(window->machine.Xylocalc);
         EXPECT_EQ(window->windowTitle(),
                   QStringLiteral("Aggregerad presentation - se \"Filinformation\" för ingående filer"));
         EXPECT_EQ(CurrentFileText, QStringLiteral("s013.hpr, \r\ns026.hpr"));
