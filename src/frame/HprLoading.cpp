@@ -227,6 +227,11 @@ QStringList FileTableRow(const QString& path, float version)
     return version >= 4.0f ? rowOf(HprDocV4, path) : rowOf(HprDocV2, path);
 }
 
+int FirstMachineStemCount(float version)
+{
+    return version >= 4.0f ? HprDocV4.Get_Machine()[0].Get_Stem().Count() : HprDocV2.Get_Machine()[0].Get_Stem().Count();
+}
+
 QStringList FileTableHeaders()
 {
     return {QStringLiteral("FileName"),        QStringLiteral("CreationDate"),    QStringLiteral("ApplVers"),

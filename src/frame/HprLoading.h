@@ -42,6 +42,10 @@ QString OpenFailureItem(const QString& path, const QString& reason);
 // to the document.
 QStringList FileTableRow(const QString& path, float version);
 
+// The number of Stem of the first Machine of the document just loaded
+// (version as returned by LoadHprFile).
+int FirstMachineStemCount(float version);
+
 // Headers of the file table's 11 columns.
 QStringList FileTableHeaders();
 

@@ -266,6 +266,16 @@ void TMainForm::openAggregated(bool delimitOnly)
             if (i <= 31)
                 LoadedFilesMask |= static_cast<std::int32_t>(std::uint32_t(1) << i);
             CurrentFileText += QStringLiteral(", \r\n") + name;
+        } else if (FirstMachineStemCount(version) < 1) {
+            // A first file without stems is refused as the reading refuses
+            // it, before a window reads its definitions.
+            ErrorStr += name + QStringLiteral(", ");
+            if (!delimitOnly) {
+                rows[static_cast<size_t>(i)] = FileTableRow(path, version);
+                writeRow(i);
+                allProcessed = allProcessed && path.contains(QLatin1String("Xylocalc"), Qt::CaseSensitive);
+            }
+            continue;
         } else {
             // The first accepted file makes the window; a window whose first
             // file was refused takes the next as its first.

@@ -338,7 +338,7 @@ TEST_F(RefusedFirstFiles, OneBoxAReasonWhateverTheOrder)
         EXPECT_TRUE(TabTexts().isEmpty());
         EXPECT_LE(made, 1);
 
-        // 200 files without stems: no window is made and thrown away per file.
+        // 200 files without stems: no window is made.
         const QStringList empty = Files(QList<Kind>(200, Kind::NoStems));
         OpenAggregate(empty);
         ASSERT_EQ(messages.texts().size(), 2) << Dump().toStdString();
@@ -347,7 +347,7 @@ TEST_F(RefusedFirstFiles, OneBoxAReasonWhateverTheOrder)
             << messages.texts()[0].toStdString();
         EXPECT_EQ(messages.texts()[1], noValid);
         EXPECT_TRUE(AnalysisWindows().isEmpty());
-        EXPECT_LE(made, 1);
+        EXPECT_EQ(made, 0);
 
         // Refused at the creation, without stems, with a value that does not
         // convert, each before and after the good files.
