@@ -174,6 +174,26 @@ void TChildForm::FormCreate()
     // 6-7
     ApplyLanguage();
     InitComboBoxes();
+    if (AggregateReading)
+        beforeFirstFile_ = std::make_shared<const reading::TWindowSnapshot>(*this);
+    readFirstFile();
+}
+
+void TChildForm::RetakeFirstFile()
+{
+    creationError.clear();
+    if (beforeFirstFile_)
+        beforeFirstFile_->Restore(*this);
+    definitionsDocument.reset();
+    try {
+        readFirstFile();
+    } catch (...) {
+        creationError = ExceptionText(std::current_exception());
+    }
+}
+
+void TChildForm::readFirstFile()
+{
     // 8-9
     HprVersion = GetHprVersion(CurrentFileText);
     const bool v4 = HprVersion >= 4.0f;
@@ -461,9 +481,11 @@ TChildForm* MakeChildWindow(QWidget* parent, bool shownNext)
         // Creation ends at the failing step; the message is shown once and the
         // window keeps what was filled.
         form->creationError = ExceptionText(std::current_exception());
-        try {
-            HandleException();
-        } catch (...) {
+        if (!AggregateReading) {
+            try {
+                HandleException();
+            } catch (...) {
+            }
         }
     }
     return form;

@@ -43,6 +43,9 @@ class QTreeWidgetItem;
 namespace stemlyx {
 
 struct TUnpreparedStem;
+namespace reading {
+class TWindowSnapshot;
+}
 
 class TChart;
 class TMapCanvas;
@@ -113,7 +116,8 @@ public:
     // settings (machine.Xylocalc may turn true later through another file).
     bool firstFileXylocalc = false;
 
-    // The message of an exception that ended the creation early (shown once);
+    // The message of an exception that ended the creation early (shown once;
+    // in an aggregate the frame names it with the files it leaves out);
     // empty when the creation ran to its end.
     QString creationError;
 
@@ -130,6 +134,11 @@ public:
 
     // ---- creation, refresh, closing -------------------------------------------
     void FormCreate();
+    // Aggregate windows whose first file was refused (at the creation or by
+    // its reading): the window returns to its state before that file's
+    // definitions and takes CurrentFileText as its first file, as its
+    // creation does. A failure is kept in creationError; no message.
+    void RetakeFirstFile();
     void RefreshAll();
     void ReadLanguageSetting();
     void ApplyLanguage();
@@ -1019,6 +1028,10 @@ protected:
 private:
     void createControls();
     void createPrognosisSettingsPage();
+    // Creation from the version probe on (steps that read the first file).
+    void readFirstFile();
+    // Aggregates: the window before its first file's definitions.
+    std::shared_ptr<const reading::TWindowSnapshot> beforeFirstFile_;
     void step(const char* name);
     bool activationHooked_ = false;
     QSet<QString> overflowNoted_; // species named in the log
@@ -1030,7 +1043,8 @@ public:
 
 // Registers the analysis window with the frame: the child factory creates a
 // TChildForm and runs its creation; an exception that ends the creation is
-// shown once (the window stays open with what was filled).
+// shown once (the window stays open with what was filled), unless an
+// aggregate is read (AggregateReading), whose frame reports it.
 void RegisterChildWindow();
 // Creates one analysis window and runs its creation as the frame does.
 TChildForm* CreateChildWindow(QWidget* parent = nullptr);

@@ -210,9 +210,37 @@ QString OpenFailureText(const QString& path, const QString& reason)
            reason;
 }
 
+QString ReasonWithoutFileLine(const QString& path, const QString& reason)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    QStringList lines = reason.split(QLatin1Char('\n'));
+    lines.removeIf([&](const QString& line) {
+        const QString text = line.trimmed();
+        for (const QLatin1String head : {QLatin1String("Fil: "), QLatin1String("File: ")})
+            if (text.startsWith(head) && QFileInfo(text.mid(head.size())).absoluteFilePath() == file)
+                return true;
+        return false;
+    });
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString OpenFailureItem(const QString& path, const QString& reason)
+{
+    QStringList lines = ReasonWithoutFileLine(path, reason).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    return OpenFailureText(path, lines.join(QStringLiteral("; ")));
+}
+
 QStringList FileTableRow(const QString& path, float version)
 {
     return version >= 4.0f ? rowOf(HprDocV4, path) : rowOf(HprDocV2, path);
+}
+
+int FirstMachineStemCount(float version)
+{
+    return version >= 4.0f ? HprDocV4.Get_Machine()[0].Get_Stem().Count() : HprDocV2.Get_Machine()[0].Get_Stem().Count();
 }
 
 QStringList FileTableHeaders()

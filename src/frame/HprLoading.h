@@ -26,12 +26,25 @@ QString ParseFailureReason(const xml::EParseError& error);
 // The message of a file that cannot be opened, naming it.
 QString OpenFailureText(const QString& path, const QString& reason);
 
+// A reader's reason without its own line naming the same file ("Fil: PATH"
+// / "File: PATH"), for a message that names the file already.
+QString ReasonWithoutFileLine(const QString& path, const QString& reason);
+
+// OpenFailureText on one line, the file named once: the reason's lines
+// joined by "; ". An item of the box and the log of the files an aggregate
+// leaves out.
+QString OpenFailureItem(const QString& path, const QString& reason);
+
 // Columns 0-9 of the file table for the document just loaded (version as
 // returned by LoadHprFile): file name, CreationDate, MachineApplicationVersion,
 // ObjectName, ObjectKey, ContractNumber, number of ObjectDefinition, number
 // of Stem, first and last StemNumber (empty without stems). Nothing is added
 // to the document.
 QStringList FileTableRow(const QString& path, float version);
+
+// The number of Stem of the first Machine of the document just loaded
+// (version as returned by LoadHprFile).
+int FirstMachineStemCount(float version);
 
 // Headers of the file table's 11 columns.
 QStringList FileTableHeaders();

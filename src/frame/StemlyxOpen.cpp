@@ -21,6 +21,7 @@
 #include <QPushButton>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace stemlyx {
@@ -61,6 +62,20 @@ void fillGapColumn(TStringGrid& grid, int rows)
             grid.setCell(10, r, QString::number(first - previous - 1));
         previous = last;
     }
+}
+
+// An item of a box listing files: at most two rows of a box, cut at a blank
+// (the log keeps it whole).
+QString BoxItem(const QString& item)
+{
+    static const QString cut = QStringLiteral(" ...");
+    const qsizetype most = 2 * kBoxLineLength;
+    if (item.size() <= most)
+        return item;
+    qsizetype end = item.lastIndexOf(QLatin1Char(' '), most - cut.size());
+    if (end < most / 2)
+        end = most - cut.size();
+    return item.left(end) + cut;
 }
 
 // Installed while files are opened: before any message, from the open
@@ -206,13 +221,15 @@ void TMainForm::openAggregated(bool delimitOnly)
     const QStringList files = OpenFileList;
     const int n = static_cast<int>(files.size());
     QString ErrorStr;
-    QStringList refused;  // the files that could not be read, one box after the loop
+    // The files that could not be read, with why: one box after the loop.
+    std::vector<std::pair<QString, QString>> refused;
     bool allProcessed = true;
     QPointer<TChildForm> window;
+    bool tableMade = false; // the window's file table has its rows
     std::vector<QStringList> rows(static_cast<size_t>(n));
 
     auto writeRow = [&](int i) {
-        if (!window || delimitOnly)
+        if (!window || !tableMade)
             return;
         const QStringList& row = rows[static_cast<size_t>(i)];
         for (int c = 0; c < 10; ++c)
@@ -234,7 +251,7 @@ void TMainForm::openAggregated(bool delimitOnly)
         float version = 0;
         QString reason;
         if (!LoadHprFile(path, version, reason)) {
-            refused << OpenFailureText(path, reason);
+            refused.emplace_back(path, reason);
             rows[static_cast<size_t>(i)] = QStringList{name};
             writeRow(i);
             continue;
@@ -249,30 +266,47 @@ void TMainForm::openAggregated(bool delimitOnly)
             if (i <= 31)
                 LoadedFilesMask |= static_cast<std::int32_t>(std::uint32_t(1) << i);
             CurrentFileText += QStringLiteral(", \r\n") + name;
+        } else if (FirstMachineStemCount(version) < 1) {
+            // A first file without stems is refused as the reading refuses
+            // it, before a window reads its definitions.
+            ErrorStr += name + QStringLiteral(", ");
+            if (!delimitOnly) {
+                rows[static_cast<size_t>(i)] = FileTableRow(path, version);
+                writeRow(i);
+                allProcessed = allProcessed && path.contains(QLatin1String("Xylocalc"), Qt::CaseSensitive);
+            }
+            continue;
         } else {
             // The first accepted file makes the window; a window whose first
-            // file was refused holds nothing and goes.
-            closeWindow();
+            // file was refused takes the next as its first.
             CurrentFileText = path;
             AggregateReading = true;
-            auto* child = qobject_cast<TChildForm*>(CreateChild(path));
-            if (!child || !child->creationError.isEmpty()) {
-                // The creation has shown its message.
-                window = child;
-                closeWindow();
+            if (window) {
+                window->RetakeFirstFile();
+                window->setWindowTitle(path);
+                if (const int tab = tabOf(window); tab >= 0)
+                    MDIChildrenTabs->setTabText(tab, TabText(path));
+            } else {
+                window = qobject_cast<TChildForm*>(CreateChild(path));
+            }
+            if (!window || !window->creationError.isEmpty()) {
+                // Without a window the frame has shown why.
+                if (window)
+                    refused.emplace_back(path, window->creationError);
                 CurrentFileText = textBefore;
                 rows[static_cast<size_t>(i)] = QStringList{name};
+                writeRow(i);
                 continue;
             }
-            window = child;
             CurrentFileText = name;
-            if (!delimitOnly) {
+            if (!delimitOnly && !tableMade) {
                 TStringGrid* grid = window->sgFileData;
                 grid->setColCount(11);
                 grid->setRowCount(n + 1);
                 grid->setColWidths(0, 250);
                 grid->setColWidths(1, 150);
                 grid->setRowTexts(0, FileTableHeaders());
+                tableMade = true;
                 for (int k = 0; k < i; ++k)
                     writeRow(k);
             }
@@ -298,7 +332,7 @@ void TMainForm::openAggregated(bool delimitOnly)
             StemTotal = stemsBefore;
             while (window->Memo6->lineCount() > memoLines)
                 window->Memo6->deleteLine(window->Memo6->lineCount() - 1);
-            refused << OpenFailureText(path, why);
+            refused.emplace_back(path, why);
             continue;
         }
         if (!delimitOnly)
@@ -318,14 +352,20 @@ void TMainForm::openAggregated(bool delimitOnly)
     AggregateReading = false;
 
     if (refused.size() == 1) {
-        Messages().error(refused.front());
-    } else if (!refused.isEmpty()) {
+        const auto& [path, why] = refused.front();
+        Messages().error(OpenFailureText(path, ReasonWithoutFileLine(path, why)));
+    } else if (!refused.empty()) {
+        QStringList logged, items;
+        for (const auto& [path, why] : refused) {
+            logged << OpenFailureItem(path, why);
+            items << BoxItem(logged.back());
+        }
         if (window)
-            window->Memo6->addLines(refused);
+            window->Memo6->addLines(logged);
         Messages().error(SelLang(QStringLiteral("%1 filer kunde inte läsas in:"),
                                  QStringLiteral("%1 files could not be read:"))
                              .arg(refused.size()) +
-                         QStringLiteral("\r\n") + FirstItemsText(refused, QStringLiteral("\r\n"), MainSwedish));
+                         QStringLiteral("\r\n") + FirstItemsText(items, QStringLiteral("\r\n"), MainSwedish));
     }
 
     ReportFilesWithoutStems(ErrorStr, window, MainSwedish);

@@ -5,11 +5,13 @@
 
 #include "core/ChildChart.h"
 #include "core/MachineJson.h"
+#include "core/ReaderShared.h"
 #include "core/StrGrdFunctions.h"
 #include "widgets/Controls.h"
 #include "widgets/PopupMenu.h"
 #include "widgets/StringGrid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -184,6 +186,88 @@ TEST_F(ChildForm, AggregateCreationReadsDefinitionsOnly)
     EXPECT_EQ(form->aggrMachine.minX, TMachine::NoExtentMin);
     EXPECT_EQ(form->machine.spGrDef.size(), 1u);
     EXPECT_TRUE(form->PageControl1->isTabVisible(form->PageControl1->indexOf(form->TabSheet42)));
+}
+
+// What the reading of a window's first file leaves in its controls and
+// state, for comparing two windows.
+QStringList ReadState(TChildForm& form)
+{
+    QStringList out{QString::fromUtf8(MachineToJson(form.machine)), QString::number(form.HprVersion),
+                    QString::number(form.firstFileXylocalc), form.Memo6->lines().join(u'|'),
+                    QString::number(form.TreeView1->topLevelItemCount())};
+    for (auto it = form.spGrIndexDict.keyValueBegin(); it != form.spGrIndexDict.keyValueEnd(); ++it)
+        out << QStringLiteral("sp %1 %2").arg(it->first).arg(it->second);
+    for (auto it = form.prodIndexDict.keyValueBegin(); it != form.prodIndexDict.keyValueEnd(); ++it)
+        out << QStringLiteral("prod %1 %2").arg(it->first).arg(it->second);
+    for (QComboBox* c : form.findChildren<QComboBox*>()) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i)
+            items << c->itemText(i);
+        out << c->objectName() + QStringLiteral(": ") + items.join(u',');
+    }
+    for (QAbstractButton* b : form.findChildren<QAbstractButton*>())
+        out << b->objectName() + QStringLiteral(" ") + b->text() + QString::number(b->isChecked()) +
+                   QString::number(b->isEnabled());
+    for (TLabeledEdit* e : {form.lblEdShpName, form.lblEdGmlName, form.LblEdInvName})
+        out << e->text();
+    return out;
+}
+
+// An aggregate window whose first file is refused, at its creation or by
+// its reading, takes the next file as its first: nothing of the refused
+// file stays, and the window is as one created for the next file.
+TEST_F(ChildForm, AggregateWindowRetakesItsFirstFileAsIfCreatedForIt)
+{
+    for (const std::string version : {"3.0", "4.0"}) {
+        SCOPED_TRACE(version);
+        const QString good = Write("good.hpr", HprText(SpeciesGroup(1, "Tall") + ObjectDefinition(false) +
+                                                           ProcessedStem(1, 1, 58.5, 15.5),
+                                                       version));
+        // The module's settings and other definitions, without stems.
+        QFile real(DataFile(version == "3.0" ? "xylocalc_results_3_0.hpr" : "xylocalc_results_4_0.hpr"));
+        ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+        std::string settings = real.readAll().toStdString();
+        settings.erase(settings.find("<Stem>"), settings.rfind("</Stem>") + 7 - settings.find("<Stem>"));
+        const QString processed = Write("processed.hpr", settings);
+        std::string groups;
+        for (int g = 0; g <= reading::kMaxSpeciesGroups; ++g)
+            groups += SpeciesGroup(100 + g, "G" + std::to_string(g));
+        const QString many = Write("many.hpr", HprText(groups + ObjectDefinition(true), version));
+
+        AggregateReading = true;
+        auto created = [&](const QString& path) {
+            Load(path);
+            CurrentFileText = path;
+            return std::unique_ptr<TChildForm>(CreateChildWindow());
+        };
+        std::unique_ptr<TChildForm> reference = created(good);
+        ASSERT_TRUE(reference->creationError.isEmpty()) << reference->creationError.toStdString();
+        const QStringList expected = ReadState(*reference);
+        for (const QString& refused : {processed, many}) {
+            SCOPED_TRACE(refused.toStdString());
+            messages.clear();
+            std::unique_ptr<TChildForm> form = created(refused);
+            EXPECT_EQ(form->creationError.isEmpty(), refused == processed) << form->creationError.toStdString();
+            // The frame of an aggregate reports a refusal at the creation.
+            EXPECT_TRUE(messages.entries.empty()) << messages.texts().join(u'|').toStdString();
+            EXPECT_NE(ReadState(*form), expected);
+            Load(good);
+            CurrentFileText = good;
+            form->RetakeFirstFile();
+            EXPECT_TRUE(form->creationError.isEmpty()) << form->creationError.toStdString();
+            EXPECT_EQ(ReadState(*form), expected);
+            EXPECT_EQ(form->definitionsDocument.lock(), (version == "3.0" ? HprDocV2.OwnerDocument()
+                                                                           : HprDocV4.OwnerDocument()));
+            // A file refused again at the retake: its message, no box.
+            const int shown = static_cast<int>(messages.entries.size());
+            Load(many);
+            CurrentFileText = many;
+            form->RetakeFirstFile();
+            EXPECT_TRUE(form->creationError.contains(QStringLiteral("250"))) << form->creationError.toStdString();
+            EXPECT_EQ(static_cast<int>(messages.entries.size()), shown);
+        }
+        AggregateReading = false;
+    }
 }
 
 // ---- failures during creation --------------------------------------------------------------

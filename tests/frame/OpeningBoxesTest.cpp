@@ -3,14 +3,19 @@
 // takes it) reaches one box listing the files, and the log names each file.
 #include "FrameFiles.h"
 
+#include "../support/ShownBox.h"
 #include "core/ChildTestSupport.h"
+#include "core/ReaderShared.h"
 #include "widgets/Controls.h"
 #include "widgets/Messages.h"
+#include "widgets/StringGrid.h"
 
 #include <QRegularExpression>
 
 using namespace stemlyx;
 using namespace stemlyx::test;
+using stemlyx::testing::ShowThroughQt;
+using stemlyx::testing::TShownBox;
 
 namespace {
 
@@ -187,5 +192,223 @@ TEST_F(OpeningBoxes, TwoHundredFilesOneBoxAReason)
         EXPECT_EQ(texts.size(), 1) << texts.join("\n----\n").toStdString();
         ASSERT_EQ(texts.filter(QString::fromUtf8(c.box)).size(), 1) << texts.join("\n----\n").toStdString();
         EXPECT_TRUE(texts.filter(QString::fromUtf8(c.box))[0].contains(QStringLiteral("och 189 till: se loggen")));
+    }
+}
+
+namespace {
+
+// Files of one reason of refusal, and a good one, in either schema family.
+class RefusedFirstFiles : public OpeningBoxes {
+protected:
+    enum class Kind { Good, ManyGroups, NoStems, BadValue };
+    QString File(Kind kind, const QString& name, long long key)
+    {
+        using namespace stemlyx::testing;
+        std::string body;
+        // Groups of their own keys: more than a window shows in the file itself.
+        const bool many = kind == Kind::ManyGroups;
+        const int first = many ? 1001 : 1;
+        for (int g = 0; g < (many ? reading::kMaxSpeciesGroups + 1 : 1); ++g)
+            body += SpeciesGroup(first + g, g == 0 ? "Tall" : "G" + std::to_string(g));
+        // The refused ones carry the module's settings, the good ones not.
+        body += ObjectDefinition(kind != Kind::Good);
+        if (kind != Kind::NoStems)
+            for (int k = 0; k < 2; ++k)
+                body += ProcessedStem(key + k, first, 58.0 + k * 0.0001, 15.0, kind == Kind::BadValue ? "abc" : "200");
+        return Write(name, QByteArray::fromStdString(HprText(body, version)));
+    }
+    QStringList Files(const QList<Kind>& kinds)
+    {
+        QStringList paths;
+        for (int i = 0; i < kinds.size(); ++i)
+            paths << File(kinds[i], QStringLiteral("s%1.hpr").arg(i + 1, 3, 10, QLatin1Char('0')), 1000 * (i + 1));
+        return paths;
+    }
+    // Opens the files as one aggregate; counts the windows made.
+    void OpenAggregate(const QStringList& paths)
+    {
+        MainWindow().CloseAllExecute();
+        Settle();
+        messages.clear();
+        made = 0;
+        SetChildFactory([this]() -> QWidget* {
+            ++made;
+            return CreateShownChildWindow();
+        });
+        OpenFileList = paths;
+        MainWindow().FileOpen2Accept();
+    }
+    QString Dump() const { return messages.texts().join(QStringLiteral("\n----\n")); }
+
+    std::string version = "3.0";
+    int made = 0;
+};
+
+// The box of the files left out lists each of the first ten once, on its
+// own line and under its path alone, ends with the count of the others and
+// is not cut; the log names every one.
+void ExpectListed(const QString& box, const QStringList& refused, TChildForm* window)
+{
+    EXPECT_EQ(FittedBoxText(box), box) << box.toStdString();
+    EXPECT_TRUE(box.startsWith(QStringLiteral("%1 filer kunde inte läsas in:\r\n").arg(refused.size())))
+        << box.toStdString();
+    const QStringList lines = box.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 1 + std::min<qsizetype>(refused.size(), kBoxItemCount) +
+                                (refused.size() > kBoxItemCount ? 1 : 0))
+        << box.toStdString();
+    for (int k = 0; k < refused.size(); ++k) {
+        const QString name = FileNamePart(refused[k]);
+        if (k < kBoxItemCount) {
+            EXPECT_TRUE(lines[k + 1].startsWith(QStringLiteral("Filen ") + refused[k] + QStringLiteral(" kan inte öppnas: ")))
+                << lines[k + 1].toStdString();
+            EXPECT_EQ(box.count(name), 1) << name.toStdString();
+        } else {
+            EXPECT_FALSE(box.contains(name)) << name.toStdString();
+        }
+    }
+    if (refused.size() > kBoxItemCount)
+        EXPECT_TRUE(box.endsWith(QStringLiteral("\r\noch %1 till: se loggen").arg(refused.size() - kBoxItemCount)))
+            << box.toStdString();
+    if (!window)
+        return;
+    const QStringList log = window->Memo6->lines();
+    for (const QString& path : refused)
+        EXPECT_EQ(log.filter(QStringLiteral("Filen ") + path + QStringLiteral(" kan inte öppnas: ")).size(), 1)
+            << path.toStdString();
+}
+
+} // namespace
+
+// 199 files refused as the window takes them as its first (more species
+// groups than a window shows) and a good one last: one box, as when the good
+// file comes first; one window, made once, holding the good file alone.
+TEST_F(RefusedFirstFiles, RefusedAtTheCreationGatherInOneBox)
+{
+    for (const char* v : {"3.0", "4.0"}) {
+        version = v;
+        SCOPED_TRACE(std::string("version ") + v);
+        QList<Kind> kinds(199, Kind::ManyGroups);
+        const QStringList last = Files(kinds << Kind::Good);
+        const QStringList first = Files(QList<Kind>{Kind::Good} + QList<Kind>(199, Kind::ManyGroups));
+        for (const QStringList& paths : {last, first}) {
+            const bool goodFirst = paths == first;
+            SCOPED_TRACE(goodFirst ? "good file first" : "good file last");
+            const QString good = goodFirst ? paths.front() : paths.back();
+            const QStringList refused = goodFirst ? paths.mid(1) : paths.mid(0, 199);
+            OpenAggregate(paths);
+            ASSERT_EQ(messages.texts().size(), 1) << Dump().toStdString();
+            const QString box = messages.texts()[0];
+            EXPECT_TRUE(box.contains(QStringLiteral("Filen har fler än 250 trädslagsgrupper; så många kan inte visas.")))
+                << box.toStdString();
+            ASSERT_EQ(AnalysisWindows().size(), 1);
+            TChildForm* window = AnalysisWindows()[0];
+            ExpectListed(box, refused, window);
+            EXPECT_EQ(made, 1);
+            EXPECT_EQ(window->aggrSourceFiles, QStringList{good});
+            EXPECT_EQ(window->windowTitle(), good);
+            EXPECT_EQ(TabTexts(), QStringList{FileNamePart(good)});
+            EXPECT_EQ(CurrentFileText, FileNamePart(good));
+            // Nothing of the refused files stays in the window.
+            EXPECT_EQ(window->machine.spGrDef.size(), 1u);
+            EXPECT_EQ(window->ComboTrsl1->count(), 2);
+            EXPECT_EQ(window->aggrMachine.stem.size(), 2u);
+            EXPECT_EQ(window->sgFileData->rowCount(), 201);
+            EXPECT_EQ(window->sgFileData->colTexts(0).mid(1).filter(QStringLiteral(".hpr")).size(), 200);
+        }
+    }
+}
+
+// Every file refused, for one reason or for several, in any order; files
+// without stems; files refused at the creation, between the others: one box
+// a reason, and the window is made once at most.
+TEST_F(RefusedFirstFiles, OneBoxAReasonWhateverTheOrder)
+{
+    const QString noValid = QStringLiteral("Ingen fil klarade valideringen!");
+    for (const char* v : {"3.0", "4.0"}) {
+        version = v;
+        SCOPED_TRACE(std::string("version ") + v);
+
+        // All 200 refused at the creation.
+        const QStringList many = Files(QList<Kind>(200, Kind::ManyGroups));
+        OpenAggregate(many);
+        ASSERT_EQ(messages.texts().size(), 2) << Dump().toStdString();
+        ExpectListed(messages.texts()[0], many, nullptr);
+        EXPECT_EQ(messages.texts()[1], noValid);
+        EXPECT_TRUE(AnalysisWindows().isEmpty());
+        EXPECT_TRUE(TabTexts().isEmpty());
+        EXPECT_LE(made, 1);
+
+        // 200 files without stems: no window is made.
+        const QStringList empty = Files(QList<Kind>(200, Kind::NoStems));
+        OpenAggregate(empty);
+        ASSERT_EQ(messages.texts().size(), 2) << Dump().toStdString();
+        EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Filer utan stammar läses inte in: s001.hpr, s002.hpr")));
+        EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("s010.hpr, och 190 till: se loggen")))
+            << messages.texts()[0].toStdString();
+        EXPECT_EQ(messages.texts()[1], noValid);
+        EXPECT_TRUE(AnalysisWindows().isEmpty());
+        EXPECT_EQ(made, 0);
+
+        // Refused at the creation, without stems, with a value that does not
+        // convert, each before and after the good files.
+        QList<Kind> kinds;
+        for (int r = 0; r < 4; ++r)
+            kinds << Kind::ManyGroups << Kind::NoStems << Kind::BadValue;
+        kinds << Kind::Good;
+        for (int r = 0; r < 4; ++r)
+            kinds << Kind::BadValue << Kind::NoStems << Kind::ManyGroups;
+        kinds << Kind::Good;
+        for (int r = 0; r < 8; ++r)
+            kinds << Kind::NoStems << Kind::ManyGroups << Kind::BadValue;
+        const QStringList mixed = Files(kinds);
+        OpenAggregate(mixed);
+        ASSERT_EQ(messages.texts().size(), 2) << Dump().toStdString();
+        ASSERT_EQ(AnalysisWindows().size(), 1);
+        TChildForm* window = AnalysisWindows()[0];
+        QStringList refused, withoutStems;
+        for (int i = 0; i < kinds.size(); ++i) {
+            if (kinds[i] == Kind::ManyGroups || kinds[i] == Kind::BadValue)
+                refused << mixed[i];
+            else if (kinds[i] == Kind::NoStems)
+                withoutStems << FileNamePart(mixed[i]);
+        }
+        ExpectListed(messages.texts()[0], refused, window);
+        EXPECT_EQ(messages.texts()[1], QStringLiteral("Filer utan stammar läses inte in: ") +
+                                           withoutStems.mid(0, kBoxItemCount).join(QStringLiteral(", ")) +
+                                           QStringLiteral(", och 6 till: se loggen"));
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(window->aggrSourceFiles, (QStringList{mixed[12], mixed[25]}));
+        EXPECT_EQ(window->aggrMachine.stem.size(), 4u);
+        EXPECT_EQ(window->machine.spGrDef.size(), 1u);
+        EXPECT_FALSE(window->firstFileXylocalc);
+        EXPECT_FALSE(window->machine.Xylocalc);
+        EXPECT_EQ(window->windowTitle(),
+                  QStringLiteral("Aggregerad presentation - se \"Filinformation\" för ingående filer"));
+        EXPECT_EQ(CurrentFileText, QStringLiteral("s013.hpr, \r\ns026.hpr"));
+        EXPECT_EQ(LoadedFilesMask, 1 << 25);
+    }
+}
+
+// The box of files refused when the window takes them: each file once, on
+// one line; the first ten, then the count of the others; the box fits a
+// 1366 x 768 screen as the Qt service shows it.
+TEST_F(RefusedFirstFiles, TheBoxOfRefusedFilesNamesEachOnceAndFits)
+{
+    for (const Kind kind : {Kind::ManyGroups, Kind::BadValue}) {
+        SCOPED_TRACE(kind == Kind::ManyGroups ? "too many groups" : "a value that does not convert");
+        const QStringList paths = Files(QList<Kind>{Kind::Good} + QList<Kind>(49, kind));
+        OpenAggregate(paths);
+        ASSERT_EQ(messages.texts().size(), 1) << Dump().toStdString();
+        const QString box = messages.texts()[0];
+        ExpectListed(box, paths.mid(1), AnalysisWindows().value(0));
+        EXPECT_TRUE(box.endsWith(QStringLiteral("och 39 till: se loggen")));
+        if (kind == Kind::BadValue)
+            EXPECT_TRUE(box.contains(QStringLiteral("Could not convert variant")) && box.contains(QStringLiteral("; Stam: ")))
+                << box.toStdString();
+        const TShownBox shown = ShowThroughQt(box);
+        ASSERT_TRUE(shown.seen);
+        EXPECT_LE(shown.frame.height(), 768);
+        EXPECT_LE(shown.frame.width(), 1366);
+        EXPECT_TRUE(shown.frame.contains(shown.ok));
     }
 }
