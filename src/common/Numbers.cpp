@@ -64,7 +64,12 @@ QString FigureText(double value) { return std::isfinite(value) ? FloatToStr(valu
 
 QString FixedText(double value, int decimals)
 {
-    return std::isfinite(value) ? FormatFixed(value, decimals) : OverflowText(value);
+    if (!std::isfinite(value))
+        return OverflowText(value);
+    // Beyond the 64-bit range fixed digits would run to hundreds: the general form.
+    if (std::fabs(value) >= 9.2e18)
+        return FloatToStr(value);
+    return FormatFixed(value, decimals);
 }
 
 QString WholeText(double value)

@@ -86,7 +86,8 @@ inline double Percent(double part, double whole) noexcept
 QString OverflowText(double value);
 // FloatToStr of a finite value, OverflowText of another.
 QString FigureText(double value);
-// FormatFixed of a finite value, OverflowText of another.
+// FormatFixed of a finite value within the 64-bit range, the general form
+// beyond it ("1E308"), OverflowText of a value that is not finite.
 QString FixedText(double value, int decimals);
 // The value rounded to a whole number, halves to even: "12", "-3"; beyond
 // the 64-bit range in the general form ("1E308"), never clamped; a value

@@ -375,7 +375,7 @@ TEST(NumbersFigureText, OverflowedSumsReadAsOverflowedAndHugeOnesAreNotClamped)
         EXPECT_EQ(WholeText(c.value), QString::fromUtf8(c.whole));
         EXPECT_EQ(RoundedText(c.value, 1), QString::fromUtf8(c.tenths));
         EXPECT_EQ(FigureText(c.value), QString::fromUtf8(c.figure));
-        if (!std::isfinite(c.value))
+        if (!std::isfinite(c.value) || std::fabs(c.value) > 1e18)
             EXPECT_EQ(FixedText(c.value, 2), QString::fromUtf8(c.whole));
     }
     EXPECT_EQ(FixedText(12.25, 1), QStringLiteral("12.2"));
