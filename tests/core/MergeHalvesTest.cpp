@@ -2,6 +2,7 @@
 // either half refuses neither, in either order; halves that lie apart are
 // still refused, with the distance between their stands.
 #include "core/ChildTestSupport.h"
+#include "core/SampleStems.h"
 #include "core/StandExtent.h"
 
 #include <QRegularExpression>
@@ -21,17 +22,10 @@ protected:
     void SetUp() override
     {
         ChildFixture::SetUp();
-        QFile f(DataFile(kSample));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(f.readAll());
-        for (qsizetype a = text.indexOf(QStringLiteral("<Stem>")); a >= 0;
-             a = text.indexOf(QStringLiteral("<Stem>"), a + 1)) {
-            const qsizetype b = text.indexOf(QStringLiteral("</Stem>"), a) + 7;
-            if (stems.isEmpty())
-                head = text.left(a);
-            stems << text.mid(a, b - a);
-            tail = text.mid(b);
-        }
+        const TSampleStems sample(DataFile(kSample));
+        stems = sample.stems;
+        head = sample.head;
+        tail = sample.tail;
         ASSERT_GE(stems.size(), 20);
     }
 
