@@ -1,6 +1,7 @@
 #include "common/Utf8Repair.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -383,6 +384,285 @@ EDocumentType::EDocumentType(const std::string& name)
 {
 }
 
+namespace {
+
+std::string EntityReferenceMessage(EEntityReference::TWhat what, const std::string& reference, std::size_t line)
+{
+    const std::string shown = "\"" + ShownName(reference) + "\"";
+    const std::string on = " on line " + std::to_string(line);
+    switch (what) {
+    case EEntityReference::TWhat::Undeclared:
+        return "The file refers to the entity " + shown + on +
+               ", which it does not declare (the program reads only &lt; &gt; &amp; &apos; &quot; and character "
+               "references).";
+    case EEntityReference::TWhat::NotACharacter:
+        return "The file refers to the character " + shown + on + ", which XML does not allow.";
+    default:
+        return "The file holds a \"&\"" + on + " that begins no entity or character reference (at " + shown +
+               "); in XML the character is written \"&amp;\".";
+    }
+}
+
+bool NameStart(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+bool NameChar(unsigned char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+bool XmlChar(char32_t v)
+{
+    return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+           (v >= 0x10000 && v <= 0x10FFFF);
+}
+
+int HexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Of a reference, the bytes kept for its message: more than sixty
+// characters of four bytes.
+constexpr std::size_t kReferenceKept = 256;
+
+constexpr auto kTagStops = [] {
+    std::array<bool, 256> t{};
+    t['>'] = t['"'] = t['\''] = true;
+    return t;
+}();
+
+} // namespace
+
+EEntityReference::EEntityReference(TWhat what, const std::string& reference, std::size_t line)
+    : ERunError(Kind::Parse, EntityReferenceMessage(what, reference, line)), what_(what), reference_(reference),
+      line_(line)
+{
+}
+
+TXmlReferences::TRead TXmlReferences::reference(std::string_view s, bool last, std::size_t& end)
+{
+    using W = EEntityReference::TWhat;
+    const auto* u = reinterpret_cast<const unsigned char*>(s.data());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = u[i];
+        const bool kept = reference_.size() < kReferenceKept;
+        if (kept)
+            reference_ += static_cast<char>(c);
+        auto bad = [&](W what) {
+            if (what == W::NoReference && kept)
+                reference_.pop_back(); // what ended it is no part of it
+            what_ = what;
+            return TRead::Bad;
+        };
+        switch (ref_) {
+        case TRef::Start:
+            if (c == '#')
+                ref_ = TRef::Hash;
+            else if (NameStart(c))
+                ref_ = TRef::Name;
+            else
+                return bad(W::NoReference);
+            break;
+        case TRef::Name:
+            if (c == ';') {
+                end = i + 1;
+                for (const char* own : {"&lt;", "&gt;", "&amp;", "&apos;", "&quot;"})
+                    if (reference_ == own)
+                        return TRead::Read;
+                return bad(W::Undeclared);
+            }
+            if (!NameChar(c))
+                return bad(W::NoReference);
+            break;
+        case TRef::Hash:
+            if (c == 'x') {
+                ref_ = TRef::HexStart;
+                break;
+            }
+            if (c < '0' || c > '9')
+                return bad(W::NoReference);
+            ref_ = TRef::Decimal;
+            value_ = c - '0';
+            break;
+        case TRef::HexStart:
+        case TRef::Decimal:
+        case TRef::Hex: {
+            const bool hex = ref_ != TRef::Decimal;
+            if (c == ';' && ref_ != TRef::HexStart) {
+                end = i + 1;
+                return XmlChar(value_) ? TRead::Read : bad(W::NotACharacter);
+            }
+            const int digit = hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+            if (digit < 0)
+                return bad(W::NoReference);
+            ref_ = hex ? TRef::Hex : TRef::Decimal;
+            value_ = std::min<char32_t>(value_ * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+            break;
+        }
+        }
+    }
+    if (last) {
+        what_ = W::NoReference;
+        return TRead::Bad;
+    }
+    return TRead::Cut;
+}
+
+void TXmlReferences::markup(std::string_view piece, std::size_t to)
+{
+    const char* d = piece.data();
+    std::size_t i = markupAt_;
+    while (i < to) {
+        switch (in_) {
+        case TIn::Text: {
+            const void* lt = std::memchr(d + i, '<', to - i);
+            if (!lt) {
+                i = to;
+                break;
+            }
+            i = static_cast<std::size_t>(static_cast<const char*>(lt) - d) + 1;
+            if (i < to && d[i] != '!' && d[i] != '?') {
+                in_ = TIn::Tag;
+            } else {
+                in_ = TIn::Open;
+                open_.assign(1, '<');
+            }
+            break;
+        }
+        case TIn::Open:
+            // A comment's, CDATA section's or instruction's start, or a tag.
+            open_ += d[i++];
+            if (open_ == "<?") {
+                in_ = TIn::Instruction;
+            } else if (open_ == "<!--") {
+                in_ = TIn::Comment;
+            } else if (open_ == "<![CDATA[") {
+                in_ = TIn::Cdata;
+            } else if (!std::string_view("<!--").starts_with(open_) &&
+                       !std::string_view("<![CDATA[").starts_with(open_)) {
+                // A document type's literals may hold '&'.
+                in_ = open_[1] == '!' ? TIn::Declaration : TIn::Tag;
+                quote_ = 0;
+                --i; // read again as the tag's
+            }
+            run_ = 0;
+            break;
+        case TIn::Declaration:
+            for (; i < to; ++i) {
+                const char c = d[i];
+                if (quote_ != 0) {
+                    if (c == quote_)
+                        quote_ = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote_ = c;
+                } else if (c == '>') {
+                    in_ = TIn::Text;
+                    ++i;
+                    break;
+                }
+            }
+            break;
+        case TIn::Tag:
+            while (i < to && !kTagStops[static_cast<unsigned char>(d[i])])
+                ++i;
+            if (i < to) {
+                const char c = d[i++];
+                if (c == '>') {
+                    in_ = TIn::Text;
+                } else {
+                    in_ = TIn::Quoted;
+                    quote_ = c;
+                }
+            }
+            break;
+        case TIn::Quoted:
+            if (const void* q = std::memchr(d + i, quote_, to - i)) {
+                i = static_cast<std::size_t>(static_cast<const char*>(q) - d) + 1;
+                in_ = TIn::Tag;
+            } else {
+                i = to;
+            }
+            break;
+        default: {
+            // To "-->", "]]>" or "?>".
+            const char close = in_ == TIn::Comment ? '-' : in_ == TIn::Cdata ? ']' : '?';
+            const unsigned char needed = in_ == TIn::Instruction ? 1 : 2;
+            for (; i < to; ++i) {
+                const char c = d[i];
+                if (c == '>' && run_ >= needed) {
+                    in_ = TIn::Text;
+                    ++i;
+                    break;
+                }
+                run_ = c == close ? static_cast<unsigned char>(std::min(run_ + 1, 2)) : 0;
+            }
+            break;
+        }
+        }
+    }
+    markupAt_ = to;
+}
+
+bool TXmlReferences::Feed(std::string_view piece, bool last)
+{
+    if (refused_)
+        return false;
+    markupAt_ = 0;
+    std::size_t i = 0;
+    if (inReference_) {
+        std::size_t end = 0;
+        const TRead r = reference(piece, last, end);
+        if (r == TRead::Bad) {
+            refused_ = true;
+            return false;
+        }
+        i = r == TRead::Cut ? piece.size() : end;
+        inReference_ = r == TRead::Cut;
+    }
+    const char* d = piece.data();
+    const std::size_t n = piece.size();
+    while (i < n) {
+        const void* amp = std::memchr(d + i, '&', n - i);
+        if (!amp)
+            break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(amp) - d);
+        ref_ = TRef::Start;
+        value_ = 0;
+        reference_.assign(1, '&');
+        std::size_t end = 0;
+        const TRead r = reference(piece.substr(at + 1), last, end);
+        if (r == TRead::Read) {
+            i = at + 1 + end;
+            continue;
+        }
+        // Only here is the markup read: a comment, CDATA section,
+        // instruction or document type holds any '&'.
+        markup(piece, at);
+        if (in_ == TIn::Comment || in_ == TIn::Cdata || in_ == TIn::Instruction || in_ == TIn::Declaration) {
+            i = at + 1;
+            continue;
+        }
+        line_ = lines_ + static_cast<std::size_t>(std::count(d, d + at, '\n')) + 1;
+        if (r == TRead::Bad) {
+            refused_ = true;
+            return false;
+        }
+        inReference_ = true;
+        break;
+    }
+    if (!last) {
+        markup(piece, n);
+        lines_ += static_cast<std::size_t>(std::count(d, d + n, '\n'));
+    }
+    return true;
+}
+
 std::optional<TRepairedText> DecodeXmlText(std::string_view text, bool declareUtf8)
 {
     TXmlDecoder d(declareUtf8);
@@ -485,7 +765,13 @@ std::string_view TXmlDecoder::Feed(std::string_view piece, bool last)
     std::string_view text = decode(raw, last);
     if (!prolog_.done)
         text = prolog(text, last);
-    return Failed() ? std::string_view() : text;
+    if (Failed())
+        return {};
+    if (!references_.Feed(text, last)) {
+        refusal_ = TRefusal::Reference;
+        return {};
+    }
+    return text;
 }
 
 std::string_view TXmlDecoder::decode(std::string_view raw, bool last)
@@ -691,6 +977,7 @@ std::string TXmlDecoder::RefusalMessage() const
     switch (refusal_) {
     case TRefusal::Encoding: return EUnknownEncoding(refusedEncoding_).what();
     case TRefusal::DocumentType: return EDocumentType(refusedType_).what();
+    case TRefusal::Reference: return EEntityReference(references_.What(), references_.Reference(), references_.Line()).what();
     default: return std::string();
     }
 }
@@ -701,6 +988,8 @@ void TXmlDecoder::ThrowIfRefused() const
         throw EUnknownEncoding(refusedEncoding_);
     if (refusal_ == TRefusal::DocumentType)
         throw EDocumentType(refusedType_);
+    if (refusal_ == TRefusal::Reference)
+        throw EEntityReference(references_.What(), references_.Reference(), references_.Line());
 }
 
 qint64 TUtf8RepairDevice::bytesAvailable() const
