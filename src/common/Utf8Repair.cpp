@@ -1,11 +1,15 @@
 #include "common/Utf8Repair.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace stemlyx {
 
@@ -431,11 +435,28 @@ int HexValue(unsigned char c)
 // characters of four bytes.
 constexpr std::size_t kReferenceKept = 256;
 
-constexpr auto kTagStops = [] {
-    std::array<bool, 256> t{};
-    t['>'] = t['"'] = t['\''] = true;
-    return t;
-}();
+// The '\n' of a text.
+std::size_t Lines(const char* d, std::size_t n)
+{
+    std::size_t lines = 0, i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each lane counting to at most 255.
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16)
+            counts = _mm_sub_epi8(
+                counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), newline));
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lines += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i < n; ++i)
+        lines += d[i] == '\n';
+    return lines;
+}
+
 
 } // namespace
 
@@ -514,27 +535,66 @@ TXmlReferences::TRead TXmlReferences::reference(std::string_view s, bool last, s
     return TRead::Cut;
 }
 
+void TXmlReferences::plain(const char* d, std::size_t& i, std::size_t to)
+{
+    // A markup character: its effect; false at a '<' that may begin a
+    // comment, CDATA section or instruction.
+    auto take = [&](std::size_t p) {
+        const char c = d[p];
+        if (in_ == TIn::Text) {
+            if (c != '<')
+                return true;
+            if (p + 1 >= to || d[p + 1] == '!' || d[p + 1] == '?') {
+                in_ = TIn::Open;
+                open_.assign(1, '<');
+                i = p + 1;
+                return false;
+            }
+            in_ = TIn::Tag;
+        } else if (in_ == TIn::Tag) {
+            if (c == '>') {
+                in_ = TIn::Text;
+            } else if (c != '<') {
+                in_ = TIn::Quoted;
+                quote_ = c;
+            }
+        } else if (c == quote_) {
+            in_ = TIn::Tag;
+        }
+        return true;
+    };
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, their '<', '>' and quotes in turn.
+    const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), dq = _mm_set1_epi8('"'),
+                  sq = _mm_set1_epi8('\'');
+    for (; i + 16 <= to; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, dq), _mm_cmpeq_epi8(v, sq)))));
+        for (; mask != 0; mask &= mask - 1)
+            if (!take(i + static_cast<std::size_t>(std::countr_zero(mask))))
+                return;
+    }
+#endif
+    for (; i < to; ++i) {
+        const char c = d[i];
+        if ((c == '<' || c == '>' || c == '"' || c == '\'') && !take(i))
+            return;
+    }
+}
+
 void TXmlReferences::markup(std::string_view piece, std::size_t to)
 {
     const char* d = piece.data();
     std::size_t i = markupAt_;
     while (i < to) {
         switch (in_) {
-        case TIn::Text: {
-            const void* lt = std::memchr(d + i, '<', to - i);
-            if (!lt) {
-                i = to;
-                break;
-            }
-            i = static_cast<std::size_t>(static_cast<const char*>(lt) - d) + 1;
-            if (i < to && d[i] != '!' && d[i] != '?') {
-                in_ = TIn::Tag;
-            } else {
-                in_ = TIn::Open;
-                open_.assign(1, '<');
-            }
+        case TIn::Text:
+        case TIn::Tag:
+        case TIn::Quoted:
+            plain(d, i, to);
             break;
-        }
         case TIn::Open:
             // A comment's, CDATA section's or instruction's start, or a tag.
             open_ += d[i++];
@@ -566,27 +626,6 @@ void TXmlReferences::markup(std::string_view piece, std::size_t to)
                     ++i;
                     break;
                 }
-            }
-            break;
-        case TIn::Tag:
-            while (i < to && !kTagStops[static_cast<unsigned char>(d[i])])
-                ++i;
-            if (i < to) {
-                const char c = d[i++];
-                if (c == '>') {
-                    in_ = TIn::Text;
-                } else {
-                    in_ = TIn::Quoted;
-                    quote_ = c;
-                }
-            }
-            break;
-        case TIn::Quoted:
-            if (const void* q = std::memchr(d + i, quote_, to - i)) {
-                i = static_cast<std::size_t>(static_cast<const char*>(q) - d) + 1;
-                in_ = TIn::Tag;
-            } else {
-                i = to;
             }
             break;
         default: {
@@ -648,7 +687,7 @@ bool TXmlReferences::Feed(std::string_view piece, bool last)
             i = at + 1;
             continue;
         }
-        line_ = lines_ + static_cast<std::size_t>(std::count(d, d + at, '\n')) + 1;
+        line_ = lines_ + Lines(d, at) + 1;
         if (r == TRead::Bad) {
             refused_ = true;
             return false;
@@ -658,7 +697,7 @@ bool TXmlReferences::Feed(std::string_view piece, bool last)
     }
     if (!last) {
         markup(piece, n);
-        lines_ += static_cast<std::size_t>(std::count(d, d + n, '\n'));
+        lines_ += Lines(d, n);
     }
     return true;
 }

@@ -121,6 +121,9 @@ public:
 private:
     // The markup up to `to` of the piece.
     void markup(std::string_view piece, std::size_t to);
+    // Of it, text, tags and attribute values, from i: up to `to` or to a
+    // '<' that may begin a comment, CDATA section or instruction.
+    void plain(const char* d, std::size_t& i, std::size_t to);
     // The reference whose text after the '&' starts the piece: read (`end`
     // after its ';'), not one (what_ says why), or cut by the piece's end.
     enum class TRead : unsigned char { Read, Bad, Cut };
