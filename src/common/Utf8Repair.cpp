@@ -659,6 +659,7 @@ bool TXmlReferences::Feed(std::string_view piece, bool last)
         const TRead r = reference(piece, last, end);
         if (r == TRead::Bad) {
             refused_ = true;
+            at_ = 0;
             return false;
         }
         i = r == TRead::Cut ? piece.size() : end;
@@ -690,6 +691,7 @@ bool TXmlReferences::Feed(std::string_view piece, bool last)
         line_ = lines_ + Lines(d, at) + 1;
         if (r == TRead::Bad) {
             refused_ = true;
+            at_ = at;
             return false;
         }
         inReference_ = true;
@@ -808,7 +810,7 @@ std::string_view TXmlDecoder::Feed(std::string_view piece, bool last)
         return {};
     if (!references_.Feed(text, last)) {
         refusal_ = TRefusal::Reference;
-        return {};
+        return text.substr(0, references_.At());
     }
     return text;
 }

@@ -117,6 +117,8 @@ public:
     // From the '&' on, at most the first bytes that a message shows.
     const std::string& Reference() const { return reference_; }
     std::size_t Line() const { return line_; }
+    // Where the '&' refused is in the last piece; 0 when in one before.
+    std::size_t At() const { return at_; }
 
 private:
     // The markup up to `to` of the piece.
@@ -142,6 +144,7 @@ private:
     std::string reference_;
     std::size_t lines_ = 0; // of the pieces before
     std::size_t line_ = 0;  // of the last '&' read with its markup
+    std::size_t at_ = 0;
     bool refused_ = false;
     EEntityReference::TWhat what_ = EEntityReference::TWhat::NoReference;
 };
@@ -181,8 +184,9 @@ private:
 
 // DecodeXmlText for a text read a piece at a time, the declaration made to
 // name UTF-8. The text is held until its encoding and its prolog are read
-// (up to the root element); each byte of it is looked at once. A refused
-// text gives nothing.
+// (up to the root element); each byte of it is looked at once. A text
+// refused for its encoding or document type gives nothing; one refused for
+// a reference gives the text before it, so that a reader reads on to it.
 class TXmlDecoder {
 public:
     explicit TXmlDecoder(bool declareUtf8 = true) : declareUtf8_(declareUtf8) {}

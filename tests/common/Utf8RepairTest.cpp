@@ -57,6 +57,7 @@ struct TDeviceRead {
     bool error = false;
     std::size_t repaired = 0;
     std::string refused;
+    bool failed = false; // the device refused the text
 };
 
 TDeviceRead ReadThroughDevice(const std::string& text, QLatin1String element)
@@ -74,6 +75,7 @@ TDeviceRead ReadThroughDevice(const std::string& text, QLatin1String element)
     r.error = xml.hasError();
     r.repaired = device.Repaired();
     r.refused = device.Refused();
+    r.failed = device.Failed();
     return r;
 }
 
@@ -493,11 +495,22 @@ TEST(XmlDecoding, AReferenceNoDeclarationDefinesIsRefused)
                 EXPECT_EQ(e.reference(), c.reference) << where;
             }
         };
+        // What is given is the text before the reference: a reader reads on
+        // to it, and there the text ends.
+        TXmlDecoder whole;
+        const std::string given(whole.Feed(c.text, true));
+        expectRefused(whole, "whole");
+        if (ValidUtf8Length(c.text) == c.text.size() && c.text.find('\0') == std::string::npos &&
+            c.text.find("windows-1252") == std::string::npos) {
+            EXPECT_EQ(given, c.text.substr(0, c.text.rfind(c.reference)));
+        }
         if (c.text.size() < 1000) {
             for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
                 TXmlDecoder d;
-                d.Feed(std::string_view(c.text).substr(0, cut), false);
-                EXPECT_TRUE(d.Feed(std::string_view(c.text).substr(cut), true).empty()) << "cut at " << cut;
+                std::string out(d.Feed(std::string_view(c.text).substr(0, cut), false));
+                out += d.Feed(std::string_view(c.text).substr(cut), true);
+                EXPECT_TRUE(out.starts_with(given) && out.size() <= given.size() + c.reference.size())
+                    << "cut at " << cut << ": " << out;
                 expectRefused(d, "cut at " + std::to_string(cut));
             }
             TXmlDecoder single;
@@ -505,10 +518,10 @@ TEST(XmlDecoding, AReferenceNoDeclarationDefinesIsRefused)
                 single.Feed(std::string_view(c.text).substr(i, 1), i + 1 == c.text.size());
             expectRefused(single, "byte by byte");
         }
-        // A stream reader reads nothing after it.
+        // A stream reader stops there (at a name too long for it, on its own).
         const TDeviceRead r = ReadThroughDevice(c.text, QLatin1String("a"));
-        EXPECT_TRUE(r.error);
-        EXPECT_TRUE(r.text.isEmpty());
+        EXPECT_TRUE(c.text.size() < 65536 ? r.failed : r.error);
+        EXPECT_FALSE(r.text.contains(u'&'));
     }
     // A name too long to show is cut in the message.
     try {
@@ -565,5 +578,6 @@ TEST(XmlDecoding, AReferencePastManyPiecesIsNamedWithItsLine)
     }
     const TDeviceRead r = ReadThroughDevice(text, QLatin1String("a"));
     EXPECT_TRUE(r.error);
+    EXPECT_TRUE(r.failed);
     EXPECT_TRUE(r.text.isEmpty());
 }

@@ -88,6 +88,9 @@ struct TCase {
     QString letters;
     std::size_t windows1252 = 0;
     QString refusal;
+    // Refused past the root's start tag: the version probe, which reads no
+    // further, reads the version (the window's load then refuses).
+    bool pastTheRoot = false;
 };
 
 std::vector<TCase> Cases()
@@ -116,14 +119,17 @@ std::vector<TCase> Cases()
     cases.push_back({"the five entities and character references", HprFile(1, 7, 5, "A&amp;B &lt;&#xD8;&#216;&gt;", 1),
                      QString::fromUtf8("A&B <ØØ>"), 0, {}});
     cases.push_back({"an undeclared entity in element text", HprFile(1, 7, 5, "&sp;", 1), {}, 0,
-                     QStringLiteral("\"&sp;\"")});
+                     QStringLiteral("\"&sp;\""), true});
     cases.push_back({"an undeclared entity in an attribute",
                      Replaced(text, "<ObjectUserID agency=\"Agency A\">", "<ObjectUserID agency=\"Agency &ag;\">"),
-                     {}, 0, QStringLiteral("\"&ag;\"")});
+                     {}, 0, QStringLiteral("\"&ag;\""), true});
+    cases.push_back({"an undeclared entity in the root's start tag",
+                     Replaced(text, " version=\"3.0\">", " version=\"3.0\" note=\"&sp;\">"), {}, 0,
+                     QStringLiteral("\"&sp;\"")});
     cases.push_back({"a bare '&'", HprFile(1, 7, 5, "FURU & GRAN", 1), {}, 0,
-                     QStringLiteral("\"&\")")});
+                     QStringLiteral("\"&\")"), true});
     cases.push_back({"a character reference to no character", HprFile(1, 7, 5, "FU&#0;RU", 1), {}, 0,
-                     QStringLiteral("\"&#0;\"")});
+                     QStringLiteral("\"&#0;\""), true});
     const std::string name = "x-" + std::string(70000, 'n');
     cases.push_back({"an encoding name of 70 000 characters", Declared(text, name), {}, 0,
                      u'"' + QString::fromStdString(name.substr(0, 60)) + QString::fromUtf8("…\"")});
@@ -259,9 +265,9 @@ protected:
         SCOPED_TRACE("version probe");
         try {
             EXPECT_FLOAT_EQ(GetHprVersion(path), 3.0f);
-            EXPECT_TRUE(Read()) << "probed";
+            EXPECT_TRUE(Read() || c->pastTheRoot) << "probed";
         } catch (const ERunError& e) {
-            EXPECT_FALSE(Read()) << e.what();
+            EXPECT_FALSE(Read() || c->pastTheRoot) << e.what();
             ExpectRefusedFor(e.message());
         }
     }
