@@ -2,7 +2,14 @@
 // version probe, the folder sorter's identity, the document loader and the
 // merge. Each reads the start until it shows the declaration's end; the
 // time per byte stays the same as the padding grows.
+//
+// And decoding a generated file of 100 MB (the stems of a real harvester
+// file) whole, as the loader does, and in pieces of 4 MiB, as the merge
+// does: as generated, and with a comment holding a '&' and a "&amp;" in
+// every stem. The time per byte is the decoder's cost on a normal load.
 #include "BenchMain.h"
+#include "BigHprFile.h"
+#include "common/Utf8Repair.h"
 #include "core/HprVersion.h"
 #include "frame/FolderSorter.h"
 #include "hprmodel/XmlDocument.h"
@@ -112,6 +119,53 @@ void BM_Merge(benchmark::State& state)
     Report(state);
 }
 
+// The generated text; with `marked` a comment with a '&' and a "&amp;" in
+// every stem.
+const std::string& BigText(bool marked)
+{
+    static std::map<bool, std::string> made;
+    auto it = made.find(marked);
+    if (it != made.end())
+        return it->second;
+    const QString path = Folder().filePath(QStringLiteral("big.hpr"));
+    if (!QFile::exists(path) && !bench::WriteBigHprFile(path, 100))
+        throw std::runtime_error("cannot write the big file");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the big file");
+    QByteArray text = f.readAll();
+    if (marked)
+        text.replace("</StemKey>", "</StemKey><!-- a & b --><StemNote>A &amp; B</StemNote>");
+    return made.emplace(marked, text.toStdString()).first->second;
+}
+
+// Argument 0: the whole text at once; else pieces of that many MiB. Second
+// argument: the text with its marks.
+void BM_DecodeBigText(benchmark::State& state)
+{
+    const std::string& text = BigText(state.range(1) != 0);
+    const std::size_t piece = state.range(0) == 0 ? text.size() : std::size_t(state.range(0)) << 20;
+    for (auto _ : state) {
+        TXmlDecoder d(false);
+        std::size_t given = 0;
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            given += d.Feed(std::string_view(text).substr(at, piece), at + piece >= text.size()).size();
+        if (d.Failed() || given != text.size())
+            throw std::runtime_error("the big text is not read as it stands");
+        benchmark::DoNotOptimize(given);
+    }
+    state.SetBytesProcessed(std::int64_t(text.size()) * state.iterations());
+    state.counters["ns/byte"] = benchmark::Counter(double(text.size()) * double(state.iterations()) * 1e-9,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_DecodeBigText)
+    ->Args({0, 0})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_VersionProbe)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SorterIdentity)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadDocument)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -83,10 +83,76 @@ private:
     std::string name_;
 };
 
+// A reference that the text does not let a reader read alike: an entity
+// that no declaration of it defines (only the five of XML are), a character
+// reference to what XML allows no text to hold, or a '&' that begins no
+// reference. Not read, since the parser would keep it as other text.
+class EEntityReference : public ERunError {
+public:
+    enum class TWhat { Undeclared, NotACharacter, NoReference };
+    // `reference`: as the file has it, from the '&' to its ';' when it has
+    // one; `line`: the line of the '&', from 1.
+    EEntityReference(TWhat what, const std::string& reference, std::size_t line);
+    TWhat which() const noexcept { return what_; }
+    const std::string& reference() const noexcept { return reference_; }
+    std::size_t line() const noexcept { return line_; }
+
+private:
+    TWhat what_;
+    std::string reference_;
+    std::size_t line_;
+};
+
+// The references of an XML text in UTF-8, read a piece at a time: every '&'
+// outside comments, CDATA sections, processing instructions and the document
+// type begins one of the five entities of XML or a character reference. The
+// markup around a '&' is read only for one that does not, and at the end of
+// a piece that another follows.
+class TXmlReferences {
+public:
+    // False once refused. `last`: no piece follows.
+    bool Feed(std::string_view piece, bool last);
+    bool Failed() const { return refused_; }
+    EEntityReference::TWhat What() const { return what_; }
+    // From the '&' on, at most the first bytes that a message shows.
+    const std::string& Reference() const { return reference_; }
+    std::size_t Line() const { return line_; }
+    // Where the '&' refused is in the last piece; 0 when in one before.
+    std::size_t At() const { return at_; }
+
+private:
+    // The markup up to `to` of the piece.
+    void markup(std::string_view piece, std::size_t to);
+    // Of it, text, tags and attribute values, from i: up to `to` or to a
+    // '<' that may begin a comment, CDATA section or instruction.
+    void plain(const char* d, std::size_t& i, std::size_t to);
+    // The reference whose text after the '&' starts the piece: read (`end`
+    // after its ';'), not one (what_ says why), or cut by the piece's end.
+    enum class TRead : unsigned char { Read, Bad, Cut };
+    TRead reference(std::string_view piece, bool last, std::size_t& end);
+
+    enum class TIn : unsigned char { Text, Open, Tag, Quoted, Declaration, Comment, Cdata, Instruction };
+    TIn in_ = TIn::Text;
+    char quote_ = 0;          // open in a tag or declaration
+    unsigned char run_ = 0;   // '-', ']' or '?' just before, to an end
+    std::string open_;        // "<!" and so on: a comment's or CDATA's start, until known
+    std::size_t markupAt_ = 0; // of the piece, read up to here
+    // A reference cut by the end of a piece.
+    bool inReference_ = false;
+    enum class TRef : unsigned char { Start, Name, Hash, Decimal, HexStart, Hex } ref_ = TRef::Start;
+    char32_t value_ = 0;
+    std::string reference_;
+    std::size_t lines_ = 0; // of the pieces before
+    std::size_t line_ = 0;  // of the last '&' read with its markup
+    std::size_t at_ = 0;
+    bool refused_ = false;
+    EEntityReference::TWhat what_ = EEntityReference::TWhat::NoReference;
+};
+
 // The text as the documents read it, in UTF-8; none when it is read as it
 // is (valid UTF-8 that says so). With `declareUtf8` the declaration is made
-// to name UTF-8 whenever it names another encoding. Raises EUnknownEncoding
-// and EDocumentType.
+// to name UTF-8 whenever it names another encoding. Raises EUnknownEncoding,
+// EDocumentType and EEntityReference.
 std::optional<TRepairedText> DecodeXmlText(std::string_view text, bool declareUtf8);
 
 // The same for a text read a piece at a time. A sequence cut by the end of
@@ -118,8 +184,9 @@ private:
 
 // DecodeXmlText for a text read a piece at a time, the declaration made to
 // name UTF-8. The text is held until its encoding and its prolog are read
-// (up to the root element); each byte of it is looked at once. A refused
-// text gives nothing.
+// (up to the root element); each byte of it is looked at once. A text
+// refused for its encoding or document type gives nothing; one refused for
+// a reference gives the text before it, so that a reader reads on to it.
 class TXmlDecoder {
 public:
     explicit TXmlDecoder(bool declareUtf8 = true) : declareUtf8_(declareUtf8) {}
@@ -127,7 +194,7 @@ public:
     std::size_t Repaired() const { return utf8_.Repaired(); }
     // The encoding named when the text was refused for it; empty otherwise.
     const std::string& Refused() const { return refusedEncoding_; }
-    // Refused for its encoding or its document type.
+    // Refused for its encoding, its document type or a reference.
     bool Failed() const { return refusal_ != TRefusal::None; }
     // Why, as the documents' loader says it; empty when not refused.
     std::string RefusalMessage() const;
@@ -139,7 +206,7 @@ public:
     std::string TakeLast(std::string_view given);
 
 private:
-    enum class TRefusal { None, Encoding, DocumentType };
+    enum class TRefusal { None, Encoding, DocumentType, Reference };
     std::string_view decode(std::string_view raw, bool last);
     std::string_view prolog(std::string_view text, bool last);
 
@@ -164,6 +231,7 @@ private:
         bool done = false;
     } prolog_;
     std::string held_; // the text until the prolog is read
+    TXmlReferences references_;
     std::string out_;
     bool rewritten_ = false;
     TRefusal refusal_ = TRefusal::None;

@@ -197,6 +197,40 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
                              QStringLiteral(") with declarations of its own (entities, default attribute values), "
                                             "which the program does not read."));
         return false;
+    } catch (const EEntityReference& e) {
+        const QString shown = u'"' + QString::fromStdString(ShownName(e.reference())) + u'"';
+        const QString line = QString::number(e.line());
+        switch (e.which()) {
+        case EEntityReference::TWhat::Undeclared:
+            reason = SelLang(MainSwedish,
+                             QStringLiteral("rad ") + line + QStringLiteral(": filen hänvisar till entiteten ") + shown +
+                                 QStringLiteral(", som den inte deklarerar (programmet läser bara &lt; &gt; &amp; "
+                                                "&apos; &quot; och teckenreferenser)."),
+                             QStringLiteral("line ") + line + QStringLiteral(": the file refers to the entity ") +
+                                 shown +
+                                 QStringLiteral(", which it does not declare (the program reads only &lt; &gt; "
+                                                "&amp; &apos; &quot; and character references)."));
+            break;
+        case EEntityReference::TWhat::NotACharacter:
+            reason = SelLang(MainSwedish,
+                             QStringLiteral("rad ") + line + QStringLiteral(": filen hänvisar till tecknet ") + shown +
+                                 QStringLiteral(", som XML inte tillåter."),
+                             QStringLiteral("line ") + line + QStringLiteral(": the file refers to the character ") +
+                                 shown + QStringLiteral(", which XML does not allow."));
+            break;
+        default:
+            reason = SelLang(MainSwedish,
+                             QStringLiteral("rad ") + line +
+                                 QStringLiteral(": filen innehåller ett \"&\" som inte inleder någon entitets- "
+                                                "eller teckenreferens (vid ") +
+                                 shown + QStringLiteral("); i XML skrivs tecknet \"&amp;\"."),
+                             QStringLiteral("line ") + line +
+                                 QStringLiteral(": the file holds a \"&\" that begins no entity or character "
+                                                "reference (at ") +
+                                 shown + QStringLiteral("); in XML the character is written \"&amp;\"."));
+            break;
+        }
+        return false;
     } catch (...) {
         reason = ExceptionText(std::current_exception());
         return false;

@@ -1,9 +1,9 @@
 // Every reader of a file reads it by one rule, whatever wrote it: an
 // editor's byte-order mark over another declaration (with or without single
 // bytes after it), UTF-16 of either byte order, a declaration that names
-// less than the text holds. A document type with declarations of its own
-// and a declared name too long to show are refused, by each reader for the
-// same reason. The readers: a window of its own, an aggregate with the file
+// less than the text holds. A document type with declarations of its own,
+// a reference to an entity no declaration defines, a bare '&' and a declared
+// name too long to show are refused, by each reader for the same reason. The readers: a window of its own, an aggregate with the file
 // first and later, the version probe, the folder sorter, the merge with the
 // file as its template and as a later file, and the selection save.
 #include "FrameFiles.h"
@@ -88,6 +88,9 @@ struct TCase {
     QString letters;
     std::size_t windows1252 = 0;
     QString refusal;
+    // Refused past the root's start tag: the version probe, which reads no
+    // further, reads the version (the window's load then refuses).
+    bool pastTheRoot = false;
 };
 
 std::vector<TCase> Cases()
@@ -110,6 +113,23 @@ std::vector<TCase> Cases()
                                        "?>\n<!DOCTYPE HarvestedProduction [<!ENTITY sp \"FURU\">]>\n");
     cases.push_back({"a document type with an entity", typed, {}, 0,
                      QString::fromUtf8("<!DOCTYPE HarvestedProduction [ … ]>")});
+    // References: only the five entities of XML and character references
+    // are read; what no declaration defines, or a '&' that begins none, is
+    // refused, never read as the text it stands in.
+    cases.push_back({"the five entities and character references", HprFile(1, 7, 5, "A&amp;B &lt;&#xD8;&#216;&gt;", 1),
+                     QString::fromUtf8("A&B <ØØ>"), 0, {}});
+    cases.push_back({"an undeclared entity in element text", HprFile(1, 7, 5, "&sp;", 1), {}, 0,
+                     QStringLiteral("\"&sp;\""), true});
+    cases.push_back({"an undeclared entity in an attribute",
+                     Replaced(text, "<ObjectUserID agency=\"Agency A\">", "<ObjectUserID agency=\"Agency &ag;\">"),
+                     {}, 0, QStringLiteral("\"&ag;\""), true});
+    cases.push_back({"an undeclared entity in the root's start tag",
+                     Replaced(text, " version=\"3.0\">", " version=\"3.0\" note=\"&sp;\">"), {}, 0,
+                     QStringLiteral("\"&sp;\"")});
+    cases.push_back({"a bare '&'", HprFile(1, 7, 5, "FURU & GRAN", 1), {}, 0,
+                     QStringLiteral("\"&\")"), true});
+    cases.push_back({"a character reference to no character", HprFile(1, 7, 5, "FU&#0;RU", 1), {}, 0,
+                     QStringLiteral("\"&#0;\""), true});
     const std::string name = "x-" + std::string(70000, 'n');
     cases.push_back({"an encoding name of 70 000 characters", Declared(text, name), {}, 0,
                      u'"' + QString::fromStdString(name.substr(0, 60)) + QString::fromUtf8("…\"")});
@@ -245,9 +265,9 @@ protected:
         SCOPED_TRACE("version probe");
         try {
             EXPECT_FLOAT_EQ(GetHprVersion(path), 3.0f);
-            EXPECT_TRUE(Read()) << "probed";
+            EXPECT_TRUE(Read() || c->pastTheRoot) << "probed";
         } catch (const ERunError& e) {
-            EXPECT_FALSE(Read()) << e.what();
+            EXPECT_FALSE(Read() || c->pastTheRoot) << e.what();
             ExpectRefusedFor(e.message());
         }
     }
@@ -307,4 +327,47 @@ TEST_F(EveryReader, ReadsTheLettersOrRefusesForOneReason)
         Merge(true);
         Merge(false);
     }
+}
+
+// The window names the reference and its line, in the user's language.
+TEST_F(EveryReader, AReferenceIsNamedWithItsLine)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HarvestedProduction xmlns=\"" +
+                             kUri.toStdString() + "\" version=\"3.0\">\n<!-- & -->\n<Machine>\n";
+    struct TCase {
+        std::string body;
+        const char* swedish;
+        const char* english;
+    } cases[] = {
+        {"<MachineKey>&sp;</MachineKey>",
+         "rad 5: filen hänvisar till entiteten \"&sp;\", som den inte deklarerar (programmet läser bara &lt; &gt; "
+         "&amp; &apos; &quot; och teckenreferenser).",
+         "line 5: the file refers to the entity \"&sp;\", which it does not declare (the program reads only &lt; "
+         "&gt; &amp; &apos; &quot; and character references)."},
+        {"<MachineKey>&#xFFFF;</MachineKey>",
+         "rad 5: filen hänvisar till tecknet \"&#xFFFF;\", som XML inte tillåter.",
+         "line 5: the file refers to the character \"&#xFFFF;\", which XML does not allow."},
+        {"<MachineKey>\nM &\n1</MachineKey>",
+         "rad 6: filen innehåller ett \"&\" som inte inleder någon entitets- eller teckenreferens (vid \"&\"); i "
+         "XML skrivs tecknet \"&amp;\".",
+         "line 6: the file holds a \"&\" that begins no entity or character reference (at \"&\"); in XML the "
+         "character is written \"&amp;\"."},
+    };
+    for (const TCase& c : cases) {
+        const QString path = Write(QStringLiteral("file.hpr"),
+                                   QByteArray::fromStdString(head + c.body + "\n</Machine>\n</HarvestedProduction>\n"));
+        for (const bool swedish : {true, false}) {
+            SCOPED_TRACE(c.body + (swedish ? " sv" : " en"));
+            MainSwedish = swedish;
+            const auto windows = Opened([&] {
+                OpenFileList = {path};
+                MainWindow().FileOpen1Accept();
+            });
+            EXPECT_TRUE(windows.isEmpty());
+            ASSERT_EQ(messages.entries.size(), 1u);
+            EXPECT_TRUE(messages.entries[0].text.endsWith(QString::fromUtf8(swedish ? c.swedish : c.english)))
+                << messages.entries[0].text.toStdString();
+        }
+    }
+    MainSwedish = true;
 }

@@ -261,3 +261,71 @@ TEST_F(StreamedSave, MalformedStemDeepInASourceWritesNothing)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
     }
 }
+
+// A reference that no declaration defines, far past the first part of a
+// large source read a part at a time (or cut by a part's end): the save
+// refuses it as the built document does, and writes nothing.
+TEST_F(StreamedSave, AnUndeclaredReferenceDeepInALargeSourceWritesNothing)
+{
+    constexpr qsizetype kPart = qsizetype(4) << 20; // as the save reads a file
+    std::vector<TFixtureStem> stems;
+    for (std::uint64_t k = 1000; k < 1500; ++k)
+        stems.push_back({k});
+    QByteArray good = FixtureText(File("B", stems)).toUtf8();
+    // Over two parts: the stems again under other keys.
+    const qsizetype stemsAt = good.indexOf("<Stem>"), stemsEnd = good.lastIndexOf("</Stem>") + 7;
+    const QByteArray block = good.mid(stemsAt, stemsEnd - stemsAt);
+    QByteArray more;
+    for (int copy = 1; good.size() + more.size() < kPart + kPart / 4; ++copy)
+        more += QByteArray(block).replace("<StemKey>1", "<StemKey>" + QByteArray::number(copy + 1));
+    good.insert(stemsEnd, more);
+    ASSERT_GT(good.size(), kPart);
+    const QString a = WriteFixture(dir, "A.hpr", File("A", {{1}, {2}}));
+    // The reference in the last stem key, and one whose '&' ends the first
+    // part (a comment before the root moves it there).
+    const qsizetype last = good.lastIndexOf("</StemKey>");
+    const qsizetype early = good.indexOf("</StemKey>", kPart - 4000);
+    const qsizetype root = good.indexOf("<HarvestedProduction");
+    const QByteArray atTheCut =
+        QByteArray(good).insert(early, "&sp;").insert(root, "<!--" + QByteArray(kPart - 1 - early - 7, ' ') + "-->");
+    ASSERT_EQ(atTheCut.indexOf('&'), kPart - 1);
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* reference;
+    } cases[] = {
+        {"an undeclared entity in the last stem", QByteArray(good).insert(last, "&sp;"), "\"&sp;\""},
+        {"a bare '&' in the last stem", QByteArray(good).insert(last, " & "), "(at \"&\")"},
+        {"an undeclared entity cut by the part's end", atTheCut, "\"&sp;\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString b = WriteFile(dir.filePath("B.hpr"), c.text);
+        for (const bool later : {true, false}) {
+            SCOPED_TRACE(later ? "later" : "template");
+            const QStringList files = later ? QStringList{a, b} : QStringList{b, a};
+            QString expected;
+            try {
+                TMergeResult r;
+                merge::BuildMergedDocument(files, nullptr, now, r);
+                ADD_FAILURE() << "the built document has no error";
+            } catch (const ERunError& e) {
+                expected = e.message();
+            }
+            EXPECT_TRUE(expected.contains(QString::fromLatin1(c.reference))) << expected.toStdString();
+            const QString target = WriteFile(dir.filePath("target.hpr"), "earlier contents\n");
+            const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            try {
+                MergeHprFiles(files, target, nullptr, now);
+                ADD_FAILURE() << "no error";
+            } catch (const ERunError& e) {
+                EXPECT_EQ(e.message(), expected);
+            }
+            EXPECT_EQ(ReadAll(target), "earlier contents\n");
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+        }
+    }
+    // The same file without the reference is merged a part at a time.
+    const QString b = WriteFile(dir.filePath("B.hpr"), good);
+    ExpectSameAsBuilt({a, b});
+}
