@@ -1,7 +1,7 @@
 // Opening a large .hpr to a refreshed analysis window, beside a bare
 // pugixml parse of the same file, on 25 % and 100 % of the file; and
 // choosing a product of several thousand logs on the product tab, with the
-// redraw of its scatter.
+// redraw of its scatter; and the refresh's look for overflowed sums alone.
 //
 // The files are generated once from the stems of a real harvester file (with
 // felled stems), with fresh stem keys. STEMLYX_BENCH_MB sets the size of the
@@ -96,6 +96,18 @@ void BM_Refresh(benchmark::State& state)
         form->RefreshAll();
 }
 
+// The log's look for species whose sums overflow, the first step of every
+// refresh (a walk over every stem and log), beside the whole refresh above.
+void BM_NoteOverflowedSums(benchmark::State& state)
+{
+    TRecordingMessages messages;
+    TScopedMessages scoped(messages);
+    RegisterChildWindow();
+    auto form = Open(File(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        form->NoteOverflowedSums();
+}
+
 // Choosing the product of the most logs of a species (the hub's refill of
 // the roundwood tab), then painting the log scatter.
 void BM_ChooseProduct(benchmark::State& state)
@@ -137,6 +149,7 @@ void BM_ChooseProduct(benchmark::State& state)
 BENCHMARK(BM_PugixmlParse)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenToRefreshedWindow)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Refresh)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_NoteOverflowedSums)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ChooseProduct)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

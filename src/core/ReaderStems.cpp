@@ -61,18 +61,16 @@ void AddTrackPoint(TMachine& m, const IXMLNode& p)
     // A point without a position is not projected and widens nothing.
     if (std::isfinite(t.Altitude) && IsGeodetic(t.Latitude, t.Longitude))
         GeodeticToGrid(t.Latitude, t.Longitude, t.X, t.Y, CoordSyst);
-    if (!HasTrackPosition(t)) {
-        m.TrackData.push_back(std::move(t));
-        return;
+    if (HasTrackPosition(t)) {
+        if (t.X > m.TrackMaxX)
+            m.TrackMaxX = SaturatedInt(Round(t.X));
+        if (t.X < m.TrackMinX)
+            m.TrackMinX = SaturatedInt(Round(t.X));
+        if (t.Y > m.TrackMaxY)
+            m.TrackMaxY = SaturatedInt(Round(t.Y));
+        if (t.Y < m.TrackMinY)
+            m.TrackMinY = SaturatedInt(Round(t.Y));
     }
-    if (t.X > m.TrackMaxX)
-        m.TrackMaxX = SaturatedInt(Round(t.X));
-    if (t.X < m.TrackMinX)
-        m.TrackMinX = SaturatedInt(Round(t.X));
-    if (t.Y > m.TrackMaxY)
-        m.TrackMaxY = SaturatedInt(Round(t.Y));
-    if (t.Y < m.TrackMinY)
-        m.TrackMinY = SaturatedInt(Round(t.Y));
     m.TrackData.push_back(std::move(t));
 }
 

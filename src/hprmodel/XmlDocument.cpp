@@ -166,6 +166,17 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Parses a copy of the UTF-8 text in place, the copy owned by the document.
+pugi::xml_parse_result ParseCopy(pugi::xml_document& doc, const char* data, size_t size, const std::string& what)
+{
+    void* copy = pugi::get_memory_allocation_function()(size > 0 ? size : 1);
+    if (!copy)
+        throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + what + "\nLine: 0\n");
+    if (size > 0)
+        std::memcpy(copy, data, size);
+    return doc.load_buffer_inplace_own(copy, size, kParseOptions, pugi::encoding_utf8);
+}
+
 } // namespace
 
 std::size_t SqueezeBlanks(char* text, std::size_t size)
@@ -259,12 +270,7 @@ DocPtr Document::LoadFromString(std::string_view xml)
         d->windows1252Bytes_ = repaired->bytes;
     }
     // Parsed in place in a copy, as a file is: the same document and message.
-    void* copy = pugi::get_memory_allocation_function()(xml.size() > 0 ? xml.size() : 1);
-    if (!copy)
-        throw ERunError(ERunError::Kind::Parse, "Out of memory reading the text\nLine: 0\n");
-    if (!xml.empty())
-        std::memcpy(copy, xml.data(), xml.size());
-    pugi::xml_parse_result r = d->doc_.load_buffer_inplace_own(copy, xml.size(), kParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result r = ParseCopy(d->doc_, xml.data(), xml.size(), "the text");
     if (!r)
         throw parseError(r, xml.data(), xml.size());
     return d;
@@ -291,7 +297,6 @@ DocPtr Document::LoadFromFile(const QString& path)
     // their units: the text in UTF-8 parsed from then on (the declaration as
     // the file has it, for the document's save).
     std::optional<TRepairedText> repaired = DecodeXmlText(std::string_view(text.get(), length), false);
-    const pugi::xml_encoding encoding = pugi::encoding_utf8;
     if (repaired) {
         text.reset();
         TextBuffer fixed(static_cast<char*>(std::malloc(repaired->text.size())), &std::free);
@@ -311,7 +316,7 @@ DocPtr Document::LoadFromFile(const QString& path)
             (void)text.release();
             text.reset(smaller);
         }
-    pugi::xml_parse_result r = d->doc_.load_buffer_inplace(text.get(), used, kParseOptions, encoding);
+    pugi::xml_parse_result r = d->doc_.load_buffer_inplace(text.get(), used, kParseOptions, pugi::encoding_utf8);
     if (r) {
         // Kept when the document is in it: text in another encoding may
         // have been parsed from the parser's own copy.
@@ -332,12 +337,7 @@ DocPtr Document::LoadFromFile(const QString& path)
         }
         d = Create();
         d->windows1252Bytes_ = foreign;
-        void* copy = pugi::get_memory_allocation_function()(static_cast<size_t>(raw.size() > 0 ? raw.size() : 1));
-        if (!copy)
-            throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + path.toStdString() + "\nLine: 0\n");
-        if (!raw.isEmpty())
-            std::memcpy(copy, raw.constData(), static_cast<size_t>(raw.size()));
-        r = d->doc_.load_buffer_inplace_own(copy, static_cast<size_t>(raw.size()), kParseOptions, encoding);
+        r = ParseCopy(d->doc_, raw.constData(), static_cast<size_t>(raw.size()), path.toStdString());
         if (!r)
             throw parseError(r, raw.constData(), static_cast<size_t>(raw.size()));
     }
