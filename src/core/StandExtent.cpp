@@ -650,15 +650,21 @@ TStandPoints StandPointsOf(const TMachine& m)
     return p;
 }
 
-TGridBox StandBoxOf(const TMachine& m)
+namespace {
+
+// The stand's box, or the recorded extent when no point gave one.
+TGridBox orRecorded(TGridBox box, const TMachine& m)
 {
-    TGridBox box = StandBox(StandPointsOf(m).points);
     if (!box.set && m.maxX > 0) {
         box.widen({double(m.minX), double(m.minY)});
         box.widen({double(m.maxX), double(m.maxY)});
     }
     return box;
 }
+
+} // namespace
+
+TGridBox StandBoxOf(const TMachine& m) { return orRecorded(StandBox(StandPointsOf(m).points), m); }
 
 bool NoUsablePosition(const TMachine& m)
 {
@@ -772,11 +778,7 @@ TAggregateStand::TSeen TAggregateStand::seen(const TMachine& m)
 
 void TAggregateStand::settle(const TMachine& m)
 {
-    box = groups_.standBox();
-    if (!box.set && m.maxX > 0) {
-        box.widen({double(m.minX), double(m.minY)});
-        box.widen({double(m.maxX), double(m.maxY)});
-    }
+    box = orRecorded(groups_.standBox(), m);
     seen_ = seen(m);
 }
 
