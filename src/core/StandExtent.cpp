@@ -693,11 +693,6 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
         pos[orderOf[k]] = &stand.stems[k]->stemCoord;
     const TStandSplit split = SplitStand(points);
     const std::vector<char>& farPoint = split.far;
-    // Each far point's distance, that of its group.
-    std::vector<double> distanceOf(split.far.size(), 0);
-    for (const TApartGroup& g : split.apart)
-        for (const int k : g.points)
-            distanceOf[std::size_t(k)] = g.distance;
     if (groups) {
         groups->clear();
         for (const TApartGroup& g : split.apart) {
@@ -716,12 +711,15 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
     for (TStem& s : m.felledStem)
         s.farFromStand = false;
     std::vector<char> farPos(n, 0);
+    // Each far position's distance, that of its group.
     std::vector<double> farDistance(n, 0);
+    for (const TApartGroup& g : split.apart)
+        for (const int k : g.points)
+            farDistance[orderOf[std::size_t(k)]] = g.distance;
     bool anyFar = false;
     for (std::size_t k = 0; k < points.size(); ++k)
         if (farPoint[k]) {
             farPos[orderOf[k]] = anyFar = true;
-            farDistance[orderOf[k]] = distanceOf[k];
             const int e = m.stemNumArr[orderOf[k]];
             (IsFelledEntry(e) ? m.felledStem[std::size_t(FelledIndex(e))] : m.stem[std::size_t(e)]).farFromStand = true;
         }
