@@ -113,7 +113,7 @@ void TChildForm::SetupMapCharts()
     const int n = static_cast<int>(track.size());
     sgTracking->setRowCount(n + 1);
     for (int r = 1; r <= n; ++r)
-        for (int c = 0; c <= 4; ++c)
+        for (int c = 0; c <= 6; ++c)
             sgTracking->setCell(c, r, QString());
     Label35->setVisible(n == 0);
     BtnExportTracking->setEnabled(n > 0);
@@ -132,9 +132,6 @@ void TChildForm::SetupMapCharts()
             sgTracking->setCell(4, r, FloatToStr(t.Longitude));
             sgTracking->setCell(5, r, FloatToStr(t.Latitude));
             sgTracking->setCell(6, r, IntToStr(Round(t.Altitude)));
-        } else {
-            sgTracking->setCell(5, r, QString());
-            sgTracking->setCell(6, r, QString());
         }
         sgTracking->setCell(7, r, t.CoordinateDateStr);
     }

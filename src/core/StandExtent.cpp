@@ -650,15 +650,21 @@ TStandPoints StandPointsOf(const TMachine& m)
     return p;
 }
 
-TGridBox StandBoxOf(const TMachine& m)
+namespace {
+
+// The stand's box, or the recorded extent when no point gave one.
+TGridBox orRecorded(TGridBox box, const TMachine& m)
 {
-    TGridBox box = StandBox(StandPointsOf(m).points);
     if (!box.set && m.maxX > 0) {
         box.widen({double(m.minX), double(m.minY)});
         box.widen({double(m.maxX), double(m.maxY)});
     }
     return box;
 }
+
+} // namespace
+
+TGridBox StandBoxOf(const TMachine& m) { return orRecorded(StandBox(StandPointsOf(m).points), m); }
 
 bool NoUsablePosition(const TMachine& m)
 {
@@ -687,11 +693,6 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
         pos[orderOf[k]] = &stand.stems[k]->stemCoord;
     const TStandSplit split = SplitStand(points);
     const std::vector<char>& farPoint = split.far;
-    // Each far point's distance, that of its group.
-    std::vector<double> distanceOf(split.far.size(), 0);
-    for (const TApartGroup& g : split.apart)
-        for (const int k : g.points)
-            distanceOf[std::size_t(k)] = g.distance;
     if (groups) {
         groups->clear();
         for (const TApartGroup& g : split.apart) {
@@ -710,12 +711,15 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
     for (TStem& s : m.felledStem)
         s.farFromStand = false;
     std::vector<char> farPos(n, 0);
+    // Each far position's distance, that of its group.
     std::vector<double> farDistance(n, 0);
+    for (const TApartGroup& g : split.apart)
+        for (const int k : g.points)
+            farDistance[orderOf[std::size_t(k)]] = g.distance;
     bool anyFar = false;
     for (std::size_t k = 0; k < points.size(); ++k)
         if (farPoint[k]) {
             farPos[orderOf[k]] = anyFar = true;
-            farDistance[orderOf[k]] = distanceOf[k];
             const int e = m.stemNumArr[orderOf[k]];
             (IsFelledEntry(e) ? m.felledStem[std::size_t(FelledIndex(e))] : m.stem[std::size_t(e)]).farFromStand = true;
         }
@@ -772,11 +776,7 @@ TAggregateStand::TSeen TAggregateStand::seen(const TMachine& m)
 
 void TAggregateStand::settle(const TMachine& m)
 {
-    box = groups_.standBox();
-    if (!box.set && m.maxX > 0) {
-        box.widen({double(m.minX), double(m.minY)});
-        box.widen({double(m.maxX), double(m.maxY)});
-    }
+    box = orRecorded(groups_.standBox(), m);
     seen_ = seen(m);
 }
 
