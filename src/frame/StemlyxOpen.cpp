@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -64,12 +65,26 @@ void fillGapColumn(TStringGrid& grid, int rows)
     }
 }
 
-// An item of a box listing files: at most two rows of a box, cut at a blank
-// (the log keeps it whole).
-QString BoxItem(const QString& item)
+// The rows of a box an item of a list of `count` files may take: the box
+// keeps to kBoxLineCount rows with its heading and its "and N more" line.
+int BoxItemRows(qsizetype count)
+{
+    const qsizetype shown = std::clamp<qsizetype>(count, 1, kBoxItemCount);
+    return static_cast<int>(std::clamp<qsizetype>((kBoxLineCount - 2) / shown, 2, 4));
+}
+
+// The item of the box of the files left out for the file's OpenFailureItem,
+// at most `rows` rows of a box: one too long names the file without its
+// folder, so that the reason stays whole; only a reason longer still is cut
+// at a blank. The log keeps every item whole.
+QString BoxItem(const QString& path, const QString& logged, int rows)
 {
     static const QString cut = QStringLiteral(" ...");
-    const qsizetype most = 2 * kBoxLineLength;
+    const qsizetype most = rows * kBoxLineLength;
+    if (logged.size() <= most)
+        return logged;
+    const QString reason = logged.mid(OpenFailureText(path, QString()).size());
+    const QString item = OpenFailureText(FileNamePart(path), reason);
     if (item.size() <= most)
         return item;
     qsizetype end = item.lastIndexOf(QLatin1Char(' '), most - cut.size());
@@ -97,10 +112,10 @@ public:
         clearProgress();
         return inner_.messageDlg(text, type, buttons, caption);
     }
-    int choose(const QString& caption, const QString& text, const QStringList& choices) override
+    int choose(const QString& caption, const QString& text, const QStringList& choices, int defaultChoice) override
     {
         clearProgress();
-        return inner_.choose(caption, text, choices);
+        return inner_.choose(caption, text, choices, defaultChoice);
     }
     bool openFileDialog(const TFileDialogRequest& request, QStringList& files) override
     {
@@ -356,9 +371,10 @@ void TMainForm::openAggregated(bool delimitOnly)
         Messages().error(OpenFailureText(path, ReasonWithoutFileLine(path, why)));
     } else if (!refused.empty()) {
         QStringList logged, items;
+        const int rows = BoxItemRows(static_cast<qsizetype>(refused.size()));
         for (const auto& [path, why] : refused) {
             logged << OpenFailureItem(path, why);
-            items << BoxItem(logged.back());
+            items << BoxItem(path, logged.back(), rows);
         }
         if (window)
             window->Memo6->addLines(logged);
