@@ -12,6 +12,7 @@
 // encoding). Each box is saved as OUTDIR/<sv|en>-<n>-<what>.png and printed
 // as  shot=NAME size=WxH text=FIRST LINE. --screen saves the whole screen
 // instead of the box alone (under a real display server).
+#include "core/StemlyxChild.h"
 #include "frame/StemlyxMain.h"
 
 #include "widgets/AppState.h"
