@@ -9,7 +9,7 @@
 // the second), the box of one file too far from the aggregate (SAMPLE moved
 // 20 km north, as f_far20km.hpr) and the box of the files an aggregate could
 // not read (cut short, no XML, a document type of its own, an unknown
-// encoding). Each box is saved as OUTDIR/<sv|en>-<n>-<what>.png and printed
+// encoding, a stray "&"), all in a folder of a long name. Each box is saved as OUTDIR/<sv|en>-<n>-<what>.png and printed
 // as  shot=NAME size=WxH text=FIRST LINE. --screen saves the whole screen
 // instead of the box alone (under a real display server).
 #include "core/StemlyxChild.h"
@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -127,8 +128,8 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() == QEvent::Show)
-            if (auto* d = qobject_cast<QDialog*>(o); d && d->isWindow() && !shown_.contains(d)) {
-                shown_ << d;
+            if (auto* d = qobject_cast<QDialog*>(o); d && d->isWindow() && !seen(d)) {
+                shown_ << QPointer<QDialog>(d);
                 const Qt::Key key = keys_.value(std::min<qsizetype>(shown_.size(), keys_.size()) - 1);
                 QPointer<QDialog> guard(d);
                 const QString what = what_;
@@ -141,9 +142,15 @@ public:
     }
 
 private:
+    // A dialog gone may leave its address to the next.
+    bool seen(const QDialog* d) const
+    {
+        return std::any_of(shown_.begin(), shown_.end(), [d](const QPointer<QDialog>& p) { return p == d; });
+    }
+
     QString what_;
     QList<Qt::Key> keys_;
-    QList<QObject*> shown_;
+    QList<QPointer<QDialog>> shown_;
 };
 
 } // namespace
@@ -180,23 +187,27 @@ int main(int argc, char** argv)
     QTemporaryDir settings, program, data;
     SetUserSettingsFolder(settings.path());
     SetProgramFolder(program.path()); // no calculation module there
-    const QString good = data.filePath(QStringLiteral("stand.hpr"));
-    const QString far = data.filePath(QStringLiteral("f_far20km.hpr"));
-    const QString cut = data.filePath(QStringLiteral("f_cut_short.hpr"));
-    const QString text = data.filePath(QStringLiteral("f_no_xml.hpr"));
-    const QString doctype = data.filePath(QStringLiteral("f_doctype.hpr"));
-    const QString koi = data.filePath(QStringLiteral("f_koi8.hpr"));
-    const qsizetype rootAt = sample.indexOf("<HarvestedProduction");
-    QByteArray withDoctype = sample;
-    withDoctype.insert(rootAt, "<!DOCTYPE HarvestedProduction [ <!ENTITY site \"Stand 12\"> ]>\n");
-    QByteArray withKoi = sample;
-    withKoi.replace(withKoi.indexOf("encoding=\""), withKoi.indexOf('"', withKoi.indexOf("encoding=\"") + 10) -
-                                                      withKoi.indexOf("encoding=\"") + 1,
-                    "encoding=\"KOI8-R\"");
+    // A folder of a name as long as a user's.
+    const QDir folder(data.filePath(QStringLiteral("harvest_2024/contract_4711_north/stand_12")));
+    QDir().mkpath(folder.path());
+    auto made = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
+    const QString good = made("stand.hpr"), far = made("f_far20km.hpr"), cut = made("f_cut_short.hpr"),
+                  text = made("f_no_xml.hpr"), doctype = made("f_doctype.hpr"), koi = made("f_koi8.hpr"),
+                  ampersand = made("f_ampersand.hpr");
+    const QByteArray plain = sample.startsWith("\xEF\xBB\xBF") ? sample.mid(3) : sample; // no byte-order mark
+    QByteArray withDoctype = plain;
+    withDoctype.insert(withDoctype.indexOf("<HarvestedProduction"),
+                       "<!DOCTYPE HarvestedProduction [ <!ENTITY site \"Stand 12\"> ]>\n");
+    QByteArray withKoi = plain;
+    const qsizetype declared = withKoi.indexOf("encoding=\"");
+    if (declared >= 0)
+        withKoi.replace(declared, withKoi.indexOf('"', declared + 10) - declared + 1, "encoding=\"KOI8-R\"");
+    QByteArray withAmpersand = plain;
+    withAmpersand.replace(withAmpersand.indexOf("<StemKey>"), 9, "<StemKey>1 & 2");
     const bool written = writeAll(good, sample) && writeAll(far, moved(sample, 0.18)) &&
                          writeAll(cut, sample.left(sample.size() * 2 / 3)) &&
                          writeAll(text, "Stand 12, felled stems\n") && writeAll(doctype, withDoctype) &&
-                         writeAll(koi, withKoi);
+                         writeAll(koi, withKoi) && writeAll(ampersand, withAmpersand);
     if (!written) {
         std::cerr << "cannot write the made files\n";
         return 1;
@@ -211,6 +222,8 @@ int main(int argc, char** argv)
         auto form = std::make_unique<TMainForm>();
         form->setGeometry(QRect(QPoint(0, 0), size));
         form->show();
+        // The pointer off the boxes, which a hover would mark.
+        QCursor::setPos(form->screen(), QPoint(0, size.height() - 1));
         for (int k = 0; k < 6; ++k)
             QApplication::processEvents();
 
@@ -228,7 +241,7 @@ int main(int argc, char** argv)
         form->CloseAllExecute();
         {
             TShooter shooter(QStringLiteral("refused"), {Qt::Key_Return});
-            OpenFileList = {good, cut, text, doctype, koi};
+            OpenFileList = {good, cut, text, doctype, koi, ampersand};
             form->FileOpen2Accept();
         }
         form->CloseAllExecute();
