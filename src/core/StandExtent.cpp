@@ -923,6 +923,26 @@ QString NoUsablePositionText(bool swedish)
                    : QStringLiteral("No stem has a usable position; the maps are not shown.");
 }
 
+namespace {
+
+// A file's text in quotes for a log line: control characters as blanks, a
+// long text cut after kMaxQuoted characters.
+QString QuotedFileText(const QString& text)
+{
+    constexpr qsizetype kMaxQuoted = 40;
+    QString t = text.left(kMaxQuoted);
+    if (text.size() > kMaxQuoted && t.back().isHighSurrogate())
+        t.chop(1);
+    for (QChar& c : t)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    if (text.size() > kMaxQuoted)
+        t += QChar(0x2026);
+    return u'"' + t + u'"';
+}
+
+} // namespace
+
 QStringList TrackPointsWithoutPositionText(const std::vector<TTrackData>& points, std::size_t from, bool swedish)
 {
     QStringList lines;
@@ -939,12 +959,20 @@ QStringList TrackPointsWithoutPositionText(const std::vector<TTrackData>& points
         if (t.TrackingKey >= 0)
             point += QStringLiteral(" (TrackingKey %1)").arg(t.TrackingKey);
         QString why;
-        if (!IsGeodetic(t.Latitude, t.Longitude))
+        if (t.LatitudeAbsent || t.LongitudeAbsent)
+            why = t.LatitudeAbsent && t.LongitudeAbsent
+                      ? (swedish ? QStringLiteral("latitud och longitud saknas")
+                                 : QStringLiteral("the latitude and longitude are missing"))
+                  : t.LatitudeAbsent ? (swedish ? QStringLiteral("latitud saknas") : QStringLiteral("the latitude is missing"))
+                                     : (swedish ? QStringLiteral("longitud saknas")
+                                                : QStringLiteral("the longitude is missing"));
+        else if (!IsGeodetic(t.Latitude, t.Longitude))
             why = (swedish ? QStringLiteral("latitud %1 och longitud %2 är ingen position")
                            : QStringLiteral("latitude %1 and longitude %2 are no position"))
-                      .arg(FloatToStr(t.Latitude), FloatToStr(t.Longitude));
+                      .arg(QuotedFileText(t.LatitudeText), QuotedFileText(t.LongitudeText));
         else if (!std::isfinite(t.Altitude))
-            why = swedish ? QStringLiteral("höjden är inget tal") : QStringLiteral("the altitude is no number");
+            why = (swedish ? QStringLiteral("höjden %1 är inget tal") : QStringLiteral("the altitude %1 is no number"))
+                      .arg(QuotedFileText(t.AltitudeText));
         else
             why = swedish ? QStringLiteral("positionen kan inte visas i kartans koordinatsystem")
                           : QStringLiteral("its position cannot be shown in the map's grid");

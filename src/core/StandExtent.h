@@ -182,8 +182,8 @@ QString MergedFileText(int distance, bool swedish);
 
 // The log lines naming the tracking points from index `from` on that have
 // no position (HasTrackPosition): one per point, numbered as the rows of the
-// tracking table, the first kMaxFarGroup of them, then one line counting the
-// rest.
+// tracking table, with the reason and the file's own texts in quotes, the
+// first kMaxFarGroup of them, then one line counting the rest.
 QStringList TrackPointsWithoutPositionText(const std::vector<TTrackData>& points, std::size_t from, bool swedish);
 
 } // namespace stemlyx

@@ -325,6 +325,13 @@ struct TTrackData {
     int TrackingKey = 0;
     QString ContractNo;
     QString OpKey;
+    // The file's coordinate texts of a point without a position, quoted by
+    // the log line that names it; a point with a position keeps none.
+    QString LatitudeText;
+    QString LongitudeText;
+    QString AltitudeText;
+    bool LatitudeAbsent = false;
+    bool LongitudeAbsent = false;
 };
 
 // Whether a tracking point has a position: a latitude and longitude on the
