@@ -5,6 +5,7 @@
 // every reader of the program reads the same text. Text that is valid is
 // passed on as it is.
 #include "common/Errors.h"
+#include "common/XmlStructure.h"
 
 #include <QIODevice>
 
@@ -119,6 +120,8 @@ public:
     std::size_t Line() const { return line_; }
     // Where the '&' refused is in the last piece; 0 when in one before.
     std::size_t At() const { return at_; }
+    // A reference cut by the end of the last piece is read on.
+    bool InReference() const { return inReference_; }
 
 private:
     // The markup up to `to` of the piece.
@@ -194,8 +197,11 @@ public:
     std::size_t Repaired() const { return utf8_.Repaired(); }
     // The encoding named when the text was refused for it; empty otherwise.
     const std::string& Refused() const { return refusedEncoding_; }
-    // Refused for its encoding, its document type or a reference.
+    // Refused for its encoding, its document type, a reference or its
+    // outline (see TXmlOutline).
     bool Failed() const { return refusal_ != TRefusal::None; }
+    // Comments, CDATA sections or instructions inside the root element.
+    bool MarkupInRoot() const { return outline_.MarkupInRoot(); }
     // Why, as the documents' loader says it; empty when not refused.
     std::string RefusalMessage() const;
     // Raises the loader's exception when refused.
@@ -206,7 +212,7 @@ public:
     std::string TakeLast(std::string_view given);
 
 private:
-    enum class TRefusal { None, Encoding, DocumentType, Reference };
+    enum class TRefusal { None, Encoding, DocumentType, Reference, Outline };
     std::string_view decode(std::string_view raw, bool last);
     std::string_view prolog(std::string_view text, bool last);
 
@@ -232,6 +238,7 @@ private:
     } prolog_;
     std::string held_; // the text until the prolog is read
     TXmlReferences references_;
+    TXmlOutline outline_;
     std::string out_;
     bool rewritten_ = false;
     TRefusal refusal_ = TRefusal::None;

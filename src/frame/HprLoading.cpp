@@ -197,6 +197,10 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
                              QStringLiteral(") with declarations of its own (entities, default attribute values), "
                                             "which the program does not read."));
         return false;
+    } catch (const EXmlOutline& e) {
+        reason = SelLang(MainSwedish, QString::fromStdString(XmlOutlineMessage(e.which(), e.line(), e.name(), true)),
+                         QString::fromStdString(XmlOutlineMessage(e.which(), e.line(), e.name(), false)));
+        return false;
     } catch (const EEntityReference& e) {
         const QString shown = u'"' + QString::fromStdString(ShownName(e.reference())) + u'"';
         const QString line = QString::number(e.line());

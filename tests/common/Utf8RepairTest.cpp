@@ -323,8 +323,8 @@ TEST(XmlDecoding, TheMarkThenTheDeclarationDecide)
     cases.push_back({"UTF-16 BE beyond the first plane", Wide("<a><b>\xF0\x9F\x8C\xB2</b></a>", 2, false, false),
                      "<a><b>\xF0\x9F\x8C\xB2</b></a>", 0});
     cases.push_back({"UTF-16 LE, a lone surrogate and a cut unit",
-                     Wide("<a><b>x</b></a>", 2, true, false).insert(12, std::string("\x00\xD8", 2)) + "\x0A",
-                     "<a><b>\xEF\xBF\xBDx</b></a>\xEF\xBF\xBD", 0, false});
+                     Wide("<a><b>x</b>", 2, true, false).insert(12, std::string("\x00\xD8", 2)) + "\x0A",
+                     "<a><b>\xEF\xBF\xBDx</b>\xEF\xBF\xBD", 0, false});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<TRepairedText> whole = DecodeXmlText(c.text, true);
@@ -453,7 +453,7 @@ TEST(XmlDecoding, AReferenceNoDeclarationDefinesIsRefused)
         {root + "<a>&#12</a>" + end, W::NoReference, "&#12"},
         {root + "<a>&#;</a>" + end, W::NoReference, "&#"},
         {root + "<a>&#X41;</a>" + end, W::NoReference, "&#"},
-        {root + end + "&", W::NoReference, "&"},
+        {root + "<a>&", W::NoReference, "&"},
         {root + "<a>&#0;</a>" + end, W::NotACharacter, "&#0;"},
         {root + "<a>&#xD800;</a>" + end, W::NotACharacter, "&#xD800;"},
         {root + "<a>&#x110000;</a>" + end, W::NotACharacter, "&#x110000;"},

@@ -1,0 +1,360 @@
+#include "common/XmlStructure.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace stemlyx {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::size_t Lines(const char* d, std::size_t n) { return static_cast<std::size_t>(std::count(d, d + n, '\n')); }
+
+// A name from the file, at most its first 60 bytes and "…".
+std::string Shown(const std::string& name)
+{
+    if (name.size() <= 60)
+        return name;
+    std::size_t cut = 60;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut) + "\xE2\x80\xA6";
+}
+
+} // namespace
+
+std::string XmlOutlineMessage(EXmlOutline::TWhat what, std::size_t line, const std::string& name, bool swedish)
+{
+    using W = EXmlOutline::TWhat;
+    const std::string n = std::to_string(line);
+    switch (what) {
+    case W::AfterDocument:
+        return swedish ? "Filen inneh\xC3\xA5ller mer efter dokumentets slut (rad " + n + ")"
+                       : "The file holds more after the end of its document (line " + n + ")";
+    case W::BeforeRoot:
+        return swedish ? "Filen inneh\xC3\xA5ller text f\xC3\xB6re dokumentets rotelement (rad " + n + ")"
+                       : "The file holds text before the root element of its document (line " + n + ")";
+    case W::RepeatedAttribute:
+        return swedish ? "Filen anger attributet \"" + Shown(name) + "\" tv\xC3\xA5 g\xC3\xA5nger i samma starttagg (rad " +
+                             n + ")"
+                       : "The file gives the attribute \"" + Shown(name) + "\" twice in one start tag (line " + n + ")";
+    default: {
+        const std::string most = std::to_string(EXmlOutline::kMaxAttributes);
+        return swedish ? "Filen har en starttagg med fler \xC3\xA4n " + most +
+                             " attribut, fler \xC3\xA4n programmet l\xC3\xA4ser (rad " + n + ")"
+                       : "The file has a start tag with more than " + most +
+                             " attributes, more than the program reads (line " + n + ")";
+    }
+    }
+}
+
+EXmlOutline::EXmlOutline(TWhat what, std::size_t line, const std::string& name)
+    : ERunError(Kind::Parse, XmlOutlineMessage(what, line, name, false)), what_(what), line_(line), name_(name)
+{
+}
+
+void TXmlOutline::ThrowIfRefused() const
+{
+    if (refused_)
+        throw EXmlOutline(what_, line_, name_);
+}
+
+void TXmlOutline::refuse(EXmlOutline::TWhat what, std::string_view piece, std::size_t at)
+{
+    refused_ = true;
+    what_ = what;
+    if (what != EXmlOutline::TWhat::RepeatedAttribute)
+        name_.clear();
+    if (at == npos) {
+        // Begun at the end of the piece before, after its last line break.
+        at_ = 0;
+        line_ = lines_ + 1;
+    } else {
+        at_ = at;
+        line_ = lines_ + Lines(piece.data(), at) + 1;
+    }
+}
+
+void TXmlOutline::attribute(std::string_view piece, std::size_t at)
+{
+    constexpr std::size_t kFew = 16;
+    if (names_.size() >= EXmlOutline::kMaxAttributes) {
+        refuse(EXmlOutline::TWhat::ManyAttributes, piece, at);
+        return;
+    }
+    bool repeated = false;
+    if (names_.size() < kFew) {
+        repeated = std::find(names_.begin(), names_.end(), name_) != names_.end();
+    } else {
+        if (many_.empty())
+            many_.insert(names_.begin(), names_.end());
+        repeated = !many_.insert(name_).second;
+    }
+    if (repeated) {
+        refuse(EXmlOutline::TWhat::RepeatedAttribute, piece, at);
+        return;
+    }
+    names_.push_back(name_);
+}
+
+void TXmlOutline::tagEnded(bool empty)
+{
+    names_.clear();
+    if (!many_.empty())
+        many_.clear();
+    rootSeen_ = true;
+    if (!empty)
+        ++depth_;
+}
+
+bool TXmlOutline::Feed(std::string_view piece, bool last)
+{
+    using W = EXmlOutline::TWhat;
+    if (refused_)
+        return false;
+    const char* d = piece.data();
+    const std::size_t n = piece.size();
+    std::size_t i = 0;
+    // A byte-order mark at the text's start stands for nothing.
+    while (!started_ && i < n) {
+        static constexpr char kMark[] = "\xEF\xBB\xBF";
+        if (d[i] == kMark[markMatched_]) {
+            ++i;
+            started_ = ++markMatched_ == 3;
+        } else if (markMatched_ > 0) {
+            refuse(W::BeforeRoot, piece, 0);
+            return false;
+        } else {
+            started_ = true;
+        }
+    }
+    // Where the markup being read began in this piece; npos in one before.
+    std::size_t lt = npos;
+    auto outside = [&](std::size_t at) {
+        // What stands outside the root element where only blanks, comments
+        // and instructions may.
+        refuse(rootSeen_ ? W::AfterDocument : W::BeforeRoot, piece, at);
+    };
+    while (i < n && !refused_) {
+        switch (in_) {
+        case TIn::Text: {
+            if (depth_ > 0) {
+                const void* next = std::memchr(d + i, '<', n - i);
+                if (!next) {
+                    i = n;
+                    break;
+                }
+                i = static_cast<std::size_t>(static_cast<const char*>(next) - d);
+            } else {
+                while (i < n && IsBlank(d[i]))
+                    ++i;
+                if (i == n)
+                    break;
+                if (d[i] != '<') {
+                    outside(i);
+                    break;
+                }
+            }
+            lt = i++;
+            in_ = TIn::Open;
+            break;
+        }
+        case TIn::Open: {
+            const char c = d[i];
+            if (c == '/') {
+                if (depth_ == 0) {
+                    outside(lt);
+                    break;
+                }
+                in_ = TIn::Close;
+                ++i;
+            } else if (c == '!') {
+                bang_.assign("<!");
+                in_ = TIn::Bang;
+                ++i;
+            } else if (c == '?') {
+                target_.clear();
+                targetRead_ = false;
+                in_ = TIn::Instruction;
+                run_ = 0;
+                ++i;
+            } else {
+                if (depth_ == 0 && rootSeen_) {
+                    outside(lt);
+                    break;
+                }
+                in_ = TIn::ElementName;
+                slash_ = false;
+            }
+            break;
+        }
+        case TIn::Bang: {
+            bang_ += d[i++];
+            if (bang_ == "<!--") {
+                in_ = TIn::Comment;
+                run_ = 0;
+                markupInRoot_ |= depth_ > 0;
+            } else if (bang_ == "<![CDATA[") {
+                if (depth_ == 0) {
+                    outside(lt);
+                    break;
+                }
+                in_ = TIn::Cdata;
+                run_ = 0;
+                markupInRoot_ = true;
+            } else if (!std::string_view("<!--").starts_with(bang_) &&
+                       !std::string_view("<![CDATA[").starts_with(bang_)) {
+                // A document type: only before the root.
+                if (depth_ == 0 && rootSeen_) {
+                    outside(lt);
+                    break;
+                }
+                in_ = TIn::Declaration;
+                quote_ = 0;
+                --i; // read again as the declaration's
+            }
+            break;
+        }
+        case TIn::ElementName:
+            for (; i < n; ++i) {
+                const char c = d[i];
+                if (IsBlank(c) || c == '/' || c == '>') {
+                    in_ = TIn::Between;
+                    break;
+                }
+            }
+            break;
+        case TIn::Between:
+            for (; i < n && in_ == TIn::Between; ++i) {
+                const char c = d[i];
+                if (c == '>') {
+                    in_ = TIn::Text;
+                    tagEnded(slash_);
+                } else if (c == '/') {
+                    slash_ = true;
+                } else if (!IsBlank(c)) {
+                    slash_ = false;
+                    name_.assign(1, c);
+                    in_ = TIn::AttrName;
+                }
+            }
+            break;
+        case TIn::AttrName: {
+            const std::size_t from = i;
+            while (i < n && !IsBlank(d[i]) && d[i] != '=' && d[i] != '>' && d[i] != '/')
+                ++i;
+            name_.append(d + from, i - from);
+            if (i < n) {
+                attribute(piece, i);
+                in_ = TIn::BeforeEq;
+            }
+            break;
+        }
+        case TIn::BeforeEq:
+            while (i < n && IsBlank(d[i]))
+                ++i;
+            if (i < n) {
+                if (d[i] == '=') {
+                    in_ = TIn::BeforeValue;
+                    ++i;
+                } else {
+                    in_ = TIn::Between; // not well-formed: the parser says why
+                }
+            }
+            break;
+        case TIn::BeforeValue:
+            while (i < n && IsBlank(d[i]))
+                ++i;
+            if (i < n) {
+                if (d[i] == '"' || d[i] == '\'') {
+                    quote_ = d[i++];
+                    in_ = TIn::Value;
+                } else {
+                    in_ = TIn::Between;
+                }
+            }
+            break;
+        case TIn::Value: {
+            const void* close = std::memchr(d + i, quote_, n - i);
+            if (!close) {
+                i = n;
+                break;
+            }
+            i = static_cast<std::size_t>(static_cast<const char*>(close) - d) + 1;
+            in_ = TIn::Between;
+            break;
+        }
+        case TIn::Close: {
+            const void* close = std::memchr(d + i, '>', n - i);
+            if (!close) {
+                i = n;
+                break;
+            }
+            i = static_cast<std::size_t>(static_cast<const char*>(close) - d) + 1;
+            in_ = TIn::Text;
+            if (--depth_ == 0)
+                rootSeen_ = true;
+            break;
+        }
+        case TIn::Declaration:
+            for (; i < n; ++i) {
+                const char c = d[i];
+                if (quote_ != 0) {
+                    if (c == quote_)
+                        quote_ = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote_ = c;
+                } else if (c == '>') {
+                    in_ = TIn::Text;
+                    ++i;
+                    break;
+                }
+            }
+            break;
+        case TIn::Instruction: {
+            // The target first: "xml" after the root is a second document's
+            // declaration.
+            for (; i < n && !targetRead_; ++i) {
+                const char c = d[i];
+                if (IsBlank(c) || c == '?') {
+                    targetRead_ = true;
+                    if (rootSeen_ && depth_ == 0 && target_.size() == 3 && (target_[0] | 0x20) == 'x' &&
+                        (target_[1] | 0x20) == 'm' && (target_[2] | 0x20) == 'l')
+                        outside(lt);
+                    break;
+                }
+                if (target_.size() < 4)
+                    target_ += c;
+            }
+            if (refused_ || i == n)
+                break;
+            markupInRoot_ |= depth_ > 0;
+            [[fallthrough]];
+        }
+        case TIn::Comment:
+        case TIn::Cdata: {
+            // To "-->", "]]>" or "?>".
+            const char close = in_ == TIn::Comment ? '-' : in_ == TIn::Cdata ? ']' : '?';
+            const unsigned char needed = in_ == TIn::Instruction ? 1 : 2;
+            for (; i < n; ++i) {
+                const char c = d[i];
+                if (c == '>' && run_ >= needed) {
+                    in_ = TIn::Text;
+                    ++i;
+                    break;
+                }
+                run_ = c == close ? static_cast<unsigned char>(std::min(run_ + 1, 2)) : 0;
+            }
+            break;
+        }
+        }
+    }
+    if (!refused_ && !last)
+        lines_ += Lines(d, n);
+    return !refused_;
+}
+
+} // namespace stemlyx
