@@ -90,9 +90,9 @@ struct TCase {
     // every reader's message holds.
     QString letters;
     std::size_t windows1252 = 0;
-    QString refusal;
+    QString refusal = {};
     // The same reason in the other language, where the words differ.
-    QString swedish;
+    QString swedish = {};
 };
 
 std::vector<TCase> Cases()
@@ -177,12 +177,13 @@ std::vector<TCase> Cases()
     std::string many;
     for (int k = 0; k < 1001; ++k)
         many += " a" + std::to_string(k) + "=\"" + std::to_string(k) + "\"";
-    refused("a root with 1 001 attributes", Replaced(text, " version=\"3.0\">", " version=\"3.0\"" + many + ">"),
+    refused("a root with 1 003 attributes", Replaced(text, " version=\"3.0\">", " version=\"3.0\"" + many + ">"),
             {QStringLiteral("The file has a start tag with more than 1000 attributes, more than the program reads "
                             "(line 2)"),
              QString::fromUtf8("Filen har en starttagg med fler än 1000 attribut, fler än programmet läser (rad 2)")});
-    many.resize(many.find(" a999="));
-    cases.push_back({"a root with 999 attributes", Replaced(text, " version=\"3.0\">", " version=\"3.0\"" + many + ">"),
+    // With its namespace and version: as many as are read.
+    many.resize(many.find(" a998="));
+    cases.push_back({"a root with 1 000 attributes", Replaced(text, " version=\"3.0\">", " version=\"3.0\"" + many + ">"),
                      norse});
     // A text split by comments, instructions or CDATA sections is its
     // joined text.
