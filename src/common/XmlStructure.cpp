@@ -125,8 +125,8 @@ bool TXmlOutline::Feed(std::string_view piece, bool last)
             ++i;
             started_ = ++markMatched_ == 3;
         } else if (markMatched_ > 0) {
-            refuse(W::BeforeRoot, piece, 0);
-            return false;
+            textLine_ = 1; // a mark's start and other bytes: text
+            started_ = true;
         } else {
             started_ = true;
         }
@@ -154,8 +154,18 @@ bool TXmlOutline::Feed(std::string_view piece, bool last)
                 if (i == n)
                     break;
                 if (d[i] != '<') {
-                    outside(i);
-                    break;
+                    if (rootSeen_) {
+                        outside(i);
+                        break;
+                    }
+                    // Text before the root is refused when a root follows:
+                    // a text with none is no XML, as the parser says.
+                    if (textLine_ == 0)
+                        textLine_ = lines_ + Lines(d, i) + 1;
+                    const void* next = std::memchr(d + i, '<', n - i);
+                    i = next ? static_cast<std::size_t>(static_cast<const char*>(next) - d) : n;
+                    if (i == n)
+                        break;
                 }
             }
             lt = i++;
@@ -184,6 +194,11 @@ bool TXmlOutline::Feed(std::string_view piece, bool last)
             } else {
                 if (depth_ == 0 && rootSeen_) {
                     outside(lt);
+                    break;
+                }
+                if (depth_ == 0 && textLine_ != 0) {
+                    refuse(W::BeforeRoot, piece, lt);
+                    line_ = textLine_;
                     break;
                 }
                 in_ = TIn::ElementName;

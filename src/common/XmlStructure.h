@@ -20,7 +20,7 @@ class EXmlOutline : public ERunError {
 public:
     enum class TWhat {
         AfterDocument,     // more after the root element's end
-        BeforeRoot,        // text before the root element
+        BeforeRoot,        // text before the root element (at the text's line)
         RepeatedAttribute, // a start tag names an attribute twice
         ManyAttributes     // a start tag holds more than kMaxAttributes
     };
@@ -94,6 +94,7 @@ private:
     std::unordered_set<std::string> many_; // the same, for a tag with many
     std::size_t lines_ = 0; // of the pieces before
     std::size_t line_ = 0;
+    std::size_t textLine_ = 0; // of text before the root, when there is some
     std::size_t at_ = 0;
     bool refused_ = false;
     bool markupInRoot_ = false;

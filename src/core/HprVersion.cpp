@@ -55,28 +55,21 @@ float GetHprVersion(const QString& fileName)
     TUtf8RepairDevice text(file);
     text.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QXmlStreamReader xml(&text);
-    // The rest of the text goes through the decoder alone: a file that the
-    // documents refuse is refused here too, for the same reason.
-    auto readRest = [&text] {
-        std::string rest(std::size_t(1) << 16, '\0');
-        while (text.read(rest.data(), static_cast<qint64>(rest.size())) > 0) {
-        }
-        text.ThrowIfRefused();
-    };
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement) {
-            float version = 0.0f;
             const QXmlStreamAttributes attrs = xml.attributes();
             for (const QXmlStreamAttribute& a : attrs)
-                if (a.qualifiedName() == QLatin1String("version")) {
-                    version = HprVersionFromText(a.value().toString());
-                    break;
-                }
-            readRest();
-            return version;
+                if (a.qualifiedName() == QLatin1String("version"))
+                    return HprVersionFromText(a.value().toString());
+            return 0.0f;
         }
     }
-    readRest();
+    // The parser stopped before the decoder: what follows may hold the
+    // decoder's reason, the one every reader gives.
+    std::string rest(std::size_t(1) << 16, '\0');
+    while (!text.Failed() && text.read(rest.data(), static_cast<qint64>(rest.size())) > 0) {
+    }
+    text.ThrowIfRefused();
     const QString why = xml.hasError() ? xml.errorString() : QStringLiteral("no root element");
     throw ERunError(ERunError::Kind::Parse, ("Could not read \"" + fileName + "\" as XML: " + why).toStdString());
 }

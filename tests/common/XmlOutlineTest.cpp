@@ -48,7 +48,8 @@ std::vector<TOutlineCase> Cases()
     c.push_back({"an end tag too many", kDoc + "</r>", W::AfterDocument, 6});
     c.push_back({"a document type after the root", kDoc + "<!DOCTYPE r>", W::AfterDocument, 6});
     c.push_back({"an empty root and more", kDecl + "<r/>x", W::AfterDocument, 2, {}, kDecl.size() + 4});
-    c.push_back({"text before the root", kDecl + "x<r/>", W::BeforeRoot, 2, {}, kDecl.size()});
+    c.push_back({"text before the root", kDecl + "x\n\ny<r/>", W::BeforeRoot, 2, {}, kDecl.size() + 4});
+    c.push_back({"text and no root", kDecl + "this is no XML", {}});
     c.push_back({"a no-break space before the root", kDecl + "\xC2\xA0<r/>", W::BeforeRoot, 2});
     c.push_back({"a second mark before the root", kDecl + "\n\xEF\xBB\xBF<r/>", W::BeforeRoot, 3});
     c.push_back({"an end tag before the root", kDecl + "</r><r/>", W::BeforeRoot, 2});

@@ -93,6 +93,9 @@ struct TCase {
     QString refusal = {};
     // The same reason in the other language, where the words differ.
     QString swedish = {};
+    // Refused past the root's start tag: the version probe, which reads no
+    // further, reads the version (the window's load then refuses).
+    bool pastTheRoot = false;
 };
 
 std::vector<TCase> Cases()
@@ -121,34 +124,35 @@ std::vector<TCase> Cases()
     cases.push_back({"the five entities and character references", HprFile(1, 7, 5, "A&amp;B &lt;&#xD8;&#216;&gt;", 1),
                      QString::fromUtf8("A&B <ØØ>"), 0, {}});
     cases.push_back({"an undeclared entity in element text", HprFile(1, 7, 5, "&sp;", 1), {}, 0,
-                     QStringLiteral("\"&sp;\"")});
+                     QStringLiteral("\"&sp;\""), {}, true});
     cases.push_back({"an undeclared entity in an attribute",
                      Replaced(text, "<ObjectUserID agency=\"Agency A\">", "<ObjectUserID agency=\"Agency &ag;\">"),
-                     {}, 0, QStringLiteral("\"&ag;\"")});
+                     {}, 0, QStringLiteral("\"&ag;\""), {}, true});
     cases.push_back({"an undeclared entity in the root's start tag",
                      Replaced(text, " version=\"3.0\">", " version=\"3.0\" note=\"&sp;\">"), {}, 0,
                      QStringLiteral("\"&sp;\"")});
     cases.push_back({"a bare '&'", HprFile(1, 7, 5, "FURU & GRAN", 1), {}, 0,
-                     QStringLiteral("\"&\")")});
+                     QStringLiteral("\"&\")"), {}, true});
     cases.push_back({"a character reference to no character", HprFile(1, 7, 5, "FU&#0;RU", 1), {}, 0,
-                     QStringLiteral("\"&#0;\"")});
+                     QStringLiteral("\"&#0;\""), {}, true});
     const std::string name = "x-" + std::string(70000, 'n');
     cases.push_back({"an encoding name of 70 000 characters", Declared(text, name), {}, 0,
                      u'"' + QString::fromStdString(name.substr(0, 60)) + QString::fromUtf8("…\"")});
     cases.push_back({"a character reference to a control character", HprFile(1, 7, 5, "FU&#1;RU", 1), {}, 0,
-                     QStringLiteral("\"&#1;\"")});
-    cases.push_back({"an entity of HTML", HprFile(1, 7, 5, "FU&nbsp;RU", 1), {}, 0, QStringLiteral("\"&nbsp;\"")});
+                     QStringLiteral("\"&#1;\""), {}, true});
+    cases.push_back({"an entity of HTML", HprFile(1, 7, 5, "FU&nbsp;RU", 1), {}, 0, QStringLiteral("\"&nbsp;\""), {}, true});
     const std::string entity = "&" + std::string(70000, 'n') + ";";
     cases.push_back({"an entity name of 70 000 characters", HprFile(1, 7, 5, entity, 1), {}, 0,
-                     QStringLiteral("\"&") + QString(59, u'n') + QString::fromUtf8("…\"")});
+                     QStringLiteral("\"&") + QString(59, u'n') + QString::fromUtf8("…\""), {}, true});
     // One document: after its root only blanks, comments and instructions;
     // the line named is where the rest starts.
     auto after = [](int line) {
         return std::pair{QStringLiteral("The file holds more after the end of its document (line %1)").arg(line),
                          QString::fromUtf8("Filen innehåller mer efter dokumentets slut (rad %1)").arg(line)};
     };
-    auto refused = [&cases](const char* name, std::string bytes, std::pair<QString, QString> why) {
-        cases.push_back({name, std::move(bytes), {}, 0, why.first, why.second});
+    auto refused = [&cases](const char* name, std::string bytes, std::pair<QString, QString> why,
+                            bool pastTheRoot = true) {
+        cases.push_back({name, std::move(bytes), {}, 0, why.first, why.second, pastTheRoot});
     };
     const std::string undeclared = Replaced(HprFile(2, 8, 6, "Gran", 21), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", "");
     refused("two files joined", text + HprFile(2, 8, 6, "Gran", 21), after(3));
@@ -162,7 +166,7 @@ std::vector<TCase> Cases()
     // One rule for the root's start tag and the prolog.
     refused("a repeated attribute on the root", Replaced(text, " version=\"3.0\">", " version=\"3.0\" version=\"4.0\">"),
             {QStringLiteral("The file gives the attribute \"version\" twice in one start tag (line 2)"),
-             QString::fromUtf8("Filen anger attributet \"version\" två gånger i samma starttagg (rad 2)")});
+             QString::fromUtf8("Filen anger attributet \"version\" två gånger i samma starttagg (rad 2)")}, false);
     refused("a repeated attribute further in",
             Replaced(text, "<ObjectUserID agency=\"Agency A\">", "<ObjectUserID agency=\"A\" agency=\"B\">"),
             {QStringLiteral("The file gives the attribute \"agency\" twice in one start tag (line 2)"),
@@ -173,14 +177,15 @@ std::vector<TCase> Cases()
           std::pair{"a no-break space between the declaration and a document type", std::string("\xC2\xA0")}})
         refused(what, Replaced(HprFile(1, 7, 5, "&sp;", 1), "?>\n", "?>\n" + character + doctype),
                 {QStringLiteral("The file holds text before the root element of its document (line 2)"),
-                 QString::fromUtf8("Filen innehåller text före dokumentets rotelement (rad 2)")});
+                 QString::fromUtf8("Filen innehåller text före dokumentets rotelement (rad 2)")}, false);
     std::string many;
     for (int k = 0; k < 1001; ++k)
         many += " a" + std::to_string(k) + "=\"" + std::to_string(k) + "\"";
     refused("a root with 1 003 attributes", Replaced(text, " version=\"3.0\">", " version=\"3.0\"" + many + ">"),
             {QStringLiteral("The file has a start tag with more than 1000 attributes, more than the program reads "
                             "(line 2)"),
-             QString::fromUtf8("Filen har en starttagg med fler än 1000 attribut, fler än programmet läser (rad 2)")});
+             QString::fromUtf8("Filen har en starttagg med fler än 1000 attribut, fler än programmet läser (rad 2)")},
+            false);
     // With its namespace and version: as many as are read.
     many.resize(many.find(" a998="));
     cases.push_back({"a root with 1 000 attributes", Replaced(text, " version=\"3.0\">", " version=\"3.0\"" + many + ">"),
@@ -325,9 +330,9 @@ protected:
         SCOPED_TRACE("version probe");
         try {
             EXPECT_FLOAT_EQ(GetHprVersion(path), 3.0f);
-            EXPECT_TRUE(Read()) << "probed";
+            EXPECT_TRUE(Read() || c->pastTheRoot) << "probed";
         } catch (const ERunError& e) {
-            EXPECT_FALSE(Read()) << e.what();
+            EXPECT_FALSE(Read() || c->pastTheRoot) << e.what();
             ExpectRefusedFor(e.message());
         }
     }
