@@ -15,6 +15,7 @@
 
 #include "core/HprVersion.h"
 #include "frame/FolderSorter.h"
+#include "frame/HprLoading.h"
 #include "merge/MergeHpr.h"
 #include "widgets/Controls.h"
 
@@ -435,4 +436,39 @@ TEST_F(EveryReader, AReferenceIsNamedWithItsLine)
         }
     }
     MainSwedish = true;
+}
+
+// Real harvester files joined by a copy command, with and without the
+// second one's declaration: every reader refuses them at the line where the
+// second starts, in the window's language; each file alone still opens.
+TEST_F(EveryReader, JoinedRealFilesAreRefusedWhereTheSecondStarts)
+{
+    for (const char* name : {"HPR_V0201_SampleA_0310_20170309.hpr", "HPR_V0300_SampleB_020125_20210211.hpr",
+                             "HPR_V0303_SampleA_031900_20200320_MTPS.hpr", "HPR_V0306_SampleB_021015_20241119.hpr"}) {
+        SCOPED_TRACE(name);
+        const QByteArray one = FrameFiles::Read(CopyReal(QString::fromLatin1(name), QStringLiteral("one.hpr")));
+        const int line = int(one.count('\n')) + 1;
+        const qsizetype root = one.indexOf("<HarvestedProduction");
+        ASSERT_GT(root, 0);
+        float version = 0;
+        QString reason;
+        ASSERT_TRUE(LoadHprFile(Data(QStringLiteral("one.hpr")), version, reason)) << reason.toStdString();
+        for (const QByteArray& second : {one, one.mid(root)}) {
+            const QString joined = Write(QStringLiteral("joined.hpr"), one + second);
+            for (const bool swedish : {true, false}) {
+                MainSwedish = swedish;
+                EXPECT_FALSE(LoadHprFile(joined, version, reason));
+                EXPECT_EQ(reason, swedish ? QString::fromUtf8("Filen innehåller mer efter dokumentets slut (rad %1)").arg(line)
+                                          : QStringLiteral("The file holds more after the end of its document (line %1)")
+                                                .arg(line));
+            }
+            const THprIdentity id = ReadHprIdentity(joined);
+            EXPECT_FALSE(id.readable);
+            EXPECT_EQ(id.problem, QStringLiteral("The file holds more after the end of its document (line %1)").arg(line));
+            QFile::remove(Out());
+            EXPECT_THROW(merge::MergeHprFiles({Data(QStringLiteral("one.hpr")), joined}, Out()), ERunError);
+            EXPECT_THROW(merge::MergeHprFiles({joined, Data(QStringLiteral("one.hpr"))}, Out()), ERunError);
+            EXPECT_FALSE(QFile::exists(Out()));
+        }
+    }
 }
