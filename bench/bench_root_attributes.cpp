@@ -1,6 +1,6 @@
-// A root element with 1 000, 10 000, 50 000 and 200 000 attributes: the
-// version probe, the folder sorter's identity and the window's opening (the
-// load and the window made from it). A start tag with more than the program
+// A root element with 2 (a plain file), 1 000, 10 000, 50 000 and 200 000
+// attributes: the version probe, the folder sorter's identity and the
+// window's opening (the load and the window made from it). A start tag with more than the program
 // reads is refused as soon as its attributes are counted, so the time per
 // byte stays flat however many there are; 1 000 is read whole.
 //
@@ -94,13 +94,14 @@ void BM_SorterRoot(benchmark::State& state)
 void BM_WindowRoot(benchmark::State& state)
 {
     const QString& path = Attributed(int(state.range(0)));
-    bool read = false;
+    QString why;
     for (auto _ : state) {
         bench::TAggregateWindow w = bench::BeginAggregate({path});
-        read = bench::ReadAggregateFile(w, 0).isEmpty();
+        why = bench::ReadAggregateFile(w, 0);
         benchmark::DoNotOptimize(w.form.get());
     }
-    state.counters["read"] = read ? 1 : 0;
+    state.counters["read"] = why.isEmpty() ? 1 : 0;
+    state.SetLabel(why.left(90).toStdString());
     Report(state, path);
 }
 
@@ -135,9 +136,9 @@ void BM_OutlineBigText(benchmark::State& state)
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_ProbeRoot)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SorterRoot)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WindowRoot)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProbeRoot)->Arg(2)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SorterRoot)->Arg(2)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowRoot)->Arg(2)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OutlineBigText)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -1,6 +1,11 @@
 #include "common/XmlStructure.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 namespace stemlyx {
@@ -11,7 +16,27 @@ constexpr std::size_t npos = std::string_view::npos;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::size_t Lines(const char* d, std::size_t n) { return static_cast<std::size_t>(std::count(d, d + n, '\n')); }
+// The '\n' of a text.
+std::size_t Lines(const char* d, std::size_t n)
+{
+    std::size_t lines = 0, i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each lane counting to at most 255.
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16)
+            counts = _mm_sub_epi8(counts,
+                                  _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), newline));
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lines += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i < n; ++i)
+        lines += d[i] == '\n';
+    return lines;
+}
 
 // A name from the file, at most its first 60 bytes and "…".
 std::string Shown(const std::string& name)
@@ -110,6 +135,114 @@ void TXmlOutline::tagEnded(bool empty)
         ++depth_;
 }
 
+namespace {
+
+// From k, the first '>', quote or '=' of the text; n when none.
+std::size_t nextStop(const char* d, std::size_t k, std::size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i gt = _mm_set1_epi8('>'), dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\''),
+                  eq = _mm_set1_epi8('=');
+    for (; k + 16 <= n; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, dq)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, sq), _mm_cmpeq_epi8(v, eq)))));
+        if (mask != 0)
+            return k + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
+    for (; k < n; ++k) {
+        const char c = d[k];
+        if (c == '>' || c == '"' || c == '\'' || c == '=')
+            return k;
+    }
+    return n;
+}
+
+} // namespace
+
+std::size_t TXmlOutline::tags(std::string_view piece, std::size_t i)
+{
+    const char* d = piece.data();
+    const std::size_t n = piece.size();
+    while (depth_ > 0) {
+        const void* next = std::memchr(d + i, '<', n - i);
+        if (!next)
+            return n;
+        const std::size_t lt = static_cast<std::size_t>(static_cast<const char*>(next) - d);
+        if (lt + 1 >= n)
+            return lt;
+        const char c = d[lt + 1];
+        if (c == '!' || c == '?')
+            return lt;
+        if (c == '/') {
+            const void* close = std::memchr(d + lt + 2, '>', n - lt - 2);
+            if (!close)
+                return lt;
+            i = static_cast<std::size_t>(static_cast<const char*>(close) - d) + 1;
+            if (--depth_ == 0)
+                rootSeen_ = true;
+            continue;
+        }
+        // A start tag: its '=' outside values, one for each attribute.
+        equals_.clear();
+        std::size_t k = lt + 1;
+        for (;;) {
+            k = nextStop(d, k, n);
+            if (k >= n)
+                return lt;
+            const char s = d[k];
+            if (s == '>')
+                break;
+            if (s == '=') {
+                equals_.push_back(k++);
+                continue;
+            }
+            const void* close = std::memchr(d + k + 1, s, n - k - 1);
+            if (!close)
+                return lt;
+            k = static_cast<std::size_t>(static_cast<const char*>(close) - d) + 1;
+        }
+        if (equals_.size() >= 2) {
+            // The names, each ending before its '=' and the blanks there.
+            views_.clear();
+            for (const std::size_t eq : equals_) {
+                std::size_t end = eq;
+                while (end > lt && IsBlank(d[end - 1]))
+                    --end;
+                std::size_t from = end;
+                while (from > lt + 1 && !IsBlank(d[from - 1]) && d[from - 1] != '"' && d[from - 1] != '\'')
+                    --from;
+                const std::string_view name(d + from, end - from);
+                if (views_.size() >= EXmlOutline::kMaxAttributes) {
+                    refuse(EXmlOutline::TWhat::ManyAttributes, piece, end);
+                    return n;
+                }
+                bool repeated = false;
+                if (views_.size() < 16) {
+                    repeated = std::find(views_.begin(), views_.end(), name) != views_.end();
+                } else {
+                    if (seen_.empty())
+                        seen_.insert(views_.begin(), views_.end());
+                    repeated = !seen_.insert(name).second;
+                }
+                if (repeated) {
+                    name_.assign(name);
+                    refuse(EXmlOutline::TWhat::RepeatedAttribute, piece, end);
+                    return n;
+                }
+                views_.push_back(name);
+            }
+            seen_.clear();
+        }
+        i = k + 1;
+        if (d[k - 1] != '/')
+            ++depth_;
+    }
+    return i;
+}
+
 bool TXmlOutline::Feed(std::string_view piece, bool last)
 {
     using W = EXmlOutline::TWhat;
@@ -142,12 +275,19 @@ bool TXmlOutline::Feed(std::string_view piece, bool last)
         switch (in_) {
         case TIn::Text: {
             if (depth_ > 0) {
-                const void* next = std::memchr(d + i, '<', n - i);
-                if (!next) {
+                // Inside the root, tags that end in this piece are read
+                // here; the rest, and what a piece cuts, below.
+                const std::size_t at = tags(piece, i);
+                if (refused_ || at == n) {
                     i = n;
                     break;
                 }
-                i = static_cast<std::size_t>(static_cast<const char*>(next) - d);
+                i = at;
+                if (depth_ > 0 && in_ == TIn::Text) {
+                    lt = i++;
+                    in_ = TIn::Open;
+                }
+                break;
             } else {
                 while (i < n && IsBlank(d[i]))
                     ++i;

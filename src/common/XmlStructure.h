@@ -77,6 +77,9 @@ private:
     void refuse(EXmlOutline::TWhat what, std::string_view piece, std::size_t at);
     void attribute(std::string_view piece, std::size_t at);
     void tagEnded(bool empty);
+    // From i, the tags inside the root that end in the piece: where the
+    // first that does not starts (its '<'), or the piece's end.
+    std::size_t tags(std::string_view piece, std::size_t i);
 
     TIn in_ = TIn::Text;
     std::size_t depth_ = 0;
@@ -91,6 +94,9 @@ private:
     bool targetRead_ = false;
     std::string name_;      // the attribute being read; the one refused
     std::vector<std::string> names_; // of the start tag
+    std::vector<std::size_t> equals_;
+    std::vector<std::string_view> views_; // names of a tag read whole, in the piece
+    std::unordered_set<std::string_view> seen_;
     std::unordered_set<std::string> many_; // the same, for a tag with many
     std::size_t lines_ = 0; // of the pieces before
     std::size_t line_ = 0;
