@@ -9,7 +9,7 @@
 #include "AggregateWindow.h"
 #include "BenchMain.h"
 #include "BigHprFile.h"
-#include "common/XmlStructure.h"
+#include "common/XmlOutline.h"
 #include "core/HprVersion.h"
 #include "frame/FolderSorter.h"
 

@@ -1,8 +1,8 @@
 // The outline of one XML document, read whole and a piece at a time: what
 // may stand around the root element, repeated and too many attributes, and
 // the line where the refused content starts.
-#include "common/Utf8Repair.h"
-#include "common/XmlStructure.h"
+#include "common/XmlDecoder.h"
+#include "common/XmlOutline.h"
 
 #include <gtest/gtest.h>
 

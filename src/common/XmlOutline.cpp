@@ -1,4 +1,4 @@
-#include "common/XmlStructure.h"
+#include "common/XmlOutline.h"
 
 #include <algorithm>
 #include <bit>
