@@ -18,7 +18,7 @@ constexpr int kZeroPositionDistance = 500000;
 
 } // namespace
 
-void ReportFarFile(TChildForm& f, const QString& name, int stems, int distance, const QString& alone)
+void ReportFarFile(TChildForm& f, const QString& name, int stems, int distance)
 {
     const bool zero = distance > kZeroPositionDistance;
     AddToOpeningLog(f.Memo9, name + QStringLiteral("(") + QString::number(stems) +
@@ -38,6 +38,13 @@ void ReportFarFile(TChildForm& f, const QString& name, int stems, int distance, 
                                "(the first file, %1) these files are not parsed:"))
                        .arg(first);
     kind.swedish = f.ChildSwedish;
+    const QString alone =
+        f.SelLang(U("För stort avstånd mellan stammar i filer som ska slås samman. Jämförd med stammarna som redan "
+                    "lästs in (den första filen, %1) läses denna fil inte in:"),
+                  U("Too large distance between stems to merge files. Compared with the stems already read (the "
+                    "first file, %1) this file is not parsed:"))
+            .arg(first) +
+        kind.afterHeading + item;
     AddToOpeningBox(kind, item, alone);
     AddToOpeningLog(f.Memo6, f.SelLang(U("Filen läses inte in, för stort avstånd till den första filen, %1: "),
                                U("File not parsed, too large distance to the first file, %1: "))

@@ -8,9 +8,10 @@ namespace stemlyx {
 class TChildForm;
 
 // A file refused for its distance to the stems already read: the box, the
-// log line and the line of the files not merged. `alone` is the box of a
-// single refused file.
-void ReportFarFile(TChildForm& f, const QString& name, int stems, int distance, const QString& alone);
+// log line and the line of the files not merged. The box of one such file
+// tells as much as the box of several: its distance and the file compared
+// with, in the window's language.
+void ReportFarFile(TChildForm& f, const QString& name, int stems, int distance);
 
 // A file told not processed by the calculation module like the window's
 // first file (`reported` names it): the box; returns the log line.

@@ -37,9 +37,7 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
     int distance = 0;
     if (!CheckMergeDistance(distance)) {
         reading::UndoFrameBookkeeping(*this, fileNo);
-        ReportFarFile(*this, name, count, distance,
-                      U("För stort avstånd mellan stammar i filer som ska slås samman.") +
-                          QStringLiteral("\r\nFilen ") + name + U(" läses inte in."));
+        ReportFarFile(*this, name, count, distance);
         return;
     }
 

@@ -79,11 +79,13 @@ void TMainForm::FormDropFiles(const QStringList& files)
         }
     }
 
-    // 5-6. The module.
+    // 5-6. The module. Without its runner in the program folder, Enter skips
+    // it rather than asking for a settings document of a module not there.
     const int module = Messages().choose(
         QString::fromLatin1(kImportCaption), QStringLiteral("Bearbetning med beräkningsmodulen Xylocalc"),
         {QStringLiteral("Bearbeta med Xylocalc\nBehövs vid upprensning av stammar, beräkning av skogsbränsle m.m."),
-         QStringLiteral("Hoppa över")});
+         QStringLiteral("Hoppa över")},
+        XylocalcRunnerPath().isEmpty() ? 1 : 0);
     if (module == 0)
         runModuleOnDroppedFiles();
 

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -64,18 +65,62 @@ void fillGapColumn(TStringGrid& grid, int rows)
     }
 }
 
-// An item of a box listing files: at most two rows of a box, cut at a blank
-// (the log keeps it whole).
-QString BoxItem(const QString& item)
+// The rows of a box a line takes, as FittedBoxText counts them.
+qsizetype boxRows(const QString& line)
+{
+    return std::max<qsizetype>(1, (line.size() + kBoxLineLength - 1) / kBoxLineLength);
+}
+
+// The line cut at a blank to `rows` rows of a box, marked " ...".
+QString cutToRows(const QString& line, qsizetype rows)
 {
     static const QString cut = QStringLiteral(" ...");
-    const qsizetype most = 2 * kBoxLineLength;
-    if (item.size() <= most)
-        return item;
-    qsizetype end = item.lastIndexOf(QLatin1Char(' '), most - cut.size());
+    const qsizetype most = rows * kBoxLineLength;
+    if (line.size() <= most)
+        return line;
+    qsizetype end = line.lastIndexOf(QLatin1Char(' '), most - cut.size());
     if (end < most / 2)
         end = most - cut.size();
-    return item.left(end) + cut;
+    return line.left(end) + cut;
+}
+
+// The items of the box of the files left out, from their log items
+// (OpenFailureItem of each path): the box keeps to kBoxLineCount rows with
+// its heading and its "and N more" line, and the items shown share them. An
+// item is whole when the rows allow; else it names the file without its
+// folder when that makes it whole; else it is cut at a blank. The log keeps
+// every item whole.
+QStringList BoxItems(const std::vector<std::pair<QString, QString>>& refused, const QStringList& logged)
+{
+    const qsizetype count = logged.size();
+    const qsizetype shown = std::min<qsizetype>(count, kBoxItemCount);
+    const qsizetype room = kBoxLineCount - 1 - (count > kBoxItemCount ? 1 : 0);
+    QStringList named;
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QString& path = refused[static_cast<size_t>(i)].first;
+        named << OpenFailureText(FileNamePart(path), logged[i].mid(OpenFailureText(path, QString()).size()));
+    }
+    // The rows an item takes when no item may take more than `cap`.
+    auto rows = [&](qsizetype i, qsizetype cap) {
+        const qsizetype whole = boxRows(logged[i]);
+        if (whole <= cap)
+            return whole;
+        const qsizetype shorter = boxRows(named[i]);
+        return shorter <= cap ? shorter : cap;
+    };
+    qsizetype cap = room;
+    for (; cap > 1; --cap) {
+        qsizetype total = 0;
+        for (qsizetype i = 0; i < shown; ++i)
+            total += rows(i, cap);
+        if (total <= room)
+            break;
+    }
+    QStringList items = logged;
+    for (qsizetype i = 0; i < shown; ++i)
+        if (boxRows(logged[i]) > cap)
+            items[i] = boxRows(named[i]) <= cap ? named[i] : cutToRows(logged[i], cap);
+    return items;
 }
 
 // Installed while files are opened: before any message, from the open
@@ -97,10 +142,10 @@ public:
         clearProgress();
         return inner_.messageDlg(text, type, buttons, caption);
     }
-    int choose(const QString& caption, const QString& text, const QStringList& choices) override
+    int choose(const QString& caption, const QString& text, const QStringList& choices, int defaultChoice) override
     {
         clearProgress();
-        return inner_.choose(caption, text, choices);
+        return inner_.choose(caption, text, choices, defaultChoice);
     }
     bool openFileDialog(const TFileDialogRequest& request, QStringList& files) override
     {
@@ -355,11 +400,10 @@ void TMainForm::openAggregated(bool delimitOnly)
         const auto& [path, why] = refused.front();
         Messages().error(OpenFailureText(path, ReasonWithoutFileLine(path, why)));
     } else if (!refused.empty()) {
-        QStringList logged, items;
-        for (const auto& [path, why] : refused) {
+        QStringList logged;
+        for (const auto& [path, why] : refused)
             logged << OpenFailureItem(path, why);
-            items << BoxItem(logged.back());
-        }
+        const QStringList items = BoxItems(refused, logged);
         if (window)
             window->Memo6->addLines(logged);
         Messages().error(SelLang(QStringLiteral("%1 filer kunde inte läsas in:"),

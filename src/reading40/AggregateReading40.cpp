@@ -16,8 +16,6 @@ namespace stemlyx {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
 bool CarriesModuleData(const xml::IXMLNode& machine)
 {
     const xml::IXMLNode object = reading::Child(machine, "ObjectDefinition");
@@ -52,11 +50,7 @@ void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
     int distance = 0;
     if (!f.CheckMergeDistance(distance)) {
         reading::UndoFrameBookkeeping(f, fileNo);
-        ReportFarFile(f, name, count, distance,
-                      f.SelLang(U("För stort avstånd mellan stammar i filer som ska slås samman.") +
-                                    QStringLiteral("\r\nFilen ") + name + U(" läses inte in."),
-                                QStringLiteral("Too large distance between stems to merge files.\r\nFile ") + name +
-                                    QStringLiteral(" not parsed.")));
+        ReportFarFile(f, name, count, distance);
         return;
     }
 

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -80,6 +81,16 @@ QWidget* dialogParent()
     return QApplication::activeWindow();
 }
 
+// The button of one choice: its title, and the explanation after the first
+// "\n" as the button's description, which wraps.
+QCommandLinkButton* commandLink(const QString& choice, QWidget* parent)
+{
+    const qsizetype cut = choice.indexOf(QLatin1Char('\n'));
+    if (cut < 0)
+        return new QCommandLinkButton(choice, parent);
+    return new QCommandLinkButton(choice.left(cut), choice.mid(cut + 1), parent);
+}
+
 class TQtMessageService final : public IMessageService {
 public:
     void showMessage(const QString& text) override
@@ -115,7 +126,7 @@ public:
         return (buttons & mbCancel) ? TModalResult::Cancel : TModalResult::None;
     }
 
-    int choose(const QString& caption, const QString& text, const QStringList& choices) override
+    int choose(const QString& caption, const QString& text, const QStringList& choices, int defaultChoice) override
     {
         QDialog dlg(dialogParent());
         dlg.setWindowTitle(caption);
@@ -125,13 +136,22 @@ public:
         layout->addWidget(label);
         int chosen = -1;
         for (int i = 0; i < choices.size(); ++i) {
-            auto* b = new QCommandLinkButton(choices[i], &dlg);
+            auto* b = commandLink(choices[i], &dlg);
             QObject::connect(b, &QAbstractButton::clicked, &dlg, [&dlg, &chosen, i] {
                 chosen = i;
                 dlg.accept();
             });
             layout->addWidget(b);
+            if (i == defaultChoice) {
+                b->setDefault(true);
+                b->setFocus();
+            }
         }
+        // Wide enough for an explanation on a line or two; the buttons take
+        // the height their wrapped text needs.
+        const QScreen* screen = dlg.screen();
+        const int room = screen ? screen->availableGeometry().width() * 9 / 10 : 1024;
+        dlg.setMinimumWidth(std::min(room, dlg.fontMetrics().averageCharWidth() * 64));
         dlg.exec();
         return chosen;
     }

@@ -61,8 +61,11 @@ public:
     virtual TModalResult messageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                                     const QString& caption = QString()) = 0;
     // A dialog with one command button per choice; the index chosen, -1 when
-    // the user cancelled (Escape or closing the dialog).
-    virtual int choose(const QString& caption, const QString& text, const QStringList& choices) = 0;
+    // the user cancelled (Escape or closing the dialog). A choice is its
+    // title, optionally followed by "\n" and a line that explains it; Enter
+    // takes the choice `defaultChoice`.
+    virtual int choose(const QString& caption, const QString& text, const QStringList& choices,
+                       int defaultChoice = 0) = 0;
     // File and folder dialogs: true and the chosen path(s), false on cancel.
     virtual bool openFileDialog(const TFileDialogRequest& request, QStringList& files) = 0;
     virtual bool saveFileDialog(const TFileDialogRequest& request, QString& file) = 0;

@@ -20,9 +20,10 @@ TModalResult TRecordingMessages::messageDlg(const QString& text, TMsgDlgType typ
     return r;
 }
 
-int TRecordingMessages::choose(const QString& caption, const QString& text, const QStringList& choices)
+int TRecordingMessages::choose(const QString& caption, const QString& text, const QStringList& choices,
+                               int defaultChoice)
 {
-    entries.push_back({Kind::Choice, text, caption, TMsgDlgType::Custom, 0, choices, {}});
+    entries.push_back({Kind::Choice, text, caption, TMsgDlgType::Custom, 0, choices, {}, defaultChoice});
     if (choiceAnswers.empty())
         return -1;
     const int r = choiceAnswers.front();

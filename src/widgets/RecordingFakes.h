@@ -23,6 +23,7 @@ public:
         TMsgDlgButtons buttons = 0;
         QStringList choices;
         TFileDialogRequest request;
+        int defaultChoice = -1; // the choice Enter takes
     };
 
     std::vector<Entry> entries;
@@ -40,7 +41,7 @@ public:
     void showMessage(const QString& text) override;
     TModalResult messageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                             const QString& caption = QString()) override;
-    int choose(const QString& caption, const QString& text, const QStringList& choices) override;
+    int choose(const QString& caption, const QString& text, const QStringList& choices, int defaultChoice) override;
     bool openFileDialog(const TFileDialogRequest& request, QStringList& files) override;
     bool saveFileDialog(const TFileDialogRequest& request, QString& file) override;
     bool browseFolder(const QString& title, QString& folder) override;

@@ -80,19 +80,34 @@ std::string Stems(long long first, int count, int species, double lat, double lo
 
 // ---- refusals -----------------------------------------------------------------------------
 
+// The box of one far file tells, in the window's language, the file compared
+// with and the distance (or the likely zero positions), as the box of several.
 TEST_F(Aggregate, FarFilesAreRefusedAndLeaveNothingBehind)
 {
     struct Case {
         const char* name;
         double lat, lon;
         const char* ending; // pattern of the Memo9 line after the name
+        bool swedish;
+        const char* box;    // pattern of the box
     };
     const Case cases[] = {
-        {"near limit", 58.2, 15.0, R"(\(2 stammar, avstånd:(\d+) m\))"},
-        {"far away", 10.5, 10.5, R"(\(2 stammar, troligen 0-värden på koordinater)"},
+        {"near limit", 58.2, 15.0, R"(\(2 stammar, avstånd:(\d+) m\))", true,
+         R"(^För stort avstånd mellan stammar i filer som ska slås samman\. Jämförd med stammarna som redan lästs in )"
+         R"(\(den första filen, first\.hpr\) läses denna fil inte in:\r\nfar\.hpr \(2 stammar, avstånd (\d+) m\)$)"},
+        {"far away", 10.5, 10.5, R"(\(2 stammar, troligen 0-värden på koordinater)", true,
+         R"(^För stort avstånd .* \(den första filen, first\.hpr\) läses denna fil inte in:\r\n)"
+         R"(far\.hpr \(2 stammar, troligen 0-värden på koordinater\)$)"},
+        {"near limit, English", 58.2, 15.0, R"(\(2 stammar, avstånd:(\d+) m\))", false,
+         R"(^Too large distance between stems to merge files\. Compared with the stems already read \(the first )"
+         R"(file, first\.hpr\) this file is not parsed:\r\nfar\.hpr \(2 stems, distance (\d+) m\)$)"},
+        {"far away, English", 10.5, 10.5, R"(\(2 stammar, troligen 0-värden på koordinater)", false,
+         R"(^Too large distance .* \(the first file, first\.hpr\) this file is not parsed:\r\n)"
+         R"(far\.hpr \(2 stems, probably zero coordinates\)$)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SetLanguage(c.swedish);
         messages.clear();
         const QString first = File("first.hpr", SpeciesGroup(1, "Tall") + ObjectDefinition(false) +
                                                     Stems(1, 3, 1, 58.0, 15.0));
@@ -107,9 +122,10 @@ TEST_F(Aggregate, FarFilesAreRefusedAndLeaveNothingBehind)
         Load(far);
         Feed(*form, 1);
 
+        EXPECT_EQ(messages.texts().size(), 1);
         const QString text = messages.lastText();
-        EXPECT_EQ(text, QString::fromUtf8("För stort avstånd mellan stammar i filer som ska slås samman.\r\n"
-                                          "Filen far.hpr läses inte in."));
+        const auto shown = QRegularExpression(QString::fromUtf8(c.box)).match(text);
+        EXPECT_TRUE(shown.hasMatch()) << text.toStdString();
         ASSERT_EQ(form->Memo9->lineCount(), 1);
         const QRegularExpression line(QStringLiteral("^far\\.hpr") + QString::fromUtf8(c.ending) + "$");
         const auto match = line.match(form->Memo9->line(0));
@@ -118,6 +134,8 @@ TEST_F(Aggregate, FarFilesAreRefusedAndLeaveNothingBehind)
             const int d = match.captured(1).toInt();
             EXPECT_GT(d, 10000);
             EXPECT_LE(d, 500000);
+            // The box tells the distance the log has.
+            EXPECT_EQ(shown.captured(1), match.captured(1));
         }
         EXPECT_EQ(CurrentFileText, "first.hpr");
         EXPECT_EQ(LoadedFilesMask, 0);
@@ -125,7 +143,8 @@ TEST_F(Aggregate, FarFilesAreRefusedAndLeaveNothingBehind)
         const QStringList memo6 = form->Memo6->lines();
         ASSERT_EQ(memo6.size(), memo6Before.size() + 1);
         EXPECT_EQ(memo6.mid(0, memo6Before.size()), memo6Before);
-        EXPECT_TRUE(memo6.back().contains(QStringLiteral("den första filen, first.hpr: far.hpr (2 stammar, ")))
+        EXPECT_TRUE(memo6.back().contains(c.swedish ? QStringLiteral("den första filen, first.hpr: far.hpr (2 stammar, ")
+                                                    : QStringLiteral("the first file, first.hpr: far.hpr (2 stems, ")))
             << memo6.back().toStdString();
         EXPECT_EQ(form->aggrMachine.stem.size(), stemsBefore);
         EXPECT_EQ(form->machine.spGrDef.size(), speciesBefore);

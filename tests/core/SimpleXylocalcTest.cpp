@@ -22,7 +22,7 @@ public:
         shown << text;
         return TModalResult::OK;
     }
-    int choose(const QString&, const QString&, const QStringList&) override { return -1; }
+    int choose(const QString&, const QString&, const QStringList&, int) override { return -1; }
     bool openFileDialog(const TFileDialogRequest&, QStringList&) override { return false; }
     bool saveFileDialog(const TFileDialogRequest&, QString&) override { return false; }
     bool browseFolder(const QString&, QString&) override { return false; }

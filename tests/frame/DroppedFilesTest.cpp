@@ -239,3 +239,47 @@ TEST_F(DroppedFiles, DropEventTakesLongPathsWhole)
     ASSERT_EQ(windows.size(), 1);
     EXPECT_EQ(windows[0]->windowTitle(), path);
 }
+
+// Enter at the module question runs the module only where it is: with no
+// runner in the program folder (or one that cannot be run) "Hoppa över" is
+// the default, in either language of the program; the presentation question
+// keeps "Aggregera eller dela upp filer".
+TEST_F(DroppedFiles, TheModuleQuestionDefaultsToSkipWithoutTheModule)
+{
+    const QString runner = programDir.filePath(QStringLiteral("Xylocalc/") + QString::fromLatin1(kRunnerName));
+    const struct Case {
+        const char* name;
+        int install; // 0 none, 1 the runner, 2 the runner as a file that cannot be run
+        int module;  // the default choice expected
+    } cases[] = {
+        {"no runner", 0, SkipModule},
+        {"a runner", 1, RunModule},
+        {"a runner that cannot be run", 2, SkipModule},
+    };
+    const QString hpr = CopyReal(kV30, QStringLiteral("stand.hpr"));
+    for (const bool swedish : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (swedish ? ", Swedish" : ", English"));
+            QFile::remove(runner);
+            if (c.install > 0)
+                InstallRunner(QStringLiteral("ok"));
+            if (c.install == 2)
+                QFile::setPermissions(runner, QFile::ReadOwner | QFile::WriteOwner);
+            MainSwedish = swedish;
+            messages.clear();
+            Drop({hpr}, SkipModule, Cancelled);
+            std::vector<TRecordingMessages::Entry> choices;
+            for (const auto& e : messages.entries)
+                if (e.kind == TRecordingMessages::Kind::Choice)
+                    choices.push_back(e);
+            ASSERT_EQ(choices.size(), 2u);
+            EXPECT_EQ(choices[0].text, QStringLiteral("Bearbetning med beräkningsmodulen Xylocalc"));
+            EXPECT_EQ(choices[0].choices.value(choices[0].defaultChoice).section(QLatin1Char('\n'), 0, 0),
+                      c.module == SkipModule ? kSkip : QStringLiteral("Bearbeta med Xylocalc"));
+            EXPECT_EQ(choices[0].defaultChoice, c.module);
+            EXPECT_EQ(choices[1].text, QStringLiteral("Presentation"));
+            EXPECT_EQ(choices[1].defaultChoice, Aggregate);
+            EXPECT_TRUE(RunnerCalls().isEmpty());
+        }
+    MainSwedish = true;
+}

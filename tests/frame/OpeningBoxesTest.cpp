@@ -412,3 +412,84 @@ TEST_F(RefusedFirstFiles, TheBoxOfRefusedFilesNamesEachOnceAndFits)
         EXPECT_TRUE(shown.frame.contains(shown.ok));
     }
 }
+
+namespace {
+
+// Files an aggregate cannot read, one a reason, made from the sample.
+QList<std::pair<QString, QByteArray>> UnreadableFiles(const QByteArray& sample)
+{
+    QByteArray doctype = sample;
+    doctype.insert(doctype.indexOf("<HarvestedProduction"),
+                   "<!DOCTYPE HarvestedProduction [ <!ENTITY site \"Stand 12\"> ]>\n");
+    // Without the sample's byte-order mark, which the declaration must not
+    // contradict.
+    QByteArray encoding = sample.startsWith("\xEF\xBB\xBF") ? sample.mid(3) : sample;
+    const qsizetype at = encoding.indexOf("encoding=\"");
+    encoding.replace(at, encoding.indexOf('"', at + 10) - at + 1, "encoding=\"KOI8-R\"");
+    QByteArray entity = sample;
+    entity.replace(entity.indexOf("<StemKey>"), 9, "<StemKey>&site;");
+    QByteArray ampersand = sample;
+    ampersand.replace(ampersand.indexOf("<StemKey>"), 9, "<StemKey>1 & 2");
+    return {
+        {QStringLiteral("r_cut_short.hpr"), sample.left(sample.size() * 2 / 3)},
+        {QStringLiteral("r_doctype.hpr"), doctype},
+        {QStringLiteral("r_koi8.hpr"), encoding},
+        {QStringLiteral("r_ampersand.hpr"), ampersand},
+        {QStringLiteral("r_entity.hpr"), entity},
+        {QStringLiteral("r_text.hpr"), "Stand 12, felled stems\n"},
+        {QStringLiteral("r_root.hpr"), "<?xml version=\"1.0\"?>\n<Other/>\n"},
+        {QStringLiteral("r_empty.hpr"), ""},
+        {QStringLiteral("r_no_machine.hpr"), "<?xml version=\"1.0\"?>\n<HarvestedProduction version=\"3.0\"/>\n"},
+    };
+}
+
+} // namespace
+
+// The box of the files an aggregate could not read, in a folder of a long
+// name: each item keeps its reason whole in English as in Swedish (a long
+// item names the file without its folder), the box keeps to a 1366 x 768
+// screen, and the log keeps the whole items with their paths.
+TEST_F(OpeningBoxes, TheRefusedBoxKeepsEachReasonWholeInBothLanguages)
+{
+    const QByteArray sample = RealFileBytes(kSample);
+    const QString folder = QStringLiteral("harvest_2024/contract_4711_north/stand_12/");
+    const QString good = Write(folder + QStringLiteral("a_good.hpr"), sample);
+    QStringList all;
+    for (const auto& [name, bytes] : UnreadableFiles(sample))
+        all << Write(folder + name, bytes);
+    ASSERT_GT(all.first().size(), 60);
+    for (const int count : {4, 9})
+        for (const bool swedish : {true, false}) {
+            SCOPED_TRACE(std::to_string(count) + (swedish ? " files, Swedish" : " files, English"));
+            const QStringList refused = all.mid(0, count);
+            MainWindow().CloseAllExecute();
+            Settle();
+            WriteSwedishSetting(swedish);
+            MainSwedish = swedish;
+            messages.clear();
+            OpenFileList = QStringList{good} + refused;
+            MainWindow().FileOpen2Accept();
+            const QStringList boxes =
+                messages.texts().filter(swedish ? QStringLiteral("filer kunde inte läsas in:")
+                                                : QStringLiteral("files could not be read:"));
+            ASSERT_EQ(boxes.size(), 1) << messages.texts().join('\n').toStdString();
+            const QString box = boxes[0];
+            EXPECT_EQ(FittedBoxText(box), box);
+            const QStringList lines = box.split(QStringLiteral("\r\n"));
+            ASSERT_EQ(lines.size(), 1 + count) << box.toStdString() << "\n----\n" << messages.texts().join(QStringLiteral("\n----\n")).toStdString();
+            ASSERT_EQ(AnalysisWindows().size(), 1);
+            const QStringList log = AnalysisWindows()[0]->Memo6->lines();
+            const QString opened = swedish ? QStringLiteral(" kan inte öppnas: ") : QStringLiteral(" cannot be opened: ");
+            const QString file = swedish ? QStringLiteral("Filen ") : QStringLiteral("The file ");
+            for (int k = 0; k < count; ++k) {
+                const QString& line = lines[k + 1];
+                const QStringList logged = log.filter(file + refused[k] + opened);
+                ASSERT_EQ(logged.size(), 1) << refused[k].toStdString();
+                const QString reason = logged[0].mid(logged[0].indexOf(opened) + opened.size());
+                EXPECT_FALSE(line.endsWith(QStringLiteral(" ..."))) << line.toStdString();
+                EXPECT_TRUE(line == logged[0] || line == file + FileNamePart(refused[k]) + opened + reason)
+                    << line.toStdString() << "\n" << logged[0].toStdString();
+            }
+        }
+    MainSwedish = true;
+}

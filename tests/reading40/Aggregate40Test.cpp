@@ -221,15 +221,18 @@ TEST_F(Aggregate40, FilesWithoutStemsOrTooFarAwayAreTurnedAway)
         const char* name;
         bool swedish;
         std::string file;
-        QString errorStr, message, memo9;
+        QString errorStr, message, memo9; // message: pattern of the one box
     };
     const Case cases[] = {
         {"no stems", true, Hpr40(Species40("9", "U9", "Ek") + Object40()), "late.hpr, ", "", ""},
         {"too far, Swedish", true, Near40({"10", "11"}, 59.0), "",
-         QString::fromUtf8("För stort avstånd mellan stammar i filer som ska slås samman.\r\nFilen late.hpr läses inte in."),
+         QString::fromUtf8("^För stort avstånd mellan stammar i filer som ska slås samman\\. Jämförd med stammarna som "
+                           "redan lästs in \\(den första filen, first\\.hpr\\) läses denna fil inte in:\r\n"
+                           "late\\.hpr \\(2 stammar, avstånd (\\d+) m\\)$"),
          QString::fromUtf8("^late\\.hpr\\(2 stammar, avstånd:\\d+ m\\)$")},
         {"too far, English", false, Near40({"10", "11"}, 59.0), "",
-         "Too large distance between stems to merge files.\r\nFile late.hpr not parsed.",
+         "^Too large distance between stems to merge files\\. Compared with the stems already read \\(the first "
+         "file, first\\.hpr\\) this file is not parsed:\r\nlate\\.hpr \\(2 stems, distance (\\d+) m\\)$",
          QString::fromUtf8("^late\\.hpr\\(2 stammar, avstånd:\\d+ m\\)$")},
     };
     for (const Case& c : cases) {
@@ -258,7 +261,16 @@ TEST_F(Aggregate40, FilesWithoutStemsOrTooFarAwayAreTurnedAway)
         EXPECT_EQ(form->aggrMachine.stem.size(), 3u);
         EXPECT_EQ(form->machine.spGrDef.size(), species);
         EXPECT_FALSE(form->spGrIndexDict.contains(9));
-        EXPECT_EQ(messages.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('\n').toStdString();
+        } else {
+            ASSERT_EQ(messages.texts().size(), 1);
+            const auto box = QRegularExpression(c.message).match(messages.texts()[0]);
+            EXPECT_TRUE(box.hasMatch()) << messages.texts()[0].toStdString();
+            // The distance the log line tells.
+            EXPECT_TRUE(log.back().endsWith(QStringLiteral(" ") + box.captured(1) + QStringLiteral(" m)")))
+                << log.back().toStdString();
+        }
         if (c.memo9.isEmpty()) {
             EXPECT_EQ(form->Memo9->lineCount(), 0);
         } else {
