@@ -171,20 +171,21 @@ TEST_F(AcceptedFiles, CaptionLogAndExportNameFollowTheAcceptedFilesWhereverTheyS
             EXPECT_EQ(all.caption, kAggregated);
             EXPECT_EQ(all.tab, kAggregated);
             EXPECT_TRUE(all.exportName.endsWith(QLatin1String("_mm"))) << all.exportName.toStdString();
-            ASSERT_EQ(all.summary.size(), 1);
-            EXPECT_TRUE(all.summary[0].startsWith(QStringLiteral("Filerna ovan har slagits samman/avgränsats till ")));
-            EXPECT_TRUE(all.summary[0].endsWith(total)) << all.summary[0].toStdString();
-            ASSERT_EQ(all.saved.size(), 2);
-            EXPECT_TRUE(all.saved[1].startsWith(QStringLiteral("Filerna ovan har slagits samman/avgränsats till ")));
-            EXPECT_TRUE(all.saved[1].endsWith(total)) << all.saved[1].toStdString();
+            const QString merged = QStringLiteral("Filerna ovan har slagits samman/avgränsats till ");
+            EXPECT_EQ(all.summary.size(), 1);
+            EXPECT_TRUE(all.summary.value(0).startsWith(merged) && all.summary.value(0).endsWith(total))
+                << all.summary.join(u'|').toStdString();
+            EXPECT_EQ(all.saved.size(), 2);
+            EXPECT_TRUE(all.saved.value(1).startsWith(merged) && all.saved.value(1).endsWith(total))
+                << all.saved.join(u'|').toStdString();
         } else {
             // One file: its path and name, no mark, no merge line.
             EXPECT_EQ(all.caption, good[0]);
             EXPECT_EQ(all.tab, FileNamePart(good[0]));
             EXPECT_FALSE(all.exportName.endsWith(QLatin1String("_mm")));
             EXPECT_TRUE(all.summary.isEmpty()) << all.summary.join(u'|').toStdString();
-            ASSERT_EQ(all.saved.size(), 2);
-            EXPECT_TRUE(all.saved[1].startsWith(QStringLiteral("Alla "))) << all.saved[1].toStdString();
+            EXPECT_EQ(all.saved.size(), 2);
+            EXPECT_TRUE(all.saved.value(1).startsWith(QStringLiteral("Alla "))) << all.saved.join(u'|').toStdString();
         }
     }
 }
