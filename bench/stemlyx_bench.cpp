@@ -20,10 +20,11 @@
 //                      opening open_ms=T boxes=N  on standard error), and print
 //                      aggregate files=N stems=N felled=N m3sub=X.XXX window_ms=T
 //                      caption="TEXT"
-//                      (window_ms: every file loaded and read, completion, the
-//                      delimiting tab with every point selected, and its
-//                      confirmation with the refresh; the counts are those
-//                      of the confirmed window)
+//                      (caption: the window's caption, a quote or backslash
+//                      in it after a backslash; window_ms: every file loaded
+//                      and read, completion, the delimiting tab with every
+//                      point selected, and its confirmation with the
+//                      refresh; the counts are those of the confirmed window)
 //   --dump             write each window's machine as JSON to standard output
 //   --grab PNG         save a picture of the first window, 1600 x 1000 or
 //                      the --size given (and

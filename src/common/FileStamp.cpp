@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <cstring>
 #include <string>
@@ -18,18 +19,9 @@ constexpr std::uint64_t P5 = 0x27D4EB2F165667C5ull;
 
 inline std::uint64_t Rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 
-inline std::uint64_t Read64(const unsigned char* p)
-{
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
+inline std::uint64_t Read64(const unsigned char* p) { return qFromLittleEndian<quint64>(p); }
 
-inline std::uint32_t Read32(const unsigned char* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
+inline std::uint32_t Read32(const unsigned char* p) { return qFromLittleEndian<quint32>(p); }
 
 inline std::uint64_t Round(std::uint64_t acc, std::uint64_t input)
 {
