@@ -19,10 +19,12 @@
 //                      its boxes (each printed as  message: TEXT, and first
 //                      opening open_ms=T boxes=N  on standard error), and print
 //                      aggregate files=N stems=N felled=N m3sub=X.XXX window_ms=T
-//                      (window_ms: every file loaded and read, completion, the
-//                      delimiting tab with every point selected, and its
-//                      confirmation with the refresh; the counts are those
-//                      of the confirmed window)
+//                      caption="TEXT"
+//                      (caption: the window's caption, a quote or backslash
+//                      in it after a backslash; window_ms: every file loaded
+//                      and read, completion, the delimiting tab with every
+//                      point selected, and its confirmation with the
+//                      refresh; the counts are those of the confirmed window)
 //   --dump             write each window's machine as JSON to standard output
 //   --grab PNG         save a picture of the first window, 1600 x 1000 or
 //                      the --size given (and
@@ -157,6 +159,12 @@ void Print(const QString& line)
     std::fputs(line.toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// A text inside "...": backslashes and quotes escaped, line ends as blanks.
+QString EscapedMessage(QString m)
+{
+    return m.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
 void PrintError(const QString& name, const QString& message)
@@ -325,7 +333,7 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
         if (auto* child = qobject_cast<TChildForm*>(w))
             form = child;
     if (!form) {
-        Print(QStringLiteral("aggregate files=0 stems=0 felled=0 m3sub=0.000 window_ms=%1").arg(timer.elapsed()));
+        Print(QStringLiteral("aggregate files=0 stems=0 felled=0 m3sub=0.000 window_ms=%1 caption=\"\"").arg(timer.elapsed()));
         return;
     }
     struct {
@@ -351,12 +359,13 @@ void OpenAggregate(TOptions& opt, TRecordingMessages& messages, bool& grabbed)
     double m3sub = 0;
     for (const TStem& s : m.stem)
         m3sub += s.m3sub;
-    Print(QStringLiteral("aggregate files=%1 stems=%2 felled=%3 m3sub=%4 window_ms=%5")
+    Print(QStringLiteral("aggregate files=%1 stems=%2 felled=%3 m3sub=%4 window_ms=%5 caption=\"%6\"")
               .arg(w.accepted)
               .arg(m.stem.size())
               .arg(m.felledStem.size())
               .arg(Fixed3(m3sub))
-              .arg(elapsed));
+              .arg(elapsed)
+              .arg(EscapedMessage(form->windowTitle())));
     if (opt.dump) {
         FillWaitingPages(*form);
         const QByteArray json = MachineToJson(form->machine);
@@ -416,11 +425,6 @@ int MergeAggregate(const TOptions& opt, TRecordingMessages& messages)
         return fail(form->Memo8->lines().join(u' '));
     Print(QStringLiteral("merge=%1 stems=%2 felled=%3 ms=%4").arg(opt.mergeOut, processed, felled).arg(ms));
     return 0;
-}
-
-QString EscapedMessage(QString m)
-{
-    return m.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
 int CountFiles(const QString& dir)

@@ -220,7 +220,7 @@ void TChildForm::btnBekrAvgrClick()
         return;
     }
     const QString n = IntToStr(took.processed), f = IntToStr(took.felled);
-    if (LoadedFilesMask != 0) {
+    if (AggregatesSeveralFiles()) {
         Memo6->addLine(QStringLiteral("\r\nFilerna ovan har slagits samman/avgränsats till ") + n +
                        QStringLiteral(" upparbetade stammar och ") + f + QStringLiteral(" fällda stammar av totalt ") +
                        IntToStr(StemTotal) + QStringLiteral(" stammar."));

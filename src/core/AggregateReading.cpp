@@ -58,7 +58,7 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
         reading::UndoFrameBookkeeping(*this, fileNo);
         throw;
     }
-    AcceptAggregateFile(fileNo);
+    AcceptAggregateFile(fileNo, HprDocV2.OwnerDocument().get());
     QStringList lines;
     if (aggrStand.distance >= 0)
         lines << MergedFileText(aggrStand.distance, ChildSwedish);
@@ -80,9 +80,10 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
         Memo6->addLines(lines);
 }
 
-void TChildForm::AcceptAggregateFile(int fileNo)
+void TChildForm::AcceptAggregateFile(int fileNo, const xml::Document* doc)
 {
     aggrSourceFiles << OpenFileList.value(fileNo);
+    aggrSourceStamps.push_back(doc ? doc->SourceStamp() : TFileStamp());
     aggrStemTotal = StemTotal;
     aggrStand.take(aggrMachine);
     // The header shown is that of the last file taken: a later file that is

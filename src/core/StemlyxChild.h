@@ -8,6 +8,7 @@
 // every member is public so that each area reaches the state and the
 // controls it works on.
 #include "analyses/Delimiting.h"
+#include "common/FileStamp.h"
 #include "core/StandExtent.h"
 #include "core/TypeDefs.h"
 #include "hprmodel/XmlNode.h"
@@ -181,11 +182,18 @@ public:
     // a saved selection), and the stems they hold (StemTotal when the last
     // was taken).
     QStringList aggrSourceFiles;
+    // Each of them as it was read, in the same order: a save refuses a file
+    // that has changed since.
+    std::vector<TFileStamp> aggrSourceStamps;
     std::int32_t aggrStemTotal = 0;
+    // More than one file taken: the aggregate's caption, its log line and
+    // its export name, wherever the files stood in the selection.
+    bool AggregatesSeveralFiles() const { return aggrSourceFiles.size() > 1; }
     // The stand of the files taken, for the merge-distance check.
     TAggregateStand aggrStand;
-    // Records a file the aggregate has taken and takes its file information.
-    void AcceptAggregateFile(int fileNo);
+    // Records a file the aggregate has taken (doc: the document it was read
+    // from) and takes its file information.
+    void AcceptAggregateFile(int fileNo, const xml::Document* doc);
 
     // ---- saving the delimited selection as a new hpr (merge/) --------------------
     void btnSaveExtractedHprClick();

@@ -420,7 +420,7 @@ void TMainForm::openAggregated(bool delimitOnly)
         // The delimiting tab alone; the other pages return when a selection
         // is confirmed.
         window->PrepAggrSplit();
-        if (LoadedFilesMask != 0) {
+        if (window->AggregatesSeveralFiles()) {
             window->lblEdShpName->setText(window->lblEdShpName->text() + QStringLiteral("_mm"));
             const QString caption =
                 SelLang(QStringLiteral("Aggregerad presentation - se \"Filinformation\" för ingående filer"),

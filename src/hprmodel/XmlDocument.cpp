@@ -353,6 +353,14 @@ DocPtr Document::LoadFromFile(const QString& path)
     if (got != size)
         throw ERunError(ERunError::Kind::Parse, "The file cannot be read: " + path.toStdString() + "\nLine: 0\n");
     std::size_t length = static_cast<std::size_t>(size);
+    TFileStamp stamp;
+    stamp.size = size;
+    stamp.modified = f.fileTime(QFileDevice::FileModificationTime);
+    {
+        TContentHash hash;
+        hash.add(std::string_view(text.get(), length));
+        stamp.hash = hash.value();
+    }
     // Bytes that are not UTF-8 in a file read as UTF-8 are read as
     // Windows-1252, a single-byte file by its table, UTF-16 and UTF-32 by
     // their units: the text in UTF-8 parsed from then on (the declaration as
@@ -406,6 +414,7 @@ DocPtr Document::LoadFromFile(const QString& path)
             throw parseError(r, raw.constData(), static_cast<size_t>(raw.size()));
     }
     d->filePath_ = path;
+    d->sourceStamp_ = stamp;
     return d;
 }
 

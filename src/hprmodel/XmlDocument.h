@@ -2,6 +2,7 @@
 // The document behind the views: the DOM, loading and saving, and the item
 // lists of parents kept in step with every change made through the views.
 #include "common/Errors.h"
+#include "common/FileStamp.h"
 #include "hprmodel/XmlNode.h"
 
 #include <QString>
@@ -84,6 +85,9 @@ public:
 
     // The file the document was loaded from; empty for other documents.
     const QString& FilePath() const { return filePath_; }
+    // What that file was when it was read (size, time, hash of its bytes);
+    // no stamp for other documents.
+    const TFileStamp& SourceStamp() const { return sourceStamp_; }
 
     const SchemaRules& Rules() const { return rules_; }
     // Set by the loader of the schema that binds the document.
@@ -130,6 +134,7 @@ private:
     std::unordered_map<pugi::xml_node_struct*, std::vector<ListCache>> caches_;
     SchemaRules rules_;
     QString filePath_;
+    TFileStamp sourceStamp_;
     std::size_t windows1252Bytes_ = 0;
     // Holder of removed nodes, after the root; never saved or listed.
     pugi::xml_node graveyard_;

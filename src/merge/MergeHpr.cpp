@@ -287,6 +287,7 @@ struct TSource {
     xml::DocPtr doc;
     xml_node root;
     xml_node machine; // first machine; null when none
+    TFileStamp stamp; // the bytes loaded
 };
 
 // Bytes the program may still take: the least of the memory, the data and
@@ -339,7 +340,18 @@ TSource Load(const QString& path)
     }
     s.root = s.doc->DocumentElement().DomNode();
     s.machine = FindChild(s.root, "Machine");
+    s.stamp = s.doc->SourceStamp();
     return s;
+}
+
+// A source must be the file as it was read, when its stamp is known.
+void CheckUnchanged(const TSourceStamps* read, const TSource& s)
+{
+    if (!read)
+        return;
+    const auto it = read->constFind(s.path);
+    if (it != read->constEnd() && it->isValid() && !(*it == s.stamp))
+        throw ESourceChanged(s.path);
 }
 
 enum class Kind { None, SpeciesGroup, Product, Object, Stem };
@@ -745,6 +757,7 @@ struct TStreamedSource {
     QString path;
     std::size_t size = 0;
     QDateTime modified; // when scanned: the file must be the same when printed
+    std::uint64_t hash = 0;
     TStemRanges ranges;
 };
 
@@ -778,12 +791,14 @@ struct TStemStream {
             // that are not UTF-8, a declaration to be made UTF-8) is read by
             // the document's loader.
             TXmlDecoder bytes;
+            TContentHash hash;
             std::string piece(kPieceBytes, '\0');
             for (;;) {
                 const qint64 got = f.read(piece.data(), static_cast<qint64>(piece.size()));
                 if (got < 0)
                     throw TNotStreamed{};
                 loaded.size += static_cast<std::size_t>(got);
+                hash.add(std::string_view(piece.data(), static_cast<std::size_t>(got)));
                 const bool last = got == 0 || f.atEnd();
                 bytes.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), last);
                 if (bytes.Failed() || (last && !bytes.AsItStands()) || bytes.Repaired() > 0)
@@ -793,11 +808,15 @@ struct TStemStream {
                 if (last)
                     break;
             }
+            loaded.hash = hash.value();
             loaded.ranges = scanner.Ranges();
             skeleton = std::move(scanner.Skeleton());
         }
         TSource s;
         s.path = path;
+        s.stamp.size = static_cast<qint64>(loaded.size);
+        s.stamp.modified = loaded.modified;
+        s.stamp.hash = loaded.hash;
         try {
             s.doc = hpr::v35::BindHarvestedProduction(xml::Document::LoadFromString(skeleton)).OwnerDocument();
         } catch (const ERunError&) {
@@ -992,7 +1011,7 @@ namespace {
 // With a stream, the stems of the first machines stay in their files and
 // are printed from there while saving (the splice's streamed run).
 xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const QDateTime& now, TMergeResult& result,
-                        TStemSplice* splice, TStemStream* stream = nullptr)
+                        TStemSplice* splice, TStemStream* stream = nullptr, const TSourceStamps* read = nullptr)
 {
     result = TMergeResult();
     if (files.isEmpty())
@@ -1013,6 +1032,7 @@ xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const
     TSource targetStorage;
     TSource& target = stream ? stream->target : targetStorage;
     target = stream ? stream->Load(paths.front()) : Load(paths.front());
+    CheckUnchanged(read, target);
     if (!target.machine)
         Fail(QStringLiteral("%1: no Machine element").arg(target.path));
     const std::optional<QString> objectId = ObjectUserID(target.machine);
@@ -1027,6 +1047,7 @@ xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const
     for (qsizetype i = 1; i < paths.size(); ++i) {
         // A source lives until the next one is loaded.
         const TSource source = stream ? stream->Load(paths[i]) : Load(paths[i]);
+        CheckUnchanged(read, source);
         const std::optional<QString> id = source.machine ? ObjectUserID(source.machine) : std::nullopt;
         if (!objectId || !id || *id != *objectId) {
             result.otherObject << source.path;
@@ -1134,7 +1155,7 @@ xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* kee
 }
 
 TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, const TStemKeySet* keep,
-                           const QDateTime& now)
+                           const QDateTime& now, const TSourceStamps* read)
 {
     for (const QString& f : files)
         if (SameFile(f, outFile))
@@ -1146,7 +1167,7 @@ TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, con
         TStemSplice splice;
         xml::DocPtr doc;
         try {
-            doc = BuildMerged(files, keep, now, result, &splice, &stream);
+            doc = BuildMerged(files, keep, now, result, &splice, &stream, read);
         } catch (const ERunError&) {
             // The whole documents give the error as they always have.
             throw TNotStreamed{};
@@ -1159,7 +1180,7 @@ TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, con
     }
     // The stems of the other files are printed from their own documents.
     TStemSplice splice;
-    const xml::DocPtr doc = BuildMerged(files, keep, now, result, &splice);
+    const xml::DocPtr doc = BuildMerged(files, keep, now, result, &splice, nullptr, read);
     splice.save(*doc, outFile);
     return result;
 }

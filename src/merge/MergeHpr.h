@@ -8,14 +8,17 @@
 // written once, atomically (an existing target is either replaced whole or
 // left as it was); the save prints the first machines' stems from their
 // files a batch at a time instead of holding every file's document.
+#include "common/FileStamp.h"
 #include "hprmodel/XmlDocument.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <unordered_set>
 #include <vector>
 
@@ -82,11 +85,31 @@ struct TMergeResult {
 xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* keep, const QDateTime& now,
                                 TMergeResult& result);
 
+// The files as they were when a window read them, by path.
+using TSourceStamps = QHash<QString, TFileStamp>;
+
+// A source whose bytes are not those read (size, time or content): the
+// merge stops before anything is written.
+class ESourceChanged : public std::runtime_error {
+public:
+    explicit ESourceChanged(const QString& path)
+        : std::runtime_error(path.toStdString() + " has changed since it was read"), path_(path)
+    {
+    }
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
 // Writes the text of the merged document to outFile, with the same errors
 // as building it. Refused (ERunError, nothing written) when outFile is one
-// of the files. A failure leaves an existing outFile as it was.
+// of the files. A failure leaves an existing outFile as it was. `read`: the
+// stamps of files as they were read; a file with a stamp there that the
+// merge finds otherwise raises ESourceChanged.
 TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, const TStemKeySet* keep = nullptr,
-                           const QDateTime& now = QDateTime::currentDateTime());
+                           const QDateTime& now = QDateTime::currentDateTime(),
+                           const TSourceStamps* read = nullptr);
 
 // Whether two paths name the same file (both resolved; a path that does not
 // exist compares by its absolute, cleaned form).

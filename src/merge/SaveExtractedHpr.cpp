@@ -92,6 +92,39 @@ void CountWritten(const TMachine& aggr, const TKeptStems& kept, const TMergeResu
         felled += written.writtenKeys.count(Key(aggr.felledStem[static_cast<std::size_t>(i)].stemKey)) ? 1 : 0;
 }
 
+TSourceStamps StampsByPath(const QStringList& files, const std::vector<TFileStamp>& stamps)
+{
+    TSourceStamps read;
+    for (qsizetype i = 0; i < files.size() && static_cast<std::size_t>(i) < stamps.size(); ++i)
+        if (stamps[static_cast<std::size_t>(i)].isValid())
+            read.insert(files[i], stamps[static_cast<std::size_t>(i)]);
+    return read;
+}
+
+QStringList ChangedSources(const TSourceStamps& read, const QStringList& files)
+{
+    QStringList changed;
+    for (const QString& f : files) {
+        const auto it = read.constFind(f);
+        if (it != read.constEnd() && !FileSizeAndTime(f).sameSizeAndTime(*it))
+            changed << f;
+    }
+    return changed;
+}
+
+QString ChangedSourcesText(const QStringList& paths, bool swedish)
+{
+    QStringList names;
+    for (const QString& p : paths)
+        names << QFileInfo(p).fileName();
+    const QString list = names.join(QStringLiteral(", "));
+    if (names.size() == 1)
+        return swedish ? list + U(" har ändrats sedan den lästes in; öppna filerna igen")
+                       : list + QStringLiteral(" has changed since it was read; open the files again");
+    return swedish ? list + U(" har ändrats sedan de lästes in; öppna filerna igen")
+                   : list + QStringLiteral(" have changed since they were read; open the files again");
+}
+
 QString MergeWarnings(const TMergeResult& r, bool swedish)
 {
     QStringList parts;
@@ -133,6 +166,15 @@ void TChildForm::btnSaveExtractedHprClick()
     QString outFile;
     if (!Messages().saveFileDialog(SaveDialog1, outFile))
         return;
+
+    // The files must be those read: a source overwritten since (a newer
+    // copy from the machine) would give other stems than those confirmed.
+    const QStringList sources = aggrSourceFiles;
+    const TSourceStamps read = StampsByPath(sources, aggrSourceStamps);
+    if (const QStringList changed = ChangedSources(read, sources); !changed.isEmpty()) {
+        Messages().error(ChangedSourcesText(changed, ChildSwedish));
+        return;
+    }
 
     if (machine.Xylocalc)
         Messages().warning(SelLang(U("Bearbeta nya filen igen med Xylocalc!"), U("Process this file again with Xylocalc!")) +
@@ -177,7 +219,6 @@ void TChildForm::btnSaveExtractedHprClick()
 
     ProgressShow(false);
     AppFrame().showBusy(SelLang(U("Sparar ny fil"), U("Saving new file")));
-    const QStringList sources = aggrSourceFiles;
     TMergeResult written;
     try {
         if (sources.isEmpty())
@@ -191,7 +232,12 @@ void TChildForm::btnSaveExtractedHprClick()
                                         U("The new file must not replace one of the files merged: "))
                                         .toStdString() +
                                     outFile.toStdString());
-        written = MergeHprFiles(sources, outFile, &kept.keys);
+        written = MergeHprFiles(sources, outFile, &kept.keys, QDateTime::currentDateTime(), &read);
+    } catch (const ESourceChanged& e) {
+        ProgressShow(false);
+        AppFrame().hideBusy();
+        Messages().error(ChangedSourcesText({e.path()}, ChildSwedish));
+        return;
     } catch (...) {
         const QString why = ExceptionText(std::current_exception());
         ProgressShow(false);

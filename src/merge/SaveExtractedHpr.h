@@ -48,6 +48,19 @@ QStringList SaveLogLines(const TSaveCounts& c);
 void CountWritten(const TMachine& aggr, const TKeptStems& kept, const TMergeResult& written, int& processed,
                   int& felled);
 
+// The files as they were read, by path; a file without a valid stamp is not
+// checked.
+TSourceStamps StampsByPath(const QStringList& files, const std::vector<TFileStamp>& stamps);
+
+// The files whose size or modification time now differ from their stamps
+// (a missing file too), in order. The content is compared by the merge,
+// which reads the files anyway.
+QStringList ChangedSources(const TSourceStamps& read, const QStringList& files);
+
+// The refusal of a save from files that have changed since they were read,
+// naming them, in the window's language.
+QString ChangedSourcesText(const QStringList& paths, bool swedish);
+
 // The warnings of a merge in the window's language: files left out, and
 // definitions met again with other content. Empty when there are none.
 QString MergeWarnings(const TMergeResult& r, bool swedish);

@@ -71,7 +71,7 @@ void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
         reading::UndoFrameBookkeeping(f, fileNo);
         throw;
     }
-    f.AcceptAggregateFile(fileNo);
+    f.AcceptAggregateFile(fileNo, HprDocV4.OwnerDocument().get());
     QStringList lines;
     if (f.aggrStand.distance >= 0)
         lines << MergedFileText(f.aggrStand.distance, f.ChildSwedish);

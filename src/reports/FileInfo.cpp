@@ -52,7 +52,7 @@ void FillMemos(TChildForm& f, const Root& root, TChildForm::TFileInfoTexts& out)
     const auto machines = root.Get_Machine();
     QStringList m1{QString()}, m2{QString()}, m3{QString()}, m4{QString()};
 
-    QString name = LoadedFilesMask == 0 ? NamePart(CurrentFileText) : CurrentFileText;
+    QString name = f.AggregatesSeveralFiles() ? CurrentFileText : NamePart(CurrentFileText);
     name.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList names = name.split(u'\n');
     m1 << f.SelLang(U("Filnamn: "), U("File name: ")) + names.value(0);

@@ -38,6 +38,8 @@ extern QString CurrentFileText;
 // Full paths of the files of the latest open, in order.
 extern QStringList OpenFileList;
 // Bit i set when file i (1..31) of OpenFileList was added to an aggregate.
+// What an aggregated window shows and saves follows its own count of files,
+// whatever their places in the list.
 extern std::int32_t LoadedFilesMask;
 // Stems of all files accepted into the current aggregate.
 extern std::int32_t StemTotal;

@@ -139,7 +139,7 @@ TEST_F(FileInfo, AggregatedWindowShowsEveryName)
     SetLanguage(true);
     const QString path = Write("c.hpr", HprText(SpeciesGroup(1, "Tall")));
     auto form = Open(path);
-    LoadedFilesMask = 3;
+    form->aggrSourceFiles = {"/x/one.hpr", "/y/two.hpr"};
     CurrentFileText = "/x/one.hpr\r\n/y/two.hpr";
     form->TakeFileInfo();
     form->ShowFileInfo();

@@ -1,0 +1,53 @@
+#pragma once
+// What a file was when it was read: its size, its modification time and a
+// hash of its bytes, so that a later use of the file can tell whether it is
+// still the file that was read.
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <string_view>
+
+namespace stemlyx {
+
+// A 64-bit hash of a byte sequence, fed in pieces of any size: the value
+// depends on the bytes alone, not on how they were cut. Not for security;
+// it tells a changed file from an unchanged one.
+class TContentHash {
+public:
+    TContentHash();
+    void add(std::string_view bytes);
+    std::uint64_t value() const;
+
+private:
+    void stripe(const unsigned char* p);
+
+    std::uint64_t acc_[4];
+    unsigned char tail_[32];
+    std::size_t tailSize_ = 0;
+    std::uint64_t total_ = 0;
+};
+
+struct TFileStamp {
+    qint64 size = -1; // -1: no stamp (the file was not read from disk)
+    QDateTime modified;
+    std::uint64_t hash = 0;
+
+    bool isValid() const { return size >= 0; }
+    // Size and time as the file system tells them, without reading.
+    bool sameSizeAndTime(const TFileStamp& other) const { return size == other.size && modified == other.modified; }
+    friend bool operator==(const TFileStamp& a, const TFileStamp& b)
+    {
+        return a.sameSizeAndTime(b) && a.hash == b.hash;
+    }
+};
+
+// The file's size and modification time now; hash 0. Invalid when the
+// file does not exist or is no file.
+TFileStamp FileSizeAndTime(const QString& path);
+
+// The file read whole, a piece at a time: size, time and the hash of its
+// bytes. Invalid when it cannot be read.
+TFileStamp ReadFileStamp(const QString& path);
+
+} // namespace stemlyx

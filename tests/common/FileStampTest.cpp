@@ -1,0 +1,97 @@
+// The stamp of a file as read: the hash depends on the bytes alone, however
+// they are fed, and tells a file with one byte changed from the one read.
+#include "common/FileStamp.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace stemlyx;
+
+namespace {
+
+std::string Bytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = static_cast<char>(random() & 0xFF);
+    return s;
+}
+
+std::uint64_t HashOf(std::string_view s, const std::vector<std::size_t>& cuts)
+{
+    TContentHash h;
+    std::size_t at = 0;
+    for (std::size_t cut : cuts) {
+        h.add(s.substr(at, cut - at));
+        at = cut;
+    }
+    h.add(s.substr(at));
+    return h.value();
+}
+
+} // namespace
+
+TEST(FileStamp, TheHashIsThatOfTheBytesHoweverTheyAreCut)
+{
+    for (std::size_t n : {0u, 1u, 3u, 7u, 8u, 31u, 32u, 33u, 64u, 100u, 1000u, 65537u}) {
+        SCOPED_TRACE(n);
+        const std::string s = Bytes(n, static_cast<unsigned>(n));
+        const std::uint64_t whole = HashOf(s, {});
+        std::vector<std::size_t> ones;
+        for (std::size_t k = 1; k < n && k < 200; ++k)
+            ones.push_back(k);
+        EXPECT_EQ(HashOf(s, ones), whole);
+        EXPECT_EQ(HashOf(s, {n / 3, n / 3, n / 2}), whole);
+        if (n > 40)
+            EXPECT_EQ(HashOf(s, {5, 37, n - 1}), whole);
+    }
+}
+
+TEST(FileStamp, OneChangedByteOrOneMoreChangesTheHash)
+{
+    for (std::size_t n : {1u, 5u, 31u, 32u, 33u, 4096u}) {
+        SCOPED_TRACE(n);
+        const std::string s = Bytes(n, 7);
+        const std::uint64_t h = HashOf(s, {});
+        for (std::size_t at : {std::size_t(0), n / 2, n - 1}) {
+            std::string t = s;
+            t[at] = static_cast<char>(t[at] ^ 1);
+            EXPECT_NE(HashOf(t, {}), h) << at;
+        }
+        EXPECT_NE(HashOf(s + '\0', {}), h);
+        EXPECT_NE(HashOf(s.substr(0, n - 1), {}), h);
+    }
+    // Zeros of different lengths are different files.
+    EXPECT_NE(HashOf(std::string(32, '\0'), {}), HashOf(std::string(64, '\0'), {}));
+    EXPECT_NE(HashOf(std::string(), {}), HashOf(std::string(1, '\0'), {}));
+}
+
+TEST(FileStamp, AFileReadInPiecesHasTheStampOfItsBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.hpr"));
+    // More than one piece of the reading.
+    const std::string s = Bytes((std::size_t(9) << 20) + 13, 3);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(s.data(), static_cast<qint64>(s.size())), static_cast<qint64>(s.size()));
+    }
+    const TFileStamp stamp = ReadFileStamp(path);
+    ASSERT_TRUE(stamp.isValid());
+    EXPECT_EQ(stamp.size, static_cast<qint64>(s.size()));
+    EXPECT_EQ(stamp.hash, HashOf(s, {}));
+    EXPECT_TRUE(FileSizeAndTime(path).sameSizeAndTime(stamp));
+    EXPECT_EQ(ReadFileStamp(path), stamp);
+
+    EXPECT_FALSE(ReadFileStamp(dir.filePath(QStringLiteral("missing.hpr"))).isValid());
+    EXPECT_FALSE(FileSizeAndTime(dir.filePath(QStringLiteral("missing.hpr"))).isValid());
+    EXPECT_FALSE(FileSizeAndTime(dir.path()).isValid());
+}
