@@ -61,7 +61,7 @@ std::optional<double> Quotient(const ShareSums& z)
 T3dDoubleArray PrognosisClassTable(const TMachine& machine, const TForestDataKeys& keys, int unitIndex)
 {
     const size_t nSp = machine.spGrDef.size();
-    T3dDoubleArray t(nSp + 1, std::vector<std::vector<double>>(kDbhClasses, std::vector<double>(5, 0.0)));
+    T3dDoubleArray t(nSp + 1, std::vector<std::vector<double>>(kDbhClasses, std::vector<double>(6, 0.0)));
     for (const TStem& s : machine.stem) {
         const int k = keys.speciesIndex(machine, s);
         const int c = DbhClass(s.dbh);
@@ -80,6 +80,7 @@ T3dDoubleArray PrognosisClassTable(const TMachine& machine, const TForestDataKey
             q[2] += v;
             q[3] += g * s.forestFuel.tradhojd;
             q[4] += g * d;
+            q[5] += v * kWideScale;
         };
         add(t[0][static_cast<size_t>(c)]);
         if (k > 0)
@@ -207,6 +208,7 @@ struct Totals {
     double Vr = 0, Gr = 0, Dr = 0, Hr = 0, Mr = 0, Nr = 0;
     double Ga = 0, Da = 0, Ha = 0, Ma = 0, Na = 0;
     std::vector<double> stemsAfter, volAfter, d3After, d2After;  // species index
+    std::vector<double> wideVolAfter; // volAfter at kWideScale: shares of a sum beyond the largest real
     // Exact stem figures, when every share is a whole thousandth.
     bool exact = false;
     TExactSum MbX, MaX;
@@ -229,6 +231,7 @@ Totals Accumulate(const T3dDoubleArray& t, const std::array<double, kDbhClasses>
     const size_t nRows = t.size();
     r.stemsAfter.assign(nRows, 0);
     r.volAfter.assign(nRows, 0);
+    r.wideVolAfter.assign(nRows, 0);
     r.d3After.assign(nRows, 0);
     r.d2After.assign(nRows, 0);
     r.stemsAfterX.assign(nRows, TExactSum{});
@@ -278,6 +281,7 @@ Totals Accumulate(const T3dDoubleArray& t, const std::array<double, kDbhClasses>
             const auto& qi = t[i][static_cast<size_t>(c)];
             r.stemsAfter[i] += a * qi[0];
             r.volAfter[i] += a * qi[2];
+            r.wideVolAfter[i] += a * qi[5];
             r.d3After[i] += a * qi[4];
             r.d2After[i] += a * qi[1];
         }
@@ -428,8 +432,8 @@ TPrognosisResult ComputePrognosis(const TMachine& machine, const TForestDataKeys
             h.set(4, row, ForestDec(t.volAfter[idx], 1));
             h.set(5, row, ForestDec(t.volAfter[idx] / area, 1));
             if (volAll > 0) {
-                h.set(3, row, Whole(stemsAll > 0 ? 100.0 * t.stemsAfter[idx] / stemsAll : 0.0));
-                h.set(6, row, Whole(100.0 * t.volAfter[idx] / volAll));
+                h.set(3, row, Whole(stemsAll > 0 ? Percent(t.stemsAfter[idx], stemsAll) : 0.0));
+                h.set(6, row, Whole(WidePercent(t.volAfter[idx], volAll, t.wideVolAfter[idx], t.wideVolAfter[0])));
             }
         };
         for (int k = 0; k < nSp; ++k) {

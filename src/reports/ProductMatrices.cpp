@@ -223,7 +223,7 @@ std::optional<double> TChildForm::FillDistributionDegreeGrids(int p, const T2dIn
         for (int l = 0; l < nL; ++l) {
             const int t = At(pd.distribution, d, l);
             target += t;
-            const std::int64_t dev = (T > 0 ? SaturatedInt(Round(out(d + 1, l + 1) * 100 / T)) : 0) - std::int64_t(t);
+            const std::int64_t dev = (T > 0 ? SaturatedInt(Round(Percent(out(d + 1, l + 1), T))) : 0) - std::int64_t(t);
             sgAvvikelsematris->setCell(d + 1, l + 1, QString::number(dev));
             S += dev < 0 ? -dev : dev;
         }
