@@ -399,7 +399,7 @@ TEST(Prognosis, LimitsOfZeroAreNeverMet)
 // The species' shares of the volume left read as numbers where they are
 // finite, however near the largest real the volumes are (once worked out
 // as 100 x volume before dividing); where the total alone passes it the
-// shares come from the wide sums.
+// shares and the mean stems come from the wide sums.
 TEST(Prognosis, VolumeSharesOfHugeVolumesAreTheirNumbers)
 {
     const QString inf = QString::fromUtf8("\u221E");
@@ -428,5 +428,8 @@ TEST(Prognosis, VolumeSharesOfHugeVolumesAreTheirNumbers)
         EXPECT_EQ(QStringList({r.kvarTrsl.cell(6, 1), r.kvarTrsl.cell(6, 2), r.kvarTrsl.cell(6, 4)}), c.shares);
         EXPECT_EQ(r.kvarTrsl.cell(4, 4) == inf, c.beyond) << r.kvarTrsl.cell(4, 4).toStdString();
         EXPECT_EQ(r.kvarTrsl.cell(4, 1).contains(inf), c.beyond);
+        // The mean stems before and after are finite, whatever the sums.
+        EXPECT_FALSE(r.kvar.cell(1, 8).contains(inf)) << r.kvar.cell(1, 8).toStdString();
+        EXPECT_FALSE(r.kvar.cell(3, 8).contains(inf)) << r.kvar.cell(3, 8).toStdString();
     }
 }
