@@ -9,7 +9,7 @@
 // every stem. The time per byte is the decoder's cost on a normal load.
 #include "BenchMain.h"
 #include "BigHprFile.h"
-#include "common/Utf8Repair.h"
+#include "common/XmlDecoder.h"
 #include "core/HprVersion.h"
 #include "frame/FolderSorter.h"
 #include "hprmodel/XmlDocument.h"

@@ -406,6 +406,7 @@ TDelimitPick PickDelimitSelection(const TMachine& aggr, const TDelimitSelection&
     m.minY = TMachine::NoExtentMin;
     m.maxY = 0;
     m.stand = {};
+    m.readParts.clear();
     m.missingCoord = {};
     if (sel.matches(aggr)) {
         const int n = sel.selectedCount();

@@ -267,7 +267,7 @@ double StrToFloat(const QString& text)
     return WithUtf8(text, [](std::string_view t) { return StrToFloatA(t); });
 }
 
-double CoordinateFromTextA(std::string_view text)
+std::optional<double> TryCoordinateFromTextA(std::string_view text)
 {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     if (const std::optional<double> v = TryStrToFloat(text))
@@ -293,12 +293,24 @@ double CoordinateFromTextA(std::string_view text)
             return tiny ? 0.0 : kNaN;
         }
     }
+    return std::nullopt;
+}
+
+double CoordinateFromTextA(std::string_view text)
+{
+    if (const std::optional<double> v = TryCoordinateFromTextA(text))
+        return *v;
     throw ERunError::invalidFloat(std::string(text));
 }
 
 double CoordinateFromText(const QString& text)
 {
     return WithUtf8(text, [](std::string_view t) { return CoordinateFromTextA(t); });
+}
+
+std::optional<double> TryCoordinateFromText(const QString& text)
+{
+    return WithUtf8(text, [](std::string_view t) { return TryCoordinateFromTextA(t); });
 }
 
 std::optional<std::int64_t> TryStrToInt64(std::string_view text)

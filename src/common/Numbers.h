@@ -157,6 +157,9 @@ double StrToFloatA(std::string_view text);
 // on the earth and read as not-a-number. Other text raises as StrToFloat.
 double CoordinateFromText(const QString& text);
 double CoordinateFromTextA(std::string_view text);
+// As CoordinateFromText, with nothing for a text that it raises on.
+std::optional<double> TryCoordinateFromText(const QString& text);
+std::optional<double> TryCoordinateFromTextA(std::string_view text);
 
 // Decimal integer with optional sign and surrounding blanks.
 std::optional<std::int64_t> TryStrToInt64(std::string_view text);

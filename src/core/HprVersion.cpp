@@ -1,7 +1,7 @@
 #include "core/HprVersion.h"
 
 #include "common/Errors.h"
-#include "common/Utf8Repair.h"
+#include "common/XmlDecoder.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -50,7 +50,7 @@ float GetHprVersion(const QString& fileName)
                         ("Cannot open file \"" + fileName + "\". " + file.errorString()).toStdString());
     // Read as the documents read it: by its byte-order mark or declared
     // encoding, bytes that are not UTF-8 in a UTF-8 text as Windows-1252.
-    TUtf8RepairDevice text(file);
+    TXmlDecoderDevice text(file);
     text.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QXmlStreamReader xml(&text);
     while (!xml.atEnd()) {

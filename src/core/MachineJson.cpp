@@ -336,6 +336,11 @@ void WriteTrack(TJsonWriter& w, const TTrackData& t)
     w.field("TrackingKey", t.TrackingKey);
     w.field("ContractNo", t.ContractNo);
     w.field("OpKey", t.OpKey);
+    w.field("LatitudeText", t.LatitudeText);
+    w.field("LongitudeText", t.LongitudeText);
+    w.field("AltitudeText", t.AltitudeText);
+    w.field("LatitudeAbsent", t.LatitudeAbsent);
+    w.field("LongitudeAbsent", t.LongitudeAbsent);
     w.endObject();
 }
 

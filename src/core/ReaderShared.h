@@ -360,12 +360,13 @@ TOai ReadObjectInformation(const TMachineView& mach)
 
 // Resets the track extent of the machine (no point read yet).
 void ResetTrackExtent(TMachine& m);
-// One tracking point: "Latitude" and "Longitude" required, "Altitude",
+// One tracking point: "Latitude", "Longitude", "Altitude",
 // "CoordinateDate", "TrackingKey" and "ObjectKey" when present (keys as
 // their low 32 bits; -1 when absent), projected onto CoordSyst; appended,
-// and the track extent widened. Coordinate texts are read as a stem's: a
-// point off the earth or whose texts are no number has no position
-// (HasTrackPosition), is not projected and widens nothing.
+// and the track extent widened. A point off the earth, without a latitude
+// or longitude, or whose coordinate texts are no number (empty, "abc",
+// "NaN", "INF", "1e400") has no position (HasTrackPosition), is not
+// projected, widens nothing and keeps its texts for the log.
 void AddTrackPoint(TMachine& m, const IXMLNode& point);
 // The points of the machine's "Tracking" element ("TrackCoordinates" from
 // its first one on, matched by local name); none without that element.

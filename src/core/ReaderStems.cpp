@@ -43,13 +43,19 @@ void ResetTrackExtent(TMachine& m)
 
 void AddTrackPoint(TMachine& m, const IXMLNode& p)
 {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     TTrackData t;
     t.ReceiverPosition = QStringLiteral("BaseMachine");
-    // Texts that are no number are no place, as for a stem.
-    t.Latitude = CoordinateFromText(p.ChildNode("Latitude").Text());
-    t.Longitude = CoordinateFromText(p.ChildNode("Longitude").Text());
-    if (const IXMLNode alt = Child(p, "Altitude"); alt && !alt.Text().trimmed().isEmpty())
-        t.Altitude = CoordinateFromText(alt.Text());
+    // A text that is no number, or an absent element, is no place: the point
+    // has no position and the file is read on.
+    const IXMLNode lat = Child(p, "Latitude");
+    const IXMLNode lon = Child(p, "Longitude");
+    const IXMLNode alt = Child(p, "Altitude");
+    const QString latText = TextOf(lat), lonText = TextOf(lon), altText = TextOf(alt);
+    t.Latitude = lat ? TryCoordinateFromText(latText).value_or(kNaN) : kNaN;
+    t.Longitude = lon ? TryCoordinateFromText(lonText).value_or(kNaN) : kNaN;
+    if (!altText.trimmed().isEmpty())
+        t.Altitude = TryCoordinateFromText(altText).value_or(kNaN);
     if (const IXMLNode date = Child(p, "CoordinateDate"))
         t.CoordinateDateStr = date.Text();
     t.TrackingKey = -1;
@@ -70,6 +76,12 @@ void AddTrackPoint(TMachine& m, const IXMLNode& p)
             m.TrackMaxY = SaturatedInt(Round(t.Y));
         if (t.Y < m.TrackMinY)
             m.TrackMinY = SaturatedInt(Round(t.Y));
+    } else {
+        t.LatitudeText = latText;
+        t.LongitudeText = lonText;
+        t.AltitudeText = altText;
+        t.LatitudeAbsent = !lat;
+        t.LongitudeAbsent = !lon;
     }
     m.TrackData.push_back(std::move(t));
 }

@@ -1,11 +1,13 @@
 #include "core/SimpleXylocalc.h"
 
 #include "common/Numbers.h"
+#include "core/ReaderShared.h"
 #include "widgets/Messages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 namespace stemlyx {
 
@@ -225,6 +227,49 @@ void CorrectDbhAndLogPositions(TMachine& machine)
     }
 }
 
+namespace {
+
+// The files a machine was read from (TMachine::readParts), when they
+// describe its arrays: for each stem the part it came from, and for each
+// part its stems and felling-order entries.
+struct TReadSpans {
+    bool valid = false;
+    std::vector<int> partOf;                         // per stem
+    std::vector<std::pair<int, int>> stems, entries; // per part: [from, to)
+};
+
+TReadSpans SpansOf(const TMachine& machine)
+{
+    TReadSpans r;
+    const auto& parts = machine.readParts;
+    const int n = static_cast<int>(machine.stem.size());
+    const int m = static_cast<int>(machine.stemNumArr.size());
+    if (parts.size() < 2 || parts.front().firstStem != 0 || parts.front().firstEntry != 0)
+        return r;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const int stemTo = k + 1 < parts.size() ? parts[k + 1].firstStem : n;
+        const int entryTo = k + 1 < parts.size() ? parts[k + 1].firstEntry : m;
+        if (stemTo < parts[k].firstStem || stemTo > n || entryTo < parts[k].firstEntry || entryTo > m)
+            return r;
+        r.stems.emplace_back(parts[k].firstStem, stemTo);
+        r.entries.emplace_back(parts[k].firstEntry, entryTo);
+    }
+    r.partOf.assign(static_cast<std::size_t>(n), 0);
+    for (std::size_t k = 0; k < r.stems.size(); ++k)
+        for (int o = r.stems[k].first; o < r.stems[k].second; ++o)
+            r.partOf[static_cast<std::size_t>(o)] = static_cast<int>(k);
+    r.valid = true;
+    return r;
+}
+
+// Whether the reader counted the stem as one without a position.
+bool CountedWithoutPosition(const TStemCoord& c) noexcept
+{
+    return (c.lat == 0.0 && c.long_ == 0.0) || !IsGeodetic(c.lat, c.long_);
+}
+
+} // namespace
+
 void JoinSplitStems(TMachine& machine)
 {
     std::vector<TStem>& stems = machine.stem;
@@ -270,27 +315,82 @@ void JoinSplitStems(TMachine& machine)
         return true;
     };
 
-    std::vector<int> newIndex(static_cast<std::size_t>(n), -1);
-    int w = 0;
-    int o = 0;
-    while (o < n) {
-        TStem& butt = stems[o];
-        butt.forestFuel.sammanslagen = false;
-
-        bool join = false;
-        if (inOrder(o) && !butt.log.empty() && butt.log.back().diamTopOb > 150 && o + 1 < n) {
-            const TStem& upper = stems[o + 1];
-            const int top = butt.log.back().diamTopOb;
-            join = upper.dbh < top && upper.spGrKey == butt.spGrKey && !butt.mth && !upper.mth &&
-                   upper.objKey == butt.objKey && std::int64_t(butt.heightLastCut) + upper.heightLastCut <= 3800;
+    // The stem that may continue each stem: the next one of its own file;
+    // for the last stem of a file, last in its felling order, the first
+    // stem of another file, first in that file's felling order, that
+    // follows it by key, whatever the order the files were read in.
+    const TReadSpans spans = SpansOf(machine);
+    std::vector<int> next(static_cast<std::size_t>(n), -1), previous(static_cast<std::size_t>(n), -1);
+    std::vector<char> acrossFiles(static_cast<std::size_t>(n), 0);
+    for (int o = 0; o + 1 < n; ++o)
+        if (!spans.valid || spans.partOf[o] == spans.partOf[o + 1])
+            next[o] = o + 1;
+    if (spans.valid) {
+        std::vector<std::pair<std::int64_t, int>> byKey;
+        byKey.reserve(static_cast<std::size_t>(n));
+        for (int o = 0; o < n; ++o)
+            byKey.emplace_back(stems[o].stemKey, o);
+        std::sort(byKey.begin(), byKey.end());
+        for (std::size_t k = 0; k < spans.stems.size(); ++k) {
+            const auto [from, to] = spans.stems[k];
+            const auto [entryFrom, entryTo] = spans.entries[k];
+            if (from == to || entryFrom == entryTo || order[entryFrom] != from)
+                continue;
+            const auto at = std::lower_bound(byKey.begin(), byKey.end(), std::pair{stems[from].stemKey, -1});
+            if (at == byKey.begin())
+                continue;
+            const int p = std::prev(at)->second;
+            const int part = spans.partOf[p];
+            const auto [pFrom, pTo] = spans.stems[std::size_t(part)];
+            const auto [pEntryFrom, pEntryTo] = spans.entries[std::size_t(part)];
+            if (part == int(k) || p != pTo - 1 || pEntryTo == pEntryFrom || order[pEntryTo - 1] != p)
+                continue;
+            next[p] = from;
+            acrossFiles[p] = 1;
         }
+    }
+    for (int o = 0; o < n; ++o)
+        if (next[o] >= 0)
+            previous[next[o]] = o;
 
-        if (join) {
-            const TStem& upper = stems[o + 1];
+    std::vector<char> seen(static_cast<std::size_t>(n), 0), removed(static_cast<std::size_t>(n), 0);
+    bool joined = false;
+    // A chain of stems, each joined with the one that continues it when
+    // they look like one tree cut in two; a joined stem is not examined
+    // again.
+    auto walk = [&](int o) {
+        while (o >= 0 && !seen[o]) {
+            seen[o] = 1;
+            TStem& butt = stems[o];
+            butt.forestFuel.sammanslagen = false;
+            const int u = next[o];
+            bool join = false;
+            if (u >= 0 && !seen[u] && (acrossFiles[o] || inOrder(o)) && !butt.log.empty() &&
+                butt.log.back().diamTopOb > 150) {
+                const TStem& upper = stems[u];
+                const int top = butt.log.back().diamTopOb;
+                join = upper.dbh < top && upper.spGrKey == butt.spGrKey && !butt.mth && !upper.mth &&
+                       upper.objKey == butt.objKey && std::int64_t(butt.heightLastCut) + upper.heightLastCut <= 3800;
+            }
+            if (!join) {
+                o = u;
+                continue;
+            }
+            TStem& upper = stems[u];
+            seen[u] = removed[u] = 1;
+            joined = true;
             butt.forestFuel.sammanslagen = true;
             butt.joinHeight = butt.heightLastCut;
             butt.joinedKeys.push_back(upper.stemKey);
             butt.joinedKeys.insert(butt.joinedKeys.end(), upper.joinedKeys.begin(), upper.joinedKeys.end());
+            // The part's position goes with it: no extent or map reads it.
+            butt.joinedPositions.push_back({upper.stemKey, upper.stemCoord});
+            butt.joinedPositions.insert(butt.joinedPositions.end(), upper.joinedPositions.begin(),
+                                        upper.joinedPositions.end());
+            if (CountedWithoutPosition(upper.stemCoord)) {
+                int& missing = machine.missingCoord[upper.mth ? 1 : 0];
+                missing = std::max(0, missing - 1);
+            }
             butt.diamLastCut = upper.diamLastCut;
             butt.log.insert(butt.log.end(), upper.log.begin(), upper.log.end());
             double sob = 0.0;
@@ -304,30 +404,74 @@ void JoinSplitStems(TMachine& machine)
             butt.m3sob = sob;
             butt.m3sub = sub;
             butt.heightLastCut = SaturatedInt(length);
-            for (int p = firstPos[o + 1]; p >= 0; p = nextSame[p])
+            for (int p = firstPos[u]; p >= 0; p = nextSame[p])
                 if (live[p])
                     unlink(p);
+            o = next[u];
         }
+    };
+    for (int o = 0; o < n; ++o)
+        if (previous[o] < 0)
+            walk(o);
+    // Chains without a first stem (keys running against the files).
+    for (int o = 0; o < n; ++o)
+        walk(o);
+    if (!joined)
+        return;
 
+    std::vector<int> newIndex(static_cast<std::size_t>(n), -1);
+    int w = 0;
+    for (int o = 0; o < n; ++o) {
+        if (removed[o])
+            continue;
         newIndex[o] = w;
         if (w != o)
             stems[w] = std::move(stems[o]);
         ++w;
-        o += join ? 2 : 1;
     }
-    if (w == n)
-        return;
     stems.resize(static_cast<std::size_t>(w));
 
     std::vector<int> rebuilt;
     rebuilt.reserve(static_cast<std::size_t>(m));
+    std::vector<int> liveBefore(static_cast<std::size_t>(m) + 1, 0);
     for (int p = 0; p < m; ++p) {
+        liveBefore[std::size_t(p) + 1] = liveBefore[std::size_t(p)] + (live[p] ? 1 : 0);
         if (!live[p])
             continue;
         const int e = order[p];
         rebuilt.push_back(RefersToStem(e, n) ? newIndex[e] : e);
     }
     order = std::move(rebuilt);
+
+    // The files' parts and the extent follow the stems left.
+    if (spans.valid) {
+        std::vector<int> keptBefore(static_cast<std::size_t>(n) + 1, 0);
+        for (int o = 0; o < n; ++o)
+            keptBefore[std::size_t(o) + 1] = keptBefore[std::size_t(o)] + (removed[o] ? 0 : 1);
+        for (TMachine::TReadPart& part : machine.readParts) {
+            part.firstStem = keptBefore[std::size_t(part.firstStem)];
+            part.firstEntry = liveBefore[std::size_t(part.firstEntry)];
+        }
+    }
+    machine.minX = TMachine::NoExtentMin;
+    machine.maxX = 0;
+    machine.minY = TMachine::NoExtentMin;
+    machine.maxY = 0;
+    machine.minRT90X = machine.minRT90Y = 0;
+    // In felling order, as the reader widened it, then any stem it lacks.
+    std::vector<char> listed(machine.stem.size() + machine.felledStem.size(), 0);
+    for (const int e : machine.stemNumArr) {
+        const TStem* s = StemOfEntry(machine, e);
+        if (!s)
+            continue;
+        const std::size_t at = IsFelledEntry(e) ? machine.stem.size() + std::size_t(FelledIndex(e)) : std::size_t(e);
+        if (!std::exchange(listed[at], 1))
+            reading::WidenExtent(machine, s->stemCoord);
+    }
+    for (std::size_t k = 0; k < listed.size(); ++k)
+        if (!listed[k])
+            reading::WidenExtent(machine, k < machine.stem.size() ? machine.stem[k].stemCoord
+                                                                  : machine.felledStem[k - machine.stem.size()].stemCoord);
 }
 
 void SetTopless(TMachine& machine)

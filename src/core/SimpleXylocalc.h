@@ -42,7 +42,12 @@ std::vector<TUnpreparedStem> StemsWithoutSpeciesGroup(const TMachine& machine, c
 void CorrectDbhAndLogPositions(TMachine& machine);
 
 // Joins a butt part with the stem that follows it when they look like one
-// tree cut in two; shrinks `stem` and rewrites `stemNumArr`.
+// tree cut in two; shrinks `stem` and rewrites `stemNumArr`. In a machine
+// read from several files (readParts) the stem that follows is the next one
+// of the same file, or, for the last stem of a file, the first stem of
+// another file that follows it by StemKey, whatever the order of the files.
+// The extent is then that of the stems left; the part joined on keeps its
+// position in joinedPositions only.
 void JoinSplitStems(TMachine& machine);
 
 // topplos := last log's top diameter over bark > 200 mm (stems with logs).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -724,16 +725,29 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
             (IsFelledEntry(e) ? m.felledStem[std::size_t(FelledIndex(e))] : m.stem[std::size_t(e)]).farFromStand = true;
         }
 
-    if (!anyFar) {
-        m.stand = recorded(m);
-    } else {
-        TMachine part;
-        for (std::size_t i = 0; i < n; ++i)
-            if (pos[i] && !farPos[i])
-                reading::WidenExtent(part, *pos[i]);
-        m.stand = recorded(part);
-    }
+    // The extent of the positions kept, never of one the rule did not see.
+    TMachine part;
+    for (std::size_t i = 0; i < n; ++i)
+        if (pos[i] && !farPos[i])
+            reading::WidenExtent(part, *pos[i]);
+    m.stand = part.maxX > 0 ? recorded(part) : recorded(m);
     m.stand.set = true;
+
+    // The positions kept, for the parts joined onto their stems.
+    std::optional<TNearest> kept;
+    auto nearestKept = [&](const TGridPoint& p) {
+        if (!kept) {
+            std::vector<TGridPoint> keptPoints;
+            keptPoints.reserve(points.size());
+            for (std::size_t k = 0; k < points.size(); ++k)
+                if (!farPoint[k])
+                    keptPoints.push_back(points[k]);
+            kept.emplace(keptPoints, std::vector<int>(keptPoints.size(), 0));
+        }
+        double best = std::numeric_limits<double>::infinity();
+        kept->nearest(p, -1, best);
+        return best;
+    };
 
     // The far positions, the impossible ones and the failed projections, in
     // felling order.
@@ -742,9 +756,28 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
         if (pos[i] && !farPos[i])
             reference = pos[i];
     for (std::size_t i = 0; i < n; ++i) {
-        // A position in the stand needs no look at its stem.
-        if (pos[i] && !farPos[i])
+        // A position in the stand needs no look at its stem, but for the
+        // parts joined onto it.
+        if (pos[i] && !farPos[i]) {
+            const TStem* s = StemOfEntry(m, m.stemNumArr[i]);
+            for (const TJoinedPosition& j : s->joinedPositions) {
+                if (!HasGridPosition(j.coord))
+                    continue;
+                const double d = nearestKept({j.coord.SW99X, j.coord.SW99Y});
+                if (!(d > kStandReach))
+                    continue;
+                TFarPosition f;
+                f.order = int(i);
+                f.stemKey = j.stemKey;
+                f.distance = d;
+                f.lat = j.coord.lat;
+                f.lon = j.coord.long_;
+                f.continuation = true;
+                f.continues = s->stemKey;
+                far.push_back(f);
+            }
             continue;
+        }
         const TStem* s = StemOfEntry(m, m.stemNumArr[i]);
         if (!s)
             continue;
@@ -832,6 +865,15 @@ QString FarPositionText(const TFarPosition& f, bool swedish)
                                         "kartans koordinatsystem, %3 km från beståndet; den visas inte på kartorna.")
                        : QStringLiteral("Stem %1 (no. %2 in the felling order): its position cannot be shown in the "
                                         "map's grid, %3 km from the stand; it is left out of the maps.");
+    else if (f.continuation)
+        return (swedish ? QStringLiteral("Stam %1 (fortsättning på stam %2, nr %3 i avverkningsordningen) ligger %4 km "
+                                         "från beståndet; positionen visas inte på kartorna.")
+                        : QStringLiteral("Stem %1 (the continuation of stem %2, no. %3 in the felling order) lies %4 km "
+                                         "from the stand; its position is left out of the maps."))
+            .arg(f.stemKey)
+            .arg(f.continues)
+            .arg(f.order + 1)
+            .arg(FloatToStr(Round(f.distance / 100) / 10.0));
     else
         text = swedish ? QStringLiteral("Stam %1 (nr %2 i avverkningsordningen) ligger %3 km från beståndet; "
                                         "den visas inte på kartorna.")
@@ -881,6 +923,26 @@ QString NoUsablePositionText(bool swedish)
                    : QStringLiteral("No stem has a usable position; the maps are not shown.");
 }
 
+namespace {
+
+// A file's text in quotes for a log line: control characters as blanks, a
+// long text cut after kMaxQuoted characters.
+QString QuotedFileText(const QString& text)
+{
+    constexpr qsizetype kMaxQuoted = 40;
+    QString t = text.left(kMaxQuoted);
+    if (text.size() > kMaxQuoted && t.back().isHighSurrogate())
+        t.chop(1);
+    for (QChar& c : t)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    if (text.size() > kMaxQuoted)
+        t += QChar(0x2026);
+    return u'"' + t + u'"';
+}
+
+} // namespace
+
 QStringList TrackPointsWithoutPositionText(const std::vector<TTrackData>& points, std::size_t from, bool swedish)
 {
     QStringList lines;
@@ -897,12 +959,20 @@ QStringList TrackPointsWithoutPositionText(const std::vector<TTrackData>& points
         if (t.TrackingKey >= 0)
             point += QStringLiteral(" (TrackingKey %1)").arg(t.TrackingKey);
         QString why;
-        if (!IsGeodetic(t.Latitude, t.Longitude))
+        if (t.LatitudeAbsent || t.LongitudeAbsent)
+            why = t.LatitudeAbsent && t.LongitudeAbsent
+                      ? (swedish ? QStringLiteral("latitud och longitud saknas")
+                                 : QStringLiteral("the latitude and longitude are missing"))
+                  : t.LatitudeAbsent ? (swedish ? QStringLiteral("latitud saknas") : QStringLiteral("the latitude is missing"))
+                                     : (swedish ? QStringLiteral("longitud saknas")
+                                                : QStringLiteral("the longitude is missing"));
+        else if (!IsGeodetic(t.Latitude, t.Longitude))
             why = (swedish ? QStringLiteral("latitud %1 och longitud %2 är ingen position")
                            : QStringLiteral("latitude %1 and longitude %2 are no position"))
-                      .arg(FloatToStr(t.Latitude), FloatToStr(t.Longitude));
+                      .arg(QuotedFileText(t.LatitudeText), QuotedFileText(t.LongitudeText));
         else if (!std::isfinite(t.Altitude))
-            why = swedish ? QStringLiteral("höjden är inget tal") : QStringLiteral("the altitude is no number");
+            why = (swedish ? QStringLiteral("höjden %1 är inget tal") : QStringLiteral("the altitude %1 is no number"))
+                      .arg(QuotedFileText(t.AltitudeText));
         else
             why = swedish ? QStringLiteral("positionen kan inte visas i kartans koordinatsystem")
                           : QStringLiteral("its position cannot be shown in the map's grid");

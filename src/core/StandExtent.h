@@ -33,6 +33,11 @@ struct TFarPosition {
     bool impossible = false;   // latitude or longitude outside the earth's range
     bool altitudeNoNumber = false; // impossible by an altitude that is no number
     double lat = 0, lon = 0;   // as read
+    // The position of a part joined onto stem `continues` (stemKey is the
+    // part's): the stand rule judges it as any other position, the maps
+    // never show it.
+    bool continuation = false;
+    std::int64_t continues = 0;
 };
 
 // A grid position: x northing, y easting, metres.
@@ -127,9 +132,11 @@ struct TFarGroup {
 };
 
 // Finds the far positions, marks their stems farFromStand (every other stem
-// not) and sets m.stand from the rest; with none far the stand is the
-// recorded extent. Every group apart from the stand, left out or kept, goes
-// to `groups` when given. Linear in stems.
+// not) and sets m.stand from the positions of the rest (the recorded extent
+// when no stem has a grid position). The position of a part joined onto a
+// stem kept in the stand is far when no stem kept lies within kStandReach
+// of it. Every group apart from the stand, left out or kept, goes to
+// `groups` when given. Linear in stems (but for a search per joined part).
 std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups = nullptr);
 
 // The stand of an aggregate kept from file to file: the rule over all its
@@ -175,8 +182,8 @@ QString MergedFileText(int distance, bool swedish);
 
 // The log lines naming the tracking points from index `from` on that have
 // no position (HasTrackPosition): one per point, numbered as the rows of the
-// tracking table, the first kMaxFarGroup of them, then one line counting the
-// rest.
+// tracking table, with the reason and the file's own texts in quotes, the
+// first kMaxFarGroup of them, then one line counting the rest.
 QStringList TrackPointsWithoutPositionText(const std::vector<TTrackData>& points, std::size_t from, bool swedish);
 
 } // namespace stemlyx

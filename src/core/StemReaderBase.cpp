@@ -142,6 +142,7 @@ void TStemReaderBase::Run(int first, int last)
     ahead_.clear();
     writeLogLines();
     cutBack();
+    target_.readParts.push_back({P, P + F});
 }
 
 TStem& TStemReaderBase::slot(std::vector<TStem>& records, int index, TStem* read)

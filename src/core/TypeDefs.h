@@ -146,6 +146,12 @@ struct TForestFuel {
     double toppvolym = 0.0;
 };
 
+// The base position of a part joined onto a stem, and the part's key.
+struct TJoinedPosition {
+    std::int64_t stemKey = 0;
+    TStemCoord coord;
+};
+
 // One stem, processed (with logs, in TMachine::stem) or only felled (no logs,
 // in TMachine::felledStem).
 struct TStem {
@@ -208,6 +214,9 @@ struct TStem {
     double m3price = 0.0;
     int joinHeight = 0;  // > 0: a continuation was joined on at this height
     std::vector<std::int64_t> joinedKeys;  // stem keys of the parts joined on
+    // Base positions of the parts the local completion joined on: no map
+    // shows them; the stand rule names one far from the stand.
+    std::vector<TJoinedPosition> joinedPositions;
 };
 
 // Whether the maps show position c of stem s: a grid position of a stem not
@@ -316,6 +325,13 @@ struct TTrackData {
     int TrackingKey = 0;
     QString ContractNo;
     QString OpKey;
+    // The file's coordinate texts of a point without a position, quoted by
+    // the log line that names it; a point with a position keeps none.
+    QString LatitudeText;
+    QString LongitudeText;
+    QString AltitudeText;
+    bool LatitudeAbsent = false;
+    bool LongitudeAbsent = false;
 };
 
 // Whether a tracking point has a position: a latitude and longitude on the
@@ -391,6 +407,14 @@ struct TMachine {
     TOai oaiInfo;
     std::vector<TStem> felledStem;
     std::vector<int> stemNumArr;  // felling order, see FelledStemOffset
+    // Where the stems and felling-order entries of each file read into the
+    // machine begin, in reading order (one entry per reading; empty for a
+    // machine put together otherwise).
+    struct TReadPart {
+        int firstStem = 0;   // index into stem
+        int firstEntry = 0;  // index into stemNumArr
+    };
+    std::vector<TReadPart> readParts;
     std::vector<int> stemKeyArr;  // declared only
     // Reference-diameter height by kind: [mth + 2 * felled].
     std::array<std::int64_t, 4> refDiamHeight{};

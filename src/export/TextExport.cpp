@@ -1,7 +1,7 @@
 #include "export/TextExport.h"
 
 #include "common/Numbers.h"
-#include "common/Utf8Repair.h"
+#include "common/TextCodings.h"
 #include "core/TypeDefs.h"
 
 #include <array>

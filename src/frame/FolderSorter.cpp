@@ -7,7 +7,7 @@
 #include "frame/PriConversion.h"
 #include "frame/StemlyxMain.h"
 #include "frame/XylocalcRunner.h"
-#include "common/Utf8Repair.h"
+#include "common/XmlDecoder.h"
 #include "widgets/Platform.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ THprIdentity ReadHprIdentity(const QString& path)
     }
     // Read as the documents read it: by its byte-order mark or declared
     // encoding, bytes that are not UTF-8 in a UTF-8 text as Windows-1252.
-    TUtf8RepairDevice text(file);
+    TXmlDecoderDevice text(file);
     text.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QXmlStreamReader xml(&text);
     int depth = 0;

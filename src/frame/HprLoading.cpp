@@ -1,6 +1,7 @@
 #include "frame/HprLoading.h"
 
-#include "common/Utf8Repair.h"
+#include "common/TextCodings.h"
+#include "common/XmlScan.h"
 
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"

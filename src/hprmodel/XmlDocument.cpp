@@ -1,7 +1,7 @@
 #include "hprmodel/XmlDocument.h"
 
 #include "common/CheckedFile.h"
-#include "common/Utf8Repair.h"
+#include "common/XmlDecoder.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 
 #include "common/CheckedFile.h"
 #include "common/Errors.h"
-#include "common/Utf8Repair.h"
+#include "common/XmlDecoder.h"
 #include "hprmodel/XmlNode.h"
 #include "hprmodel/v35/HarvestedProduction_V3p5.h"
 

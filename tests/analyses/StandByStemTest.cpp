@@ -4,6 +4,7 @@
 // stem of the stand. An aggregate's stand is the rule over the stems taken
 // so far, whatever the order of its files.
 #include "analyses/MapAnalyses.h"
+#include "analyses/MapPictures.h"
 #include "analyses/MapSetup.h"
 #include "common/Numbers.h"
 #include "core/ChildTestSupport.h"
@@ -28,14 +29,6 @@ namespace {
 
 const char* kSample36 = "HPR_V0306_SampleB_021015_20241119.hpr";
 
-struct TPictures {
-    QStringList names;
-    std::vector<QImage> maps;
-    QImage area;
-    double squareMetres = 0;
-    TMachine::TStand bounds;
-};
-
 class StandByStem : public ChildFixture {
 protected:
     void SetUp() override
@@ -43,35 +36,6 @@ protected:
         ChildFixture::SetUp();
         sample = std::make_unique<TSampleStems>(DataFile(kSample36));
         ASSERT_EQ(sample->stems.size(), 141);
-    }
-
-    // Every map of the window drawn at one size, the area picture, the area
-    // and the extent the maps and the GML use.
-    static TPictures Pictures(TChildForm& f, bool withOrder = true)
-    {
-        f.ShowStumpTreatment();
-        f.ShowRotSpruce(true);
-        f.ShowCellMaps();
-        f.ShowSiteIndexMap();
-        f.FillHarvestOrderSeries();
-        f.FillFuelForecasts();
-        TPictures p;
-        const std::pair<const char*, TMapCanvas*> canvases[] = {
-            {"species", f.chartTrsl},          {"stump treatment", f.ChartStumpTreatm}, {"rot", f.chartRot},
-            {"volume", f.chartVolInt},         {"mean stem", f.chartMedelInt},          {"residues", f.chartGrotInt},
-            {"site index", f.chartSIInt},      {"residue forecast", f.chartGrot},       {"stump forecast", f.chartStubbe},
-            {"harvest order", f.chartAreal}};
-        for (const auto& [name, c] : canvases) {
-            if (!withOrder && c == f.chartAreal)
-                continue;
-            c->resize(480, 480);
-            p.names << QString::fromLatin1(name);
-            p.maps.push_back(c->render());
-        }
-        p.area = f.imAreal->pixmap().toImage();
-        p.squareMetres = f.machine.areal.berAreal;
-        p.bounds = MapBounds(f.machine);
-        return p;
     }
 
     // The delimiting map of the file alone in an aggregate.
@@ -85,21 +49,7 @@ protected:
 
     static void ExpectSame(const TPictures& a, const TPictures& b, const std::string& what)
     {
-        ASSERT_EQ(a.names, b.names) << what;
-        for (qsizetype k = 0; k < a.names.size(); ++k) {
-            EXPECT_FALSE(a.maps[std::size_t(k)].isNull()) << what << ": " << a.names[k].toStdString();
-            EXPECT_EQ(a.maps[std::size_t(k)], b.maps[std::size_t(k)]) << what << ": " << a.names[k].toStdString();
-        }
-        EXPECT_FALSE(a.area.isNull()) << what;
-        EXPECT_EQ(a.area, b.area) << what;
-        EXPECT_GT(a.squareMetres, 0) << what;
-        EXPECT_EQ(a.squareMetres, b.squareMetres) << what;
-        EXPECT_EQ(a.bounds.minX, b.bounds.minX) << what;
-        EXPECT_EQ(a.bounds.maxX, b.bounds.maxX) << what;
-        EXPECT_EQ(a.bounds.minY, b.bounds.minY) << what;
-        EXPECT_EQ(a.bounds.maxY, b.bounds.maxY) << what;
-        EXPECT_EQ(a.bounds.minRT90X, b.bounds.minRT90X) << what;
-        EXPECT_EQ(a.bounds.minRT90Y, b.bounds.minRT90Y) << what;
+        ExpectSamePictures(a, b, what);
     }
 
     // The sample's stem at `north`, `east` metres from stem `from`, with key `key`.

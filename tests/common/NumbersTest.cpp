@@ -518,3 +518,20 @@ TEST(CoordinateText, NoNumberWordsAndHugeNumbersAreNotANumber)
     for (const char* text : {"", "abc", "1,5", "NaNa", "infinity", "--1", "1e", "e400"})
         EXPECT_THROW(CoordinateFromTextA(text), ERunError) << text;
 }
+
+// The non-raising form: nothing exactly where the raising form raises, and
+// the same value everywhere else.
+TEST(CoordinateText, TheTryingFormAnswersNothingWhereTheOtherRaises)
+{
+    for (const char* text : {"", "  ", "abc", "1,5", "NaNa", "infinity", "--1", "1e", "e400", "60.5x"}) {
+        EXPECT_FALSE(TryCoordinateFromTextA(text).has_value()) << text;
+        EXPECT_FALSE(TryCoordinateFromText(QString::fromUtf8(text)).has_value()) << text;
+    }
+    EXPECT_FALSE(TryCoordinateFromText(QStringLiteral("60\u00b0 N")).has_value());
+    for (const char* text : {"58.25", " -15.5 ", "91", "1e-400", "NaN", "INF", "1e400"}) {
+        const std::optional<double> v = TryCoordinateFromTextA(text);
+        ASSERT_TRUE(v.has_value()) << text;
+        const double raised = CoordinateFromTextA(text);
+        EXPECT_TRUE(std::isnan(raised) ? std::isnan(*v) : *v == raised) << text;
+    }
+}

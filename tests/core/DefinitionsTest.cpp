@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -449,21 +450,37 @@ TEST_F(DefinitionsReader, TrackingReadsOnlyTrackCoordinates)
     EXPECT_DOUBLE_EQ(t[1].Latitude, 60.2);
 }
 
-TEST_F(DefinitionsReader, FailingTrackingPointLeavesNoEmptyPoint)
+TEST_F(DefinitionsReader, TrackingCoordinateThatIsNoNumberIsNoPosition)
 {
-    try {
-        Read("<Tracking>" + Point("60.1", "15.1") + Point("60,2", "15.2") + Point("60.3", "15.3") + "</Tracking>");
-        FAIL() << "no error";
-    } catch (const ERunError& e) {
-        EXPECT_EQ(e.message().section(QLatin1Char('\n'), 0, 0), "'60,2' is not a valid floating point value");
-        EXPECT_TRUE(e.message().contains("Element: HarvestedProduction/Machine/Tracking/TrackCoordinates[2]/Latitude"))
-            << e.what();
-    }
-    ASSERT_EQ(form.machine.TrackData.size(), 1u);
-    EXPECT_DOUBLE_EQ(form.machine.TrackData[0].Latitude, 60.1);
+    // "60,2" is no number with "."; the point is read without a position,
+    // with the file's texts, and the points after it are read.
+    Read("<Tracking>" + Point("60.1", "15.1") + Point("60,2", "15.2") + Point("60.3", "15.3") + "</Tracking>");
+    const auto& t = form.machine.TrackData;
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_TRUE(HasTrackPosition(t[0]));
+    EXPECT_FALSE(HasTrackPosition(t[1]));
+    EXPECT_TRUE(std::isnan(t[1].Latitude));
+    EXPECT_DOUBLE_EQ(t[1].Longitude, 15.2);
+    EXPECT_EQ(t[1].LatitudeText, "60,2");
+    EXPECT_EQ(t[1].LongitudeText, "15.2");
+    EXPECT_FALSE(t[1].LatitudeAbsent);
+    EXPECT_TRUE(HasTrackPosition(t[2]));
+    // A point with a position keeps no texts.
+    EXPECT_TRUE(t[0].LatitudeText.isEmpty() && t[0].LongitudeText.isEmpty());
+    double x = 0, y = 0;
+    GeodeticToGrid(60.3, 15.3, x, y, GridSystem::SWEREF99);
+    EXPECT_EQ(form.machine.TrackMaxX, Round(x));
 
+    // An absent latitude is noted as absent.
+    Read("<Tracking><TrackCoordinates>" + Tag("Longitude", "15.1") + "</TrackCoordinates></Tracking>");
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_FALSE(HasTrackPosition(t[3]));
+    EXPECT_TRUE(t[3].LatitudeAbsent);
+    EXPECT_FALSE(t[3].LongitudeAbsent);
+
+    // A key that is no integer still ends the reading, with no half point.
     EXPECT_THROW(Read("<Tracking>" + Point("60.1", "15.1", Tag("TrackingKey", "k")) + "</Tracking>"), ERunError);
-    EXPECT_EQ(form.machine.TrackData.size(), 1u);
+    EXPECT_EQ(form.machine.TrackData.size(), 4u);
 }
 
 TEST_F(DefinitionsReader, NumberTextsIgnoreACommaLocale)

@@ -283,6 +283,165 @@ TEST(SimpleXylocalcJoin, AJoinedStemIsNotExaminedAgain)
     EXPECT_EQ(m.stemNumArr, (std::vector<int>{0, 1, 2}));
 }
 
+// Three files of one object read into an aggregate: A holds stems 100 and
+// 101 (a butt part in look, last top 180), B stems 102 (multi-tree) and
+// 103 (a butt part, last top 180), C the upper part 104 and stem 105
+// (multi-tree). Stem 104 continues 103, the stem before it by key.
+struct TSplitFiles {
+    std::vector<TStem> a, b, c;
+    bool felledBeforeUpper = false; // C's felling order starts with a felled stem
+    bool felledAfterButt = false;   // B's ends with one
+
+    TSplitFiles()
+    {
+        auto stem = [](std::int64_t key, std::vector<TLog> logs, int dbh, bool mth) {
+            TStem s = Stem(std::move(logs), dbh);
+            s.stemKey = key;
+            s.spGrKey = 1;
+            s.objKey = 7;
+            s.mth = mth;
+            return s;
+        };
+        a = {stem(100, {Log(400, 150)}, 200, true), stem(101, {Log(600, 250), Log(600, 180)}, 280, false)};
+        b = {stem(102, {Log(400, 150)}, 200, true), stem(103, {Log(600, 250), Log(600, 180)}, 290, false)};
+        c = {stem(104, {Log(500, 160), Log(400, 120)}, 170, false), stem(105, {Log(300, 100)}, 120, true)};
+    }
+
+    // The files read in `order` (0 A, 1 B, 2 C), each after the ones before.
+    TMachine Read(const std::vector<int>& order) const
+    {
+        TMachine m;
+        for (const int f : order) {
+            const std::vector<TStem>& stems = f == 0 ? a : f == 1 ? b : c;
+            m.readParts.push_back({int(m.stem.size()), int(m.stemNumArr.size())});
+            const bool felledFirst = f == 2 && felledBeforeUpper, felledLast = f == 1 && felledAfterButt;
+            if (felledFirst || felledLast)
+                m.felledStem.emplace_back();
+            if (felledFirst)
+                m.stemNumArr.push_back(FelledEntry(int(m.felledStem.size()) - 1));
+            for (const TStem& s : stems) {
+                m.stemNumArr.push_back(int(m.stem.size()));
+                m.stem.push_back(s);
+            }
+            if (felledLast)
+                m.stemNumArr.push_back(FelledEntry(int(m.felledStem.size()) - 1));
+        }
+        return m;
+    }
+};
+
+const TStem* StemWithKey(const TMachine& m, std::int64_t key)
+{
+    for (const TStem& s : m.stem)
+        if (s.stemKey == key)
+            return &s;
+    return nullptr;
+}
+
+// The upper part joins the stem it follows by key, in whatever order the
+// files were read, and never the stem that happens to be read before it.
+TEST(SimpleXylocalcJoin, AcrossFilesTheUpperPartJoinsTheStemItFollowsByKey)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(TSplitFiles&)> change;
+        bool joined; // 104 onto 103
+    };
+    const TCase cases[] = {
+        {"upper part first in its file", [](TSplitFiles&) {}, true},
+        {"a felled stem before the upper part", [](TSplitFiles& f) { f.felledBeforeUpper = true; }, false},
+        {"a felled stem after the butt part", [](TSplitFiles& f) { f.felledAfterButt = true; }, false},
+        // The stem before it by key is not the last of its file.
+        {"the stem before by key inside its file",
+         [](TSplitFiles& f) {
+             TStem more = f.b.back();
+             more.stemKey = 106;
+             more.mth = true;
+             f.b.push_back(more);
+         },
+         false},
+        {"another species", [](TSplitFiles& f) { f.c.front().spGrKey = 2; }, false},
+    };
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (const TCase& c : cases) {
+        TSplitFiles files;
+        c.change(files);
+        for (const std::vector<int>& order : orders) {
+            const std::string what = std::string(c.name) + ", order " + std::to_string(order[0]) +
+                                     std::to_string(order[1]) + std::to_string(order[2]);
+            TMachine m = files.Read(order);
+            const std::size_t before = m.stem.size();
+            JoinSplitStems(m);
+            ASSERT_EQ(m.stem.size(), before - (c.joined ? 1 : 0)) << what;
+            const TStem* butt = StemWithKey(m, 103);
+            ASSERT_TRUE(butt) << what;
+            EXPECT_EQ(butt->joinedKeys, c.joined ? std::vector<std::int64_t>{104} : std::vector<std::int64_t>{}) << what;
+            EXPECT_EQ(butt->forestFuel.sammanslagen, c.joined) << what;
+            EXPECT_EQ(StemWithKey(m, 104) == nullptr, c.joined) << what;
+            // Stem 101 looks like a butt part too; it is never joined.
+            ASSERT_TRUE(StemWithKey(m, 101)) << what;
+            EXPECT_TRUE(StemWithKey(m, 101)->joinedKeys.empty()) << what;
+            // Every entry names a stem, and each file's part still starts
+            // where its stems do.
+            ASSERT_EQ(m.stemNumArr.size(), m.stem.size() + m.felledStem.size()) << what;
+            for (const int e : m.stemNumArr)
+                EXPECT_TRUE(StemOfEntry(m, e)) << what;
+            ASSERT_EQ(m.readParts.size(), 3u) << what;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::vector<TStem>& first = order[k] == 0 ? files.a : order[k] == 1 ? files.b : files.c;
+                const int at = m.readParts[k].firstStem;
+                const bool upperGone = c.joined && order[k] == 2;
+                if (upperGone)
+                    continue;
+                ASSERT_LT(at, int(m.stem.size())) << what;
+                EXPECT_EQ(m.stem[std::size_t(at)].stemKey, first.front().stemKey) << what << ", part " << k;
+            }
+        }
+    }
+}
+
+// The upper part's position goes with it: the extent is that of the stems
+// left, and an upper part counted without a position is counted no more.
+TEST(SimpleXylocalcJoin, TheExtentAndTheMissingCountAreThoseOfTheStemsLeft)
+{
+    auto at = [](TStem& s, double x, double y, int rt90x, int rt90y) {
+        s.stemCoord.lat = 64;
+        s.stemCoord.long_ = 19;
+        s.stemCoord.SW99X = x;
+        s.stemCoord.SW99Y = y;
+        s.stemCoord.RT90X = rt90x;
+        s.stemCoord.RT90Y = rt90y;
+    };
+    for (const bool withPosition : {true, false}) {
+        TMachine m = JoinFixture();
+        m.felledStem.clear();
+        at(m.stem[0], 7000100, 600100, 7000300, 1600300);
+        at(m.stem[1], 7000120, 600140, 7000320, 1600340);
+        if (withPosition)
+            at(m.stem[2], 6982100, 600130, 6982300, 1600330); // 18 km south
+        // As the reader left it.
+        m.minX = 6982100;
+        m.minRT90X = 6982300;
+        m.maxX = 7000120;
+        m.minY = 600100;
+        m.minRT90Y = 1600300;
+        m.maxY = 600140;
+        m.missingCoord = {withPosition ? 0 : 1, 0};
+        JoinSplitStems(m);
+        ASSERT_EQ(m.stem.size(), 2u);
+        EXPECT_EQ(m.minX, 7000100) << withPosition;
+        EXPECT_EQ(m.minRT90X, 7000300) << withPosition;
+        EXPECT_EQ(m.maxX, 7000120) << withPosition;
+        EXPECT_EQ(m.minY, 600100) << withPosition;
+        EXPECT_EQ(m.minRT90Y, 1600300) << withPosition;
+        EXPECT_EQ(m.maxY, 600140) << withPosition;
+        EXPECT_EQ(m.missingCoord[0], 0) << withPosition;
+        ASSERT_EQ(m.stem[1].joinedPositions.size(), 1u);
+        EXPECT_EQ(m.stem[1].joinedPositions[0].stemKey, 102);
+        EXPECT_EQ(m.stem[1].joinedPositions[0].coord.SW99X, withPosition ? 6982100 : 0);
+    }
+}
+
 TEST(SimpleXylocalcTopless, LastCutAbove200MillimetresHasNoTop)
 {
     struct Case {

@@ -1,5 +1,6 @@
 // The stand of the maps: positions far from the rest are left out of its
 // extent, real parts of a harvest are kept.
+#include "core/ReaderShared.h"
 #include "core/StandExtent.h"
 
 #include <QString>
@@ -43,12 +44,7 @@ TMachine Stand(const std::vector<TSpot>& spots)
             m.stem.push_back(s);
         }
     for (const TStem& s : m.stem)
-        if (HasGridPosition(s.stemCoord)) {
-            m.minX = std::min(m.minX, int(std::lround(s.stemCoord.SW99X)));
-            m.maxX = std::max(m.maxX, int(std::lround(s.stemCoord.SW99X)));
-            m.minY = std::min(m.minY, int(std::lround(s.stemCoord.SW99Y)));
-            m.maxY = std::max(m.maxY, int(std::lround(s.stemCoord.SW99Y)));
-        }
+        reading::WidenExtent(m, s.stemCoord);
     return m;
 }
 

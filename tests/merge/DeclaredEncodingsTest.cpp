@@ -6,7 +6,7 @@
 #include "merge/MergeFixtures.h"
 #include "merge/MergeHpr.h"
 
-#include "common/Utf8Repair.h"
+#include "common/TextCodings.h"
 #include "hprmodel/XmlDocument.h"
 #include "export/TextExport.h"
 #include "widgets/Controls.h"

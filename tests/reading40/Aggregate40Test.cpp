@@ -6,8 +6,15 @@
 
 #include "common/Errors.h"
 #include "core/ReaderShared.h"
+#include "core/SampleStems.h"
+#include "core/SimpleXylocalc.h"
+#include "core/StandExtent.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 using namespace stemlyx;
 using namespace stemlyx::testing;
@@ -398,3 +405,120 @@ TEST_F(Aggregate40, ChecksReadTheDocumentOfTheFileBeingMerged)
 }
 
 } // namespace
+
+// ---- continuation stems ---------------------------------------------------------------------
+
+namespace {
+
+// The processed and felled stems, their volumes and which stem took which
+// continuation.
+struct TJoinedFigures {
+    std::size_t processed = 0, felled = 0;
+    double m3sob = 0, m3sub = 0;
+    std::map<std::int64_t, std::vector<std::int64_t>> joined;
+    bool operator==(const TJoinedFigures& o) const
+    {
+        return processed == o.processed && felled == o.felled && std::abs(m3sob - o.m3sob) < 1e-9 &&
+               std::abs(m3sub - o.m3sub) < 1e-9 && joined == o.joined;
+    }
+};
+
+TJoinedFigures JoinedFigures(const TMachine& m)
+{
+    TJoinedFigures f;
+    f.processed = m.stem.size();
+    f.felled = m.felledStem.size();
+    for (const TStem& s : m.stem) {
+        f.m3sob += s.m3sob;
+        f.m3sub += s.m3sub;
+        if (!s.joinedKeys.empty())
+            f.joined[s.stemKey] = s.joinedKeys;
+    }
+    return f;
+}
+
+} // namespace
+
+// The real 3.0 file in the 4.0 layout, split so that a tree's butt part ends
+// the second part and its continuation starts the third: in all six orders
+// the aggregate holds the file's own stems, volumes and joins.
+TEST_F(Aggregate40, ATreeSplitOverTwoFilesIsJoinedInEveryOrder)
+{
+    const QString whole = Rewritten(QStringLiteral("whole.hpr"), {});
+    Load(whole);
+    auto own = Read40();
+    Run_SimpleXylocalc(own->machine, own->machine.spGrDef, own->spGrIndexDict);
+    const TJoinedFigures ownFigures = JoinedFigures(own->machine);
+    ASSERT_FALSE(ownFigures.joined.empty());
+    const auto& [buttKey, continued] = *ownFigures.joined.rbegin();
+
+    TSampleStems sample(whole);
+    auto elementOf = [&](std::int64_t key) {
+        for (qsizetype i = 0; i < sample.stems.size(); ++i)
+            if (sample.stems[i].contains(QStringLiteral("<StemKey>%1</StemKey>").arg(key)))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype butt = elementOf(buttKey);
+    ASSERT_GT(butt, 2);
+    ASSERT_EQ(elementOf(continued.front()), butt + 1);
+    const qsizetype cut = butt / 2;
+    const QString parts[3] = {
+        Write(QStringLiteral("a.hpr"), sample.File(sample.stems.mid(0, cut)).toStdString()),
+        Write(QStringLiteral("b.hpr"), sample.File(sample.stems.mid(cut, butt + 1 - cut)).toStdString()),
+        Write(QStringLiteral("c.hpr"), sample.File(sample.stems.mid(butt + 1)).toStdString()),
+    };
+    std::vector<int> order{0, 1, 2};
+    do {
+        const std::string what = "order " + std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]);
+        OpenAll({parts[order[0]], parts[order[1]], parts[order[2]]});
+        ASSERT_EQ(form->aggrSourceFiles.size(), 3) << what;
+        form->Run_SimpleXylocalc_Child();
+        EXPECT_TRUE(JoinedFigures(form->aggrMachine) == ownFigures) << what;
+        form.reset();
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The continuation's positions moved 18 km north in the 4.0 layout: the
+// extent is the unmoved file's and the stand rule names the position.
+TEST_F(Aggregate40, AFarContinuationIsLeftOutOfTheExtent)
+{
+    const QString whole = Rewritten(QStringLiteral("whole.hpr"), {});
+    auto completed = [&](const QString& path) {
+        Load(path);
+        auto f = Read40();
+        Run_SimpleXylocalc(f->machine, f->machine.spGrDef, f->spGrIndexDict);
+        return f;
+    };
+    auto own = completed(whole);
+    const TJoinedFigures ownFigures = JoinedFigures(own->machine);
+    ASSERT_FALSE(ownFigures.joined.empty());
+    const auto& [buttKey, continued] = *ownFigures.joined.begin();
+
+    TSampleStems sample(whole);
+    QStringList body = sample.stems;
+    bool found = false;
+    for (QString& s : body)
+        if (s.contains(QStringLiteral("<StemKey>%1</StemKey>").arg(continued.front()))) {
+            s = TSampleStems::Moved(s, TSampleStems::Degrees(18000, 0, TSampleStems::Latitude(s)).first, 0);
+            found = true;
+        }
+    ASSERT_TRUE(found);
+    auto moved = completed(Write(QStringLiteral("moved.hpr"), sample.File(body).toStdString()));
+    EXPECT_TRUE(JoinedFigures(moved->machine) == ownFigures);
+    for (auto [a, b] : {std::pair{moved->machine.minX, own->machine.minX}, std::pair{moved->machine.maxX, own->machine.maxX},
+                        std::pair{moved->machine.minY, own->machine.minY}, std::pair{moved->machine.maxY, own->machine.maxY},
+                        std::pair{moved->machine.minRT90X, own->machine.minRT90X}})
+        EXPECT_EQ(a, b);
+    const std::vector<TFarPosition> far = FindStand(moved->machine), ownFar = FindStand(own->machine);
+    EXPECT_TRUE(ownFar.empty());
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_TRUE(far[0].continuation);
+    EXPECT_EQ(far[0].stemKey, continued.front());
+    EXPECT_EQ(far[0].continues, buttKey);
+    EXPECT_GT(far[0].distance, 17000);
+    EXPECT_EQ(moved->machine.stand.minX, own->machine.stand.minX);
+    EXPECT_EQ(moved->machine.stand.maxX, own->machine.stand.maxX);
+    EXPECT_EQ(moved->machine.stand.minY, own->machine.stand.minY);
+    EXPECT_EQ(moved->machine.stand.maxY, own->machine.stand.maxY);
+}
