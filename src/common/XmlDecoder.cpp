@@ -61,7 +61,16 @@ std::string_view TXmlDecoder::Feed(std::string_view piece, bool last)
         text = prolog(text, last);
     if (Failed())
         return {};
-    if (!references_.Feed(text, last)) {
+    // The first of a bad reference and a bad outline is the reason; the
+    // outline where both start at one place.
+    const bool referenceBefore = references_.InReference();
+    const bool referencesRead = references_.Feed(text, last);
+    const bool outlineRead = outline_.Feed(text, last);
+    if (!outlineRead && (referencesRead || (!referenceBefore && outline_.At() <= references_.At()))) {
+        refusal_ = TRefusal::Outline;
+        return text.substr(0, outline_.At());
+    }
+    if (!referencesRead) {
         refusal_ = TRefusal::Reference;
         return text.substr(0, references_.At());
     }
@@ -201,6 +210,7 @@ std::string TXmlDecoder::RefusalMessage() const
     case TRefusal::Encoding: return EUnknownEncoding(refusedEncoding_).what();
     case TRefusal::DocumentType: return EDocumentType(prolog_.Type()).what();
     case TRefusal::Reference: return EEntityReference(references_.What(), references_.Reference(), references_.Line()).what();
+    case TRefusal::Outline: return EXmlOutline(outline_.What(), outline_.Line(), outline_.Name()).what();
     default: return std::string();
     }
 }
@@ -213,6 +223,7 @@ void TXmlDecoder::ThrowIfRefused() const
         throw EDocumentType(prolog_.Type());
     if (refusal_ == TRefusal::Reference)
         throw EEntityReference(references_.What(), references_.Reference(), references_.Line());
+    outline_.ThrowIfRefused();
 }
 
 qint64 TXmlDecoderDevice::bytesAvailable() const

@@ -5,6 +5,7 @@
 // its own or a reference a reader would not read alike (see XmlScan.h).
 #include "common/TextCodings.h"
 #include "common/XmlScan.h"
+#include "common/XmlOutline.h"
 
 #include <QIODevice>
 
@@ -33,8 +34,11 @@ public:
     std::size_t Repaired() const { return utf8_.Repaired(); }
     // The encoding named when the text was refused for it; empty otherwise.
     const std::string& Refused() const { return refusedEncoding_; }
-    // Refused for its encoding, its document type or a reference.
+    // Refused for its encoding, its document type, a reference or its
+    // outline (see TXmlOutline).
     bool Failed() const { return refusal_ != TRefusal::None; }
+    // Comments, CDATA sections or instructions inside the root element.
+    bool MarkupInRoot() const { return outline_.MarkupInRoot(); }
     // Why, as the documents' loader says it; empty when not refused.
     std::string RefusalMessage() const;
     // Raises the loader's exception when refused.
@@ -45,7 +49,7 @@ public:
     std::string TakeLast(std::string_view given);
 
 private:
-    enum class TRefusal { None, Encoding, DocumentType, Reference };
+    enum class TRefusal { None, Encoding, DocumentType, Reference, Outline };
     std::string_view decode(std::string_view raw, bool last);
     std::string_view prolog(std::string_view text, bool last);
 
@@ -64,6 +68,7 @@ private:
     TXmlProlog prolog_; // read until the root element starts
     std::string held_; // the text until the prolog is read
     TXmlReferences references_;
+    TXmlOutline outline_;
     std::string out_;
     bool rewritten_ = false;
     TRefusal refusal_ = TRefusal::None;

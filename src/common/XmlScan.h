@@ -58,6 +58,8 @@ public:
     std::size_t Line() const { return line_; }
     // Where the '&' refused is in the last piece; 0 when in one before.
     std::size_t At() const { return at_; }
+    // A reference cut by the end of the last piece is read on.
+    bool InReference() const { return inReference_; }
 
 private:
     // The markup up to `to` of the piece.

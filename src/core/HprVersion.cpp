@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <string>
+
 namespace stemlyx {
 
 float HprVersionFromText(const QString& text)
@@ -61,6 +63,11 @@ float GetHprVersion(const QString& fileName)
                     return HprVersionFromText(a.value().toString());
             return 0.0f;
         }
+    }
+    // The parser stopped before the decoder: what follows may hold the
+    // decoder's reason, the one every reader gives.
+    std::string rest(std::size_t(1) << 16, '\0');
+    while (!text.Failed() && text.read(rest.data(), static_cast<qint64>(rest.size())) > 0) {
     }
     text.ThrowIfRefused();
     const QString why = xml.hasError() ? xml.errorString() : QStringLiteral("no root element");

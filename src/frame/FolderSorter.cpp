@@ -17,6 +17,7 @@
 #include <QXmlStreamReader>
 
 #include <exception>
+#include <string>
 
 namespace stemlyx {
 
@@ -33,6 +34,19 @@ THprIdentity ReadHprIdentity(const QString& path)
     TXmlDecoderDevice text(file);
     text.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QXmlStreamReader xml(&text);
+    // What follows where the reading stops goes through the decoder alone:
+    // a file that the documents refuse is not sorted, and the decoder's
+    // reason is the one given.
+    auto readRest = [&text, &id] {
+        std::string rest(std::size_t(1) << 16, '\0');
+        while (text.read(rest.data(), static_cast<qint64>(rest.size())) > 0) {
+        }
+        if (text.Failed()) {
+            id.readable = false;
+            id.problem = QString::fromStdString(text.RefusalMessage());
+        }
+        return id;
+    };
     int depth = 0;
     // machines: Machine elements begun so far; the identity is the first's.
     int machines = 0;
@@ -50,7 +64,7 @@ THprIdentity ReadHprIdentity(const QString& path)
                 // to its end, since a later machine may hold stems.
                 if (id.stems > 0) {
                     id.readable = true;
-                    return id;
+                    return readRest();
                 }
             }
             --depth;
@@ -64,7 +78,7 @@ THprIdentity ReadHprIdentity(const QString& path)
         if (depth == 1) {
             if (name != QLatin1String("HarvestedProduction")) {
                 id.problem = QStringLiteral("The root element is not HarvestedProduction.");
-                return id;
+                return readRest();
             }
         } else if (depth == 2) {
             if (name == QLatin1String("Machine")) {
@@ -80,7 +94,7 @@ THprIdentity ReadHprIdentity(const QString& path)
                 ++id.stems;
                 if (objectDone || firstMachineDone) {
                     id.readable = true;
-                    return id;
+                    return readRest();
                 }
                 xml.skipCurrentElement();
                 --depth;
@@ -111,6 +125,8 @@ THprIdentity ReadHprIdentity(const QString& path)
         }
     }
     // Only a whole, well-formed file says that it holds no stem.
+    if (xml.hasError())
+        readRest();
     id.readable = !xml.hasError() && id.hasMachine && !text.Failed();
     if (!id.readable)
         id.problem = text.Failed()    ? QString::fromStdString(text.RefusalMessage())

@@ -13,7 +13,9 @@ namespace stemlyx {
 struct THprIdentity {
     // Read without a parse error either to a Stem (once the first Machine's
     // object was read, or after the first Machine's end) or, when no Machine
-    // holds a Stem, to the end of the file.
+    // holds a Stem, to the end of the file; and the whole text not refused
+    // by the decoder the documents read it through (its encoding, document
+    // type, references, content after the root element and the like).
     bool readable = false;
     bool hasMachine = false;
     // Stem elements counted up to where reading stopped; 0 on a readable

@@ -2,6 +2,7 @@
 
 #include "common/TextCodings.h"
 #include "common/XmlScan.h"
+#include "common/XmlOutline.h"
 
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
@@ -197,6 +198,10 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
                          QStringLiteral("the file holds a document type declaration (") + type +
                              QStringLiteral(") with declarations of its own (entities, default attribute values), "
                                             "which the program does not read."));
+        return false;
+    } catch (const EXmlOutline& e) {
+        reason = SelLang(MainSwedish, QString::fromStdString(XmlOutlineMessage(e.which(), e.line(), e.name(), true)),
+                         QString::fromStdString(XmlOutlineMessage(e.which(), e.line(), e.name(), false)));
         return false;
     } catch (const EEntityReference& e) {
         const QString shown = u'"' + QString::fromStdString(ShownName(e.reference())) + u'"';

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace stemlyx::xml {
 
@@ -177,6 +178,64 @@ pugi::xml_parse_result ParseCopy(pugi::xml_document& doc, const char* data, size
     return doc.load_buffer_inplace_own(copy, size, kParseOptions, pugi::encoding_utf8);
 }
 
+// The text as the documents read it (see DecodeXmlText), and whether its
+// root element holds comments, CDATA sections or instructions.
+struct TDecoded {
+    std::optional<TRepairedText> repaired;
+    bool markupInRoot = false;
+};
+
+TDecoded Decode(std::string_view text)
+{
+    TXmlDecoder d(false);
+    const std::string_view out = d.Feed(text, true);
+    d.ThrowIfRefused();
+    TDecoded r;
+    r.markupInRoot = d.MarkupInRoot();
+    if (out.data() != text.data() || out.size() != text.size()) {
+        r.repaired.emplace();
+        r.repaired->bytes = d.Repaired();
+        r.repaired->text = d.TakeLast(out);
+    }
+    return r;
+}
+
+// An element that holds only text, split by comments, instructions or CDATA
+// sections, holds its joined text, as one text node: read the same by every
+// reader.
+void JoinSplitTexts(pugi::xml_node root)
+{
+    std::string joined;
+    std::vector<pugi::xml_node> open;
+    if (root)
+        open.push_back(root);
+    while (!open.empty()) {
+        pugi::xml_node e = open.back();
+        open.pop_back();
+        bool split = false, elements = false;
+        std::size_t children = 0;
+        for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
+            ++children;
+            if (c.type() == pugi::node_element) {
+                elements = true;
+                open.push_back(c);
+            }
+            split |= c.type() == pugi::node_comment || c.type() == pugi::node_pi;
+        }
+        if (elements || !(split || children > 1 || (children > 0 && *e.value())))
+            continue;
+        joined.assign(e.value());
+        for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+                joined += c.value();
+        while (e.first_child())
+            e.remove_child(e.first_child());
+        if (*e.value())
+            e.text().set("");
+        e.append_child(pugi::node_pcdata).set_value(joined.c_str());
+    }
+}
+
 } // namespace
 
 std::size_t SqueezeBlanks(char* text, std::size_t size)
@@ -264,15 +323,17 @@ DocPtr Document::LoadFromString(std::string_view xml)
     DocPtr d = Create();
     // Whatever its encoding, the text is parsed in UTF-8; the declaration
     // stays as the text has it, for the document's save.
-    const std::optional<TRepairedText> repaired = DecodeXmlText(xml, false);
-    if (repaired) {
-        xml = repaired->text;
-        d->windows1252Bytes_ = repaired->bytes;
+    const TDecoded decoded = Decode(xml);
+    if (decoded.repaired) {
+        xml = decoded.repaired->text;
+        d->windows1252Bytes_ = decoded.repaired->bytes;
     }
     // Parsed in place in a copy, as a file is: the same document and message.
     const pugi::xml_parse_result r = ParseCopy(d->doc_, xml.data(), xml.size(), "the text");
     if (!r)
         throw parseError(r, xml.data(), xml.size());
+    if (decoded.markupInRoot)
+        JoinSplitTexts(d->doc_.document_element());
     return d;
 }
 
@@ -296,7 +357,8 @@ DocPtr Document::LoadFromFile(const QString& path)
     // Windows-1252, a single-byte file by its table, UTF-16 and UTF-32 by
     // their units: the text in UTF-8 parsed from then on (the declaration as
     // the file has it, for the document's save).
-    std::optional<TRepairedText> repaired = DecodeXmlText(std::string_view(text.get(), length), false);
+    TDecoded decoded = Decode(std::string_view(text.get(), length));
+    std::optional<TRepairedText>& repaired = decoded.repaired;
     if (repaired) {
         text.reset();
         TextBuffer fixed(static_cast<char*>(std::malloc(repaired->text.size())), &std::free);
@@ -323,6 +385,8 @@ DocPtr Document::LoadFromFile(const QString& path)
         const char* name = d->doc_.document_element().name();
         if (std::greater_equal<const char*>()(name, text.get()) && std::less<const char*>()(name, text.get() + used))
             d->text_ = std::move(text);
+        if (decoded.markupInRoot)
+            JoinSplitTexts(d->doc_.document_element());
     } else {
         // The message from the text with its blanks, as the file has them
         // (bytes that are not UTF-8 read as above). Parse in place destroys

@@ -18,6 +18,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #ifndef STEMLYX_VERSION
 #define STEMLYX_VERSION ""
@@ -285,8 +289,45 @@ struct TSource {
     xml_node machine; // first machine; null when none
 };
 
+// Bytes the program may still take: the least of the memory, the data and
+// the address space it is allowed, less the address space it uses.
+std::uint64_t MemoryLeft()
+{
+    std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        left = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        left = std::min<std::uint64_t>(left, limit.rlim_cur);
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        std::uint64_t used = 0;
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (statm.open(QIODevice::ReadOnly) && pageSize > 0)
+            used = statm.readLine().split(' ').value(0).toULongLong() * static_cast<std::uint64_t>(pageSize);
+        left = std::min<std::uint64_t>(left, limit.rlim_cur > used ? limit.rlim_cur - used : 0);
+    }
+    return left;
+}
+
+// A source is read whole: its text and its document. One that cannot be
+// held is refused before a byte of it is read.
+void RequireHoldable(const QString& path)
+{
+    const auto size = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(path).size(), 0));
+    const std::uint64_t left = MemoryLeft();
+    if (size > left / 2)
+        Fail(QStringLiteral("%1: the file is %2 bytes (%3 MB), more than the program can hold to read it (%4 MB "
+                            "free)")
+                 .arg(path)
+                 .arg(size)
+                 .arg(size / 1000000)
+                 .arg(left / 1000000));
+}
+
 TSource Load(const QString& path)
 {
+    RequireHoldable(path);
     TSource s;
     s.path = path;
     try {
@@ -723,6 +764,7 @@ struct TStemStream {
     // The source without its first machine's stems, as a document.
     TSource Load(const QString& path)
     {
+        RequireHoldable(path);
         loaded = TStreamedSource();
         loaded.path = path;
         std::string skeleton;

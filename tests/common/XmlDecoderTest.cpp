@@ -234,8 +234,8 @@ TEST(XmlDecoding, TheMarkThenTheDeclarationDecide)
     cases.push_back({"UTF-16 BE beyond the first plane", Wide("<a><b>\xF0\x9F\x8C\xB2</b></a>", 2, false, false),
                      "<a><b>\xF0\x9F\x8C\xB2</b></a>", 0});
     cases.push_back({"UTF-16 LE, a lone surrogate and a cut unit",
-                     Wide("<a><b>x</b></a>", 2, true, false).insert(12, std::string("\x00\xD8", 2)) + "\x0A",
-                     "<a><b>\xEF\xBF\xBDx</b></a>\xEF\xBF\xBD", 0, false});
+                     Wide("<a><b>x</b>", 2, true, false).insert(12, std::string("\x00\xD8", 2)) + "\x0A",
+                     "<a><b>\xEF\xBF\xBDx</b>\xEF\xBF\xBD", 0, false});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<TRepairedText> whole = DecodeXmlText(c.text, true);

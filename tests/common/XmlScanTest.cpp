@@ -86,7 +86,7 @@ TEST(XmlDecoding, AReferenceNoDeclarationDefinesIsRefused)
         {root + "<a>&#12</a>" + end, W::NoReference, "&#12"},
         {root + "<a>&#;</a>" + end, W::NoReference, "&#"},
         {root + "<a>&#X41;</a>" + end, W::NoReference, "&#"},
-        {root + end + "&", W::NoReference, "&"},
+        {root + "<a>&", W::NoReference, "&"},
         {root + "<a>&#0;</a>" + end, W::NotACharacter, "&#0;"},
         {root + "<a>&#xD800;</a>" + end, W::NotACharacter, "&#xD800;"},
         {root + "<a>&#x110000;</a>" + end, W::NotACharacter, "&#x110000;"},

@@ -282,7 +282,8 @@ TEST(V40BindingValues, SimpleReadsKeepToTheSingleTextNode)
     const std::string before = xmlOf(r);
     EXPECT_EQ(errorOf([&] { m.Get_MachineKey(); }), "Element \"MachineKey\" does not contain a single text node");
     EXPECT_EQ(errorOf([&] { m.Set_MachineKey("2"); }), "Element \"MachineKey\" does not contain a single text node");
-    EXPECT_EQ(errorOf([&] { m.Get_MachineUserID(); }), "Element \"MachineUserID\" does not contain a single text node");
+    // A text split by a comment is read joined.
+    EXPECT_EQ(m.Get_MachineUserID(), QStringLiteral("ab"));
     EXPECT_EQ(xmlOf(r), before);
     // A complex member of an element holding children reads fine; its own
     // text does not.

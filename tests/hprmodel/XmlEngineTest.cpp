@@ -269,10 +269,14 @@ TEST(XmlEngineLookup, SingleTextNodeRule)
     } cases[] = {
         {"<ProductName>Timmer</ProductName>", "Timmer"},
         {"<ProductName><![CDATA[a<b]]></ProductName>", "a<b"},
-        {"<ProductName>a<!-- c -->b</ProductName>", "Element \"ProductName\" does not contain a single text node"},
-        {"<ProductName><!-- c -->b</ProductName>", "Element \"ProductName\" does not contain a single text node"},
+        // A text split by comments, instructions or CDATA sections is read
+        // joined, as every reader reads it.
+        {"<ProductName>a<!-- c -->b</ProductName>", "ab"},
+        {"<ProductName><!-- c -->b</ProductName>", "b"},
+        {"<ProductName>a<![CDATA[<]]><![CDATA[b]]>c<?pi x?></ProductName>", "a<bc"},
+        {"<ProductName><?pi x?></ProductName>", ""},
         {"<ProductName><X/></ProductName>", "Element \"ProductName\" does not contain a single text node"},
-        {"<ProductName><?pi x?></ProductName>", "Element \"ProductName\" does not contain a single text node"},
+        {"<ProductName>a<!-- c --><X/></ProductName>", "Element \"ProductName\" does not contain a single text node"},
         {"<ProductName>\n   </ProductName>", ""}, // whitespace-only text is dropped
     };
     for (const auto& c : cases) {
@@ -286,9 +290,12 @@ TEST(XmlEngineLookup, SingleTextNodeRule)
         }
         EXPECT_EQ(got, c.expected);
     }
-    IXMLRootType r = rootWith("<ProductName>a<!-- c -->b</ProductName>");
+    IXMLRootType r = rootWith("<ProductName>a<!-- c --><X/></ProductName>");
     EXPECT_THROW(r.Set_ProductName("x"), ERunError);
     EXPECT_NE(xmlOf(r).find("<!-- c -->"), std::string::npos);
+    IXMLRootType joined = rootWith("<ProductName>a<!-- c -->b</ProductName>");
+    joined.Set_ProductName("x");
+    EXPECT_EQ(joined.Get_ProductName().toStdString(), "x");
 }
 
 // ---- lists ----------------------------------------------------------------------
