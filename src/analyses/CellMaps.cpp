@@ -151,7 +151,7 @@ TCellMapsResult CellMaps(const TMachine& m, const QHash<int, int>& spGrIndexDict
     }
     // A cell is 0.04 ha: per-cell figures to per-hectare ones.
     r.volumeTop = WholeText(r.vMax / 0.04) + QStringLiteral("  ");
-    r.meanStemTop = FigureText(RoundTo(r.mMax * 1000, 0) / 1000.0);
+    r.meanStemTop = FigureText(RoundTo(r.mMax, 3));
     r.residueTop = WholeText(r.gMax / 40) + QStringLiteral("  ");
     return r;
 }

@@ -129,6 +129,9 @@ struct TRemovalRow {
 
 struct TRemovalSummary {
     std::vector<TRemovalRow> rows;  // species index
+    // The same sums with every value taken at kWideScale: the shares of
+    // sums beyond the largest real.
+    std::vector<TRemovalRow> wideRows;
     TGridCells cells;               // sgUttSum: 12 rows, species count + 2 columns
 };
 
@@ -174,7 +177,8 @@ std::optional<long long> SecondsBetween(const QString& from, const QString& to);
 
 // ---- prognosis of the remaining stand -----------------------------------------
 
-// [species index][class][quantity]: 0 N, 1 G (sum d²/1e6), 2 V, 3 H (G x h), 4 D (G x d).
+// [species index][class][quantity]: 0 N, 1 G (sum d²/1e6), 2 V, 3 H (G x h), 4 D (G x d),
+// 5 V at kWideScale (shares of a V beyond the largest real).
 T3dDoubleArray PrognosisClassTable(const TMachine& machine, const TForestDataKeys& keys, int unitIndex);
 
 // Fits the 31 class shares to quotient q and strength M (0..1) over row 0 of

@@ -16,8 +16,14 @@ namespace {
 // integer (a huge sum is never clamped), one that is not finite shown so.
 QString Num(double v) { return FigureText(v); }
 QString Tonnes(double kg) { return Num(RoundTo(kg / 100, 0) / 10.0); }
-QString Tenth(double v) { return Num(RoundTo(v * 10, 0) / 10.0); }
+QString Tenth(double v) { return Num(RoundTo(v, 1)); }
 QString Pct(double part, double whole) { return WholeText(Percent(part, whole)); }
+// The share from the plain sums, or from the wide ones where a plain sum is
+// not finite.
+QString WidePct(double part, double whole, double widePart, double wideWhole)
+{
+    return WholeText(WidePercent(part, whole, widePart, wideWhole));
+}
 QString S(const char* s) { return QString::fromUtf8(s); }
 
 int SpeciesIndex(const QHash<int, int>& dict, const TMachine& m, int spGrKey)
@@ -137,8 +143,10 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
     f.sums.assign(std::size_t(nsp) + 1, {});
     f.count.assign(std::size_t(nsp) + 1, 0.0);
     f.volume.assign(std::size_t(nsp) + 1, 0.0);
+    f.wideSums.assign(std::size_t(nsp) + 1, {});
+    f.wideVolume.assign(std::size_t(nsp) + 1, 0.0);
     CellStates cells(FuelRaster(m));
-    double R = 0;
+    double R = 0, wideR = 0;
     ReservePoints(f.serGrot, m.stemNumArr.size());
 
     for (const int e : m.stemNumArr) {
@@ -155,6 +163,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
             cells.Mark(s, 0);
         const TForestFuel& ff = s.forestFuel;
         R += ff.grotKgTS;
+        wideR += ff.grotKgTS * kWideScale;
         const bool selected = o.urval == 0 || s.bioAdapt > 1;
         if (!selected) {
             if (pos)
@@ -166,8 +175,11 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
         const auto add = [&](int idx) {
             f.count[std::size_t(idx)] += 1;
             f.volume[std::size_t(idx)] += s.m3sub;
-            for (int j = 0; j < 7; ++j)
+            f.wideVolume[std::size_t(idx)] += s.m3sub * kWideScale;
+            for (int j = 0; j < 7; ++j) {
                 f.sums[std::size_t(idx)][std::size_t(j)] += q[j];
+                f.wideSums[std::size_t(idx)][std::size_t(j)] += q[j] * kWideScale;
+            }
         };
         add(0);
         if (k >= 0)
@@ -196,16 +208,19 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
     const bool perHa = o.perHa && area > 0;
     if (perHa) {
         R /= area;
+        wideR /= area;
         N /= area;
     }
 
     if (o.urval == 2) {
-        f.sums[0] = {};
-        for (int k = 0; k < nsp; ++k) {
-            const double w = ResidueFactor(m, k);
-            for (int j = 0; j < 7; ++j) {
-                f.sums[std::size_t(k) + 1][std::size_t(j)] *= w;
-                f.sums[0][std::size_t(j)] += f.sums[std::size_t(k) + 1][std::size_t(j)];
+        for (auto* sums : {&f.sums, &f.wideSums}) {
+            (*sums)[0] = {};
+            for (int k = 0; k < nsp; ++k) {
+                const double w = ResidueFactor(m, k);
+                for (int j = 0; j < 7; ++j) {
+                    (*sums)[std::size_t(k) + 1][std::size_t(j)] *= w;
+                    (*sums)[0][std::size_t(j)] += (*sums)[std::size_t(k) + 1][std::size_t(j)];
+                }
             }
         }
     }
@@ -223,15 +238,17 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
     for (int r = 0; r < 7; ++r)
         u.at(0, r + 1) = S(o.swedish ? labelsSv[r] : labelsEn[r]);
     const auto& tot = f.sums[0];
+    const auto& wideTot = f.wideSums[0];
     for (int idx = 0; idx <= nsp; ++idx) {
         const int col = idx + 1;
         const auto& v = f.sums[std::size_t(idx)];
+        const auto& wv = f.wideSums[std::size_t(idx)];
         if (idx == 0 || !o.procent) {
             const double d = perHa ? area : 1.0;
             const double dry = v[0] / d, raw = v[2] / d;
             u.at(col, 1) = Tonnes(dry);
             if (idx == 0 && R > 0 && !o.perHa)
-                u.at(col, 1) += S(" (") + Pct(dry, R) + S("%)");
+                u.at(col, 1) += S(" (") + WidePct(dry, R, wv[0] / d, wideR) + S("%)");
             if (raw > 0)
                 u.at(col, 2) = Num(RoundTo((1 - dry / raw) * 1000, 0) / 10.0);
             u.at(col, 3) = Tonnes(raw);
@@ -241,7 +258,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
             u.at(col, 7) = Tonnes(v[6] / d);
         } else {
             if (tot[0] > 0)
-                u.at(col, 1) = Pct(v[0], tot[0]);
+                u.at(col, 1) = WidePct(v[0], tot[0], wv[0], wideTot[0]);
             if (v[2] > 0 && tot[2] > 0) {
                 const double den = (tot[2] - tot[0]) / tot[2];
                 if (den > 0)
@@ -249,7 +266,8 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
             }
             for (int j = 2; j < 7; ++j)
                 if (tot[std::size_t(j)] > 0)
-                    u.at(col, j + 1) = Pct(v[std::size_t(j)], tot[std::size_t(j)]);
+                    u.at(col, j + 1) = WidePct(v[std::size_t(j)], tot[std::size_t(j)], wv[std::size_t(j)],
+                                               wideTot[std::size_t(j)]);
         }
     }
 
@@ -264,9 +282,13 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
     for (int idx = 0; idx <= nsp; ++idx) {
         const int col = idx + 1;
         double cnt = f.count[std::size_t(idx)], vol = f.volume[std::size_t(idx)];
+        const double wvol = f.wideVolume[std::size_t(idx)];
         if (idx == 0 || !o.procent) {
-            if (cnt > 0)
-                t.at(col, 3) = Num(RoundTo(vol * 1000 / double(Round(cnt)), 0) / 1000.0);
+            if (cnt > 0) {
+                const double stems = double(Round(cnt)), thousandfold = vol * 1000;
+                t.at(col, 3) = std::isfinite(thousandfold) ? Num(RoundTo(thousandfold / stems, 0) / 1000.0)
+                                                           : Num(RoundTo(vol / stems, 3));
+            }
             if (perHa) {
                 cnt /= area;
                 vol /= area;
@@ -276,13 +298,14 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
                 t.at(col, 1) += S(" (") + Pct(double(Round(cnt)), N) + S("%)");
             t.at(col, 2) = Tenth(vol);
         } else {
-            const double tc = f.count[0], tv = f.volume[0];
+            const double tc = f.count[0], tv = f.volume[0], wtv = f.wideVolume[0];
             if (tc > 0)
                 t.at(col, 1) = Pct(cnt, tc);
             if (tv > 0)
-                t.at(col, 2) = Pct(vol, tv);
+                t.at(col, 2) = WidePct(vol, tv, wvol, wtv);
             if (cnt > 0 && tv > 0)
-                t.at(col, 3) = WholeText(vol * tc * 100 / (cnt * tv));
+                t.at(col, 3) = WholeText(std::isfinite(vol) && std::isfinite(tv) ? MeanPercent(vol, cnt, tv, tc)
+                                                                                 : MeanPercent(wvol, cnt, wtv, tc));
         }
     }
     return f;
@@ -327,7 +350,7 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
     CellStates cells(FuelRaster(m));
     std::array<double, 31> histCount{}, histDry{};
     double tot[8] = {}; // count, dry, moisture, raw, loose, solid, kWh dry, kWh raw
-    double S_ = 0;
+    double S_ = 0, wideS = 0, wideDry = 0; // wide: at kWideScale
     ReservePoints(f.serStubbe, m.stem.size());
     for (const TStem& s : m.stem) {
         const bool pos = HasMapPosition(s);
@@ -335,6 +358,7 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
             cells.Mark(s, 0);
         const TForestFuel& ff = s.forestFuel;
         S_ += ff.stubbeKgTS;
+        wideS += ff.stubbeKgTS * kWideScale;
         const int k = SpeciesIndex(dict, m, s.spGrKey);
         bool passed = true;
         if (o.urval != 0) {
@@ -357,6 +381,7 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
         }
         tot[0] += 1;
         tot[1] += ff.stubbeKgTS;
+        wideDry += ff.stubbeKgTS * kWideScale;
         tot[3] += ff.stubbeKg;
         tot[4] += ff.stubbem3s;
         tot[5] += ff.stubbem3fub;
@@ -398,6 +423,8 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
         for (double& v : tot)
             v /= area;
         S_ /= area;
+        wideS /= area;
+        wideDry /= area;
         P = double(Round(P / area));
     }
     static const char* const labelsSv[] = {"Antal (st)", "Torrvikt (ton)", "Fukthalt (%)", "Råvikt (ton)",
@@ -413,7 +440,7 @@ TStumpForecast ComputeStumpForecast(const TMachine& m, const QHash<int, int>& di
     if (P > 0)
         g.at(1, 1) = WholeText(tot[0]) + S(" (") + Pct(tot[0], P) + S("%)");
     if (S_ > 0)
-        g.at(1, 2) = Tonnes(tot[1]) + S(" (") + Pct(tot[1], S_) + S("%)");
+        g.at(1, 2) = Tonnes(tot[1]) + S(" (") + WidePct(tot[1], S_, wideDry, wideS) + S("%)");
     if (tot[3] > 0)
         g.at(1, 3) = Num(RoundTo((1 - tot[1] / tot[3]) * 1000, 0) / 10.0);
     g.at(1, 4) = Tonnes(tot[3]);

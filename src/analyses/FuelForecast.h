@@ -61,6 +61,10 @@ struct TGrotForecast {
     // order (index 1, moisture, stays 0), as shown (weighted for "to forward").
     std::vector<std::array<double, 7>> sums;
     std::vector<double> count, volume;
+    // The same sums with every value taken at kWideScale (the shares of
+    // sums beyond the largest real).
+    std::vector<std::array<double, 7>> wideSums;
+    std::vector<double> wideVolume;
 };
 
 TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& spGrIndexDict, const TGrotOptions& o);

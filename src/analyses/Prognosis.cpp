@@ -61,7 +61,7 @@ std::optional<double> Quotient(const ShareSums& z)
 T3dDoubleArray PrognosisClassTable(const TMachine& machine, const TForestDataKeys& keys, int unitIndex)
 {
     const size_t nSp = machine.spGrDef.size();
-    T3dDoubleArray t(nSp + 1, std::vector<std::vector<double>>(kDbhClasses, std::vector<double>(5, 0.0)));
+    T3dDoubleArray t(nSp + 1, std::vector<std::vector<double>>(kDbhClasses, std::vector<double>(6, 0.0)));
     for (const TStem& s : machine.stem) {
         const int k = keys.speciesIndex(machine, s);
         const int c = DbhClass(s.dbh);
@@ -80,6 +80,7 @@ T3dDoubleArray PrognosisClassTable(const TMachine& machine, const TForestDataKey
             q[2] += v;
             q[3] += g * s.forestFuel.tradhojd;
             q[4] += g * d;
+            q[5] += v * kWideScale;
         };
         add(t[0][static_cast<size_t>(c)]);
         if (k > 0)
@@ -207,6 +208,8 @@ struct Totals {
     double Vr = 0, Gr = 0, Dr = 0, Hr = 0, Mr = 0, Nr = 0;
     double Ga = 0, Da = 0, Ha = 0, Ma = 0, Na = 0;
     std::vector<double> stemsAfter, volAfter, d3After, d2After;  // species index
+    std::vector<double> wideVolAfter; // volAfter at kWideScale: shares of a sum beyond the largest real
+    double wideVb = 0, wideVr = 0;    // Vb and Vr at kWideScale: mean stems of sums beyond it
     // Exact stem figures, when every share is a whole thousandth.
     bool exact = false;
     TExactSum MbX, MaX;
@@ -229,6 +232,7 @@ Totals Accumulate(const T3dDoubleArray& t, const std::array<double, kDbhClasses>
     const size_t nRows = t.size();
     r.stemsAfter.assign(nRows, 0);
     r.volAfter.assign(nRows, 0);
+    r.wideVolAfter.assign(nRows, 0);
     r.d3After.assign(nRows, 0);
     r.d2After.assign(nRows, 0);
     r.stemsAfterX.assign(nRows, TExactSum{});
@@ -242,6 +246,7 @@ Totals Accumulate(const T3dDoubleArray& t, const std::array<double, kDbhClasses>
         const double N = q[0], G = q[1], V = q[2], H = q[3], D = q[4];
         const double m = 20.0 * c + 10.0;
         r.Vr += V;
+        r.wideVr += t[0][static_cast<size_t>(c)][5];
         r.Gr += G;
         r.Dr += D;
         r.Hr += H;
@@ -250,6 +255,7 @@ Totals Accumulate(const T3dDoubleArray& t, const std::array<double, kDbhClasses>
         if (!(sc > 0))
             continue;
         r.Vb += V / sc;
+        r.wideVb += t[0][static_cast<size_t>(c)][5] / sc;
         r.Gb += G / sc;
         r.Db += D / sc;
         r.Hb += H / sc;
@@ -278,6 +284,7 @@ Totals Accumulate(const T3dDoubleArray& t, const std::array<double, kDbhClasses>
             const auto& qi = t[i][static_cast<size_t>(c)];
             r.stemsAfter[i] += a * qi[0];
             r.volAfter[i] += a * qi[2];
+            r.wideVolAfter[i] += a * qi[5];
             r.d3After[i] += a * qi[4];
             r.d2After[i] += a * qi[1];
         }
@@ -286,6 +293,13 @@ Totals Accumulate(const T3dDoubleArray& t, const std::array<double, kDbhClasses>
 }
 
 double Ratio(double a, double b) { return b != 0 ? a / b : 0.0; }
+
+// v / n; where the sum v is not finite, its form at kWideScale divided and
+// scaled back, so that a finite mean stays finite.
+double MeanOf(double v, double wide, double n)
+{
+    return std::isfinite(v) ? v / n : wide / n / kWideScale;
+}
 
 QString StrengthText(double v) { return ForestDec(v, 1); }
 
@@ -380,16 +394,20 @@ TPrognosisResult ComputePrognosis(const TMachine& machine, const TForestDataKeys
         g.set(0, 6, L("DGV (mm)", "Mean DBH, (mm)"));
         g.set(0, 7, L("HGV (m)", "Mean H (m)"));
         g.set(0, 8, L("Medelstam", "Mean stem vol") + " (" + unit + ")");
-        auto three = [&](int row, double before, double removed, int dec) {
-            const double rb = RoundTo(before, dec), rr = RoundTo(removed, dec);
+        // After = rounded before - rounded removed; where one of them per
+        // hectare passes the largest real, the difference per hectare.
+        auto three = [&](int row, double before, double removed, double per, int dec) {
+            const double rb = RoundTo(before / per, dec), rr = RoundTo(removed / per, dec);
             g.set(1, row, ForestDec(rb, dec));
             g.set(2, row, ForestDec(rr, dec));
-            g.set(3, row, ForestDec(rb - rr, dec));
+            g.set(3, row,
+                  ForestDec(std::isfinite(rb) && std::isfinite(rr) ? rb - rr : RoundTo((before - removed) / per, dec),
+                            dec));
         };
-        three(1, t.Vb, t.Vr, 1);
-        three(2, t.Vb / area, t.Vr / area, 1);
-        three(3, t.Gb * kQuarterPi, t.Gr * kQuarterPi, 1);
-        three(4, t.Gb * kQuarterPi / area, t.Gr * kQuarterPi / area, 1);
+        three(1, t.Vb, t.Vr, 1, 1);
+        three(2, t.Vb, t.Vr, area, 1);
+        three(3, t.Gb * kQuarterPi, t.Gr * kQuarterPi, 1, 1);
+        three(4, t.Gb * kQuarterPi, t.Gr * kQuarterPi, area, 1);
         if (t.exact) {
             g.set(1, 5, t.Nb > 0 ? IntToStr(t.MbX.rounded(static_cast<std::int64_t>(t.Nb))) : Whole(0));
             g.set(3, 5, IntToStr(t.MaX.rounded(t.Na > 0 ? static_cast<std::int64_t>(t.Na) : 1)));
@@ -405,12 +423,12 @@ TPrognosisResult ComputePrognosis(const TMachine& machine, const TForestDataKeys
         g.set(2, 7, ForestDec(hgvR, 1));
         g.set(3, 7, ForestDec(hgvA, 1));
         if (t.Nb > 0) {
-            g.set(1, 8, ForestDec(t.Vb / t.Nb, 3));
+            g.set(1, 8, ForestDec(MeanOf(t.Vb, t.wideVb, t.Nb), 3));
             if (t.Nr > 0)
-                g.set(2, 8, ForestDec(t.Vr / t.Nr, 3));
+                g.set(2, 8, ForestDec(MeanOf(t.Vr, t.wideVr, t.Nr), 3));
         }
         if (t.Na > 0)
-            g.set(3, 8, ForestDec((t.Vb - t.Vr) / t.Na, 3));
+            g.set(3, 8, ForestDec(MeanOf(t.Vb - t.Vr, t.wideVb - t.wideVr, t.Na), 3));
 
         // sgKvarTrsl
         TGridCells& h = out.kvarTrsl;
@@ -428,8 +446,8 @@ TPrognosisResult ComputePrognosis(const TMachine& machine, const TForestDataKeys
             h.set(4, row, ForestDec(t.volAfter[idx], 1));
             h.set(5, row, ForestDec(t.volAfter[idx] / area, 1));
             if (volAll > 0) {
-                h.set(3, row, Whole(stemsAll > 0 ? 100.0 * t.stemsAfter[idx] / stemsAll : 0.0));
-                h.set(6, row, Whole(100.0 * t.volAfter[idx] / volAll));
+                h.set(3, row, Whole(stemsAll > 0 ? Percent(t.stemsAfter[idx], stemsAll) : 0.0));
+                h.set(6, row, Whole(WidePercent(t.volAfter[idx], volAll, t.wideVolAfter[idx], t.wideVolAfter[0])));
             }
         };
         for (int k = 0; k < nSp; ++k) {

@@ -143,6 +143,7 @@ TRemovalSummary ComputeRemovalSummary(const TMachine& machine, const TForestData
     const int nSp = static_cast<int>(machine.spGrDef.size());
     TRemovalSummary out;
     out.rows.assign(static_cast<size_t>(nSp) + 1, TRemovalRow{});
+    out.wideRows.assign(static_cast<size_t>(nSp) + 1, TRemovalRow{});
     const TDefectLogs isDefect(machine, keys, o.defectTopLimit);
 
     for (const TStem& s : machine.stem) {
@@ -168,38 +169,43 @@ TRemovalSummary ComputeRemovalSummary(const TMachine& machine, const TForestData
         const double stumps = s.dbh > o.stumpDbhLimit ? s.forestFuel.stubbeKgTS : 0.0;
         const double d = s.dbh;
         const double d2 = d * d / 1e6;
-        auto add = [&](TRemovalRow& r) {
+        auto add = [&](TRemovalRow& r, double scale) {
             r.count += 1;
-            r.volume += vol;
-            r.defect += defect;
-            r.defectButt += defectButt;
-            r.residues += residues;
-            r.stumps += stumps;
-            r.d2 += d2;
-            r.d3 += d2 * d;
-            r.d2h += d2 * s.forestFuel.tradhojd;
+            r.volume += vol * scale;
+            r.defect += defect * scale;
+            r.defectButt += defectButt * scale;
+            r.residues += residues * scale;
+            r.stumps += stumps * scale;
+            r.d2 += d2 * scale;
+            r.d3 += d2 * d * scale;
+            r.d2h += d2 * scale * s.forestFuel.tradhojd;
         };
-        add(out.rows[0]);
-        if (k > 0)
-            add(out.rows[static_cast<size_t>(k)]);
+        add(out.rows[0], 1.0);
+        add(out.wideRows[0], kWideScale);
+        if (k > 0) {
+            add(out.rows[static_cast<size_t>(k)], 1.0);
+            add(out.wideRows[static_cast<size_t>(k)], kWideScale);
+        }
     }
     // Residues per species weighted by the species' factor; a factor below 0
     // (a group the module's settings do not name) or missing counts as none.
-    double residueTotal = 0;
-    for (int k = 1; k <= nSp; ++k) {
-        TRemovalRow& r = out.rows[static_cast<size_t>(k)];
-        const size_t fi = static_cast<size_t>(k) - 1;
-        if (fi < machine.inhamtArr.size() && machine.inhamtArr[fi] >= 0)
-            r.residues *= machine.inhamtArr[fi];
-        residueTotal += r.residues;
-    }
-    if (nSp > 0)
-        out.rows[0].residues = residueTotal;
-    for (TRemovalRow& r : out.rows)
-        if (r.d2 > 0) {
-            r.dgv = r.d3 / r.d2;
-            r.hgv = r.d2h / r.d2;
+    for (std::vector<TRemovalRow>* rows : {&out.rows, &out.wideRows}) {
+        double residueTotal = 0;
+        for (int k = 1; k <= nSp; ++k) {
+            TRemovalRow& r = (*rows)[static_cast<size_t>(k)];
+            const size_t fi = static_cast<size_t>(k) - 1;
+            if (fi < machine.inhamtArr.size() && machine.inhamtArr[fi] >= 0)
+                r.residues *= machine.inhamtArr[fi];
+            residueTotal += r.residues;
         }
+        if (nSp > 0)
+            (*rows)[0].residues = residueTotal;
+        for (TRemovalRow& r : *rows)
+            if (r.d2 > 0) {
+                r.dgv = r.d3 / r.d2;
+                r.hgv = r.d2h / r.d2;
+            }
+    }
 
     TGridCells& g = out.cells;
     g.resize(nSp + 2, 12);
@@ -227,23 +233,29 @@ TRemovalSummary ComputeRemovalSummary(const TMachine& machine, const TForestData
     const double area = machine.areal.areal;
     const double div = o.perHectare && area > 0 ? area : 1.0;
     const TRemovalRow& t = out.rows[0];
+    const TRemovalRow& wt = out.wideRows[0];
     for (int k = 0; k <= nSp; ++k) {
         const TRemovalRow& r = out.rows[static_cast<size_t>(k)];
+        const TRemovalRow& wr = out.wideRows[static_cast<size_t>(k)];
         const int col = k + 1;
         if (o.percent && k > 0) {
-            auto pct = [&](int row, double v, double base) {
-                g.set(col, row, base > 0 ? Whole(Percent(v, base)) : QString());
+            auto pct = [&](int row, double TRemovalRow::*field) {
+                g.set(col, row,
+                      t.*field > 0 ? Whole(WidePercent(r.*field, t.*field, wr.*field, wt.*field)) : QString());
             };
-            pct(1, r.count, t.count);
-            pct(2, r.volume, t.volume);
-            const double meanBase = r.count * t.volume;
-            g.set(col, 3, meanBase > 0 ? Whole(100.0 * (r.volume * t.count) / meanBase) : QString());
-            pct(4, r.residues, t.residues);
-            pct(5, r.stumps, t.stumps);
-            pct(6, r.defect, t.defect);
-            pct(7, r.defectButt, t.defectButt);
-            pct(8, r.dgv, t.dgv);
-            pct(9, r.hgv, t.hgv);
+            pct(1, &TRemovalRow::count);
+            pct(2, &TRemovalRow::volume);
+            const bool finite = std::isfinite(r.volume) && std::isfinite(t.volume);
+            g.set(col, 3,
+                  r.count * t.volume > 0 ? Whole(finite ? MeanPercent(r.volume, r.count, t.volume, t.count)
+                                                        : MeanPercent(wr.volume, r.count, wt.volume, t.count))
+                                         : QString());
+            pct(4, &TRemovalRow::residues);
+            pct(5, &TRemovalRow::stumps);
+            pct(6, &TRemovalRow::defect);
+            pct(7, &TRemovalRow::defectButt);
+            pct(8, &TRemovalRow::dgv);
+            pct(9, &TRemovalRow::hgv);
             continue;
         }
         g.set(col, 1, Whole(r.count / div));

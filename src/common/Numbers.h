@@ -4,6 +4,7 @@
 #include <QString>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,12 +74,46 @@ double RoundTo(double value, int decimals) noexcept;
 // of file values beyond the largest real) is written as OverflowText gives it.
 QString RoundedText(double value, int decimals);
 
-// 100 x part / whole; a huge part whose hundredfold passes the largest real
-// is divided first, so that a finite share stays finite.
+// a x scale / b; where a x scale passes the largest real, a / b x scale,
+// so that a finite quotient stays finite.
+inline double ScaledQuotient(double a, double scale, double b) noexcept
+{
+    const double scaled = a * scale;
+    return std::isfinite(scaled) || !std::isfinite(a) ? scaled / b : a / b * scale;
+}
+
+// 100 x part / whole, divided first where the hundredfold would overflow.
+// A finite part of a whole that is not finite (a sum beyond the largest
+// real) has no share these two give: NaN, shown "∞?"; see WidePercent.
 inline double Percent(double part, double whole) noexcept
 {
-    const double hundredfold = 100.0 * part;
-    return std::isfinite(hundredfold) ? hundredfold / whole : part / whole * 100.0;
+    if (!std::isfinite(whole) && std::isfinite(part) && part != 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return ScaledQuotient(part, 100.0, whole);
+}
+
+// Sums kept beside the plain ones with every value taken at this scale
+// (an exact power of two) stay finite where the plain sums pass the
+// largest real, and give the same shares.
+inline constexpr double kWideScale = 0x1p-64;
+
+// The share of part in whole, from the plain sums while both are finite,
+// else from the same sums taken at kWideScale.
+inline double WidePercent(double part, double whole, double widePart, double wideWhole) noexcept
+{
+    if (std::isfinite(part) && std::isfinite(whole))
+        return Percent(part, whole);
+    return Percent(widePart, wideWhole);
+}
+
+// 100 x (volume / count) / (totalVolume / totalCount): one mean of another,
+// as 100 x volume x totalCount / (count x totalVolume) where that is finite.
+inline double MeanPercent(double volume, double count, double totalVolume, double totalCount) noexcept
+{
+    const double num = volume * totalCount, den = count * totalVolume;
+    if (std::isfinite(num) && std::isfinite(den) && den != 0)
+        return ScaledQuotient(num, 100.0, den);
+    return Percent(volume / count, totalVolume / totalCount);
 }
 
 // A figure that is not finite, as the pages show it: "∞", "-∞", and "∞?"

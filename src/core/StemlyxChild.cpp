@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace stemlyx {
@@ -97,28 +98,48 @@ void TChildForm::step(const char* name)
 
 void TChildForm::NoteOverflowedSums()
 {
-    // Per species the sum of the magnitudes of every value the pages sum:
-    // when a page's sum passes the largest real, so does this one.
+    // Per species and per quantity the sum of the magnitudes of the values
+    // a page sums, of the processed and of the felled stems apart; the fuel
+    // quantities and the under-bark volume also of both together (the fuel
+    // page may count felled stems). A species is named when one of these
+    // passes the largest real: a page's sum of the same values does too.
+    enum : size_t { kFuelQ = 12, kBothQ = kFuelQ + 1, kQ = kBothQ + 10 };
     const int nSp = static_cast<int>(machine.spGrDef.size());
-    std::vector<double> sums(static_cast<size_t>(nSp) + 1, 0.0);
-    auto add = [&](const TStem& s) {
+    using TSums = std::array<double, kQ>;
+    std::vector<TSums> processed(static_cast<size_t>(nSp) + 1, TSums{}), felled = processed;
+    auto add = [&](std::vector<TSums>& into, const TStem& s) {
         const TForestFuel& f = s.forestFuel;
-        double v = std::fabs(s.m3sub) + std::fabs(s.m3sob) + std::fabs(s.m3sk) + std::fabs(f.toppvolym) +
-                   std::fabs(f.tradhojd);
-        for (double q : {f.grotKgTS, f.grotKg, f.grotm3fub, f.grotm3s, f.grotkWhTorr, f.grotkWhFuktig, f.stubbeKgTS,
-                         f.stubbeKg, f.stubbem3fub, f.stubbem3s, f.stubbekWhTorr, f.stubbekWhFuktig})
-            v += std::fabs(q);
-        for (const TLog& log : s.log)
-            v += std::fabs(log.m3sub) + std::fabs(log.m3sob) + std::fabs(log.price);
+        TSums v{};
+        size_t q = 0;
+        for (double x : {f.grotKgTS, f.grotKg, f.grotm3fub, f.grotm3s, f.grotkWhTorr, f.grotkWhFuktig, f.stubbeKgTS,
+                         f.stubbeKg, f.stubbem3fub, f.stubbem3s, f.stubbekWhTorr, f.stubbekWhFuktig, s.m3sub})
+            v[q++] = std::fabs(x);
+        const double m3sk = f.toppvolym > 0 ? s.m3sob + f.toppvolym : s.m3sob;
+        for (double x : {s.m3sob, s.m3sk, m3sk, f.toppvolym, f.tradhojd, s.m3sobXylocalc, s.m3subXylocalc})
+            v[q++] = std::fabs(x);
+        for (const TLog& log : s.log) {
+            v[q] += std::fabs(log.m3sub);
+            v[q + 1] += std::fabs(log.m3sob);
+            v[q + 2] += std::fabs(log.price);
+        }
         const int idx = spGrIndexDict.value(s.spGrKey, -1);
-        sums[0] += v;
-        if (idx >= 0 && idx < nSp)
-            sums[static_cast<size_t>(idx) + 1] += v;
+        for (size_t i = 0; i < kQ; ++i) {
+            into[0][i] += v[i];
+            if (idx >= 0 && idx < nSp)
+                into[static_cast<size_t>(idx) + 1][i] += v[i];
+        }
     };
     for (const TStem& s : machine.stem)
-        add(s);
+        add(processed, s);
     for (const TStem& s : machine.felledStem)
-        add(s);
+        add(felled, s);
+    auto overflowed = [&](size_t row) {
+        for (size_t i = 0; i < kQ; ++i)
+            if (!std::isfinite(processed[row][i]) || !std::isfinite(felled[row][i]) ||
+                (i < kBothQ && !std::isfinite(processed[row][i] + felled[row][i])))
+                return true;
+        return false;
+    };
     QStringList lines;
     auto note = [&](const QString& key, const QString& swe, const QString& eng) {
         if (overflowNoted_.contains(key))
@@ -131,12 +152,12 @@ void TChildForm::NoteOverflowedSums()
     };
     bool named = false;
     for (int k = 0; k < nSp; ++k)
-        if (!std::isfinite(sums[static_cast<size_t>(k) + 1])) {
+        if (overflowed(static_cast<size_t>(k) + 1)) {
             const QString& name = machine.spGrDef[static_cast<size_t>(k)].spGrName;
             note(QString::number(k + 1), QStringLiteral("trädslaget ") + name, QStringLiteral("species ") + name);
             named = true;
         }
-    if (!named && !std::isfinite(sums[0]))
+    if (!named && overflowed(0))
         note(QStringLiteral("0"), QStringLiteral("alla trädslag"), QStringLiteral("all species"));
     if (Memo6 && !lines.isEmpty())
         Memo6->addLines(lines);

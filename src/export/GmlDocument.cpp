@@ -19,12 +19,12 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Num(double v) { return FloatToStr(v); }
 QString Dec1(double v) { return FloatToStr(RoundTo(v, 1)); }
 QString Whole(double v) { return QString::number(Round(v)); }
-// round(a * 1000 / b) / 1000; nothing when b is 0.
+// round(a * 1000 / b) / 1000; nothing when b is 0 or a / b is not finite.
 std::optional<double> Share(double a, double b)
 {
     if (b == 0 || !std::isfinite(a / b))
         return std::nullopt;
-    return static_cast<double>(Round(a * 1000 / b)) / 1000;
+    return RoundTo(ScaledQuotient(a, 1000, b), 0) / 1000;
 }
 
 class TGmlWriter {
@@ -282,7 +282,7 @@ void TGmlWriter::harvestObservations()
             keep(observation(harvestObs("Obs_027b", U("grotvolym per ytenhet i m3s/ha (utslagen på hela objektets "
                                                       "areal)")),
                              {}, 'C', 'P', {}, U("m3/ha"),
-                             Num(static_cast<double>(Round(v * 10 / in_.areal.areal)) / 10)));
+                             Num(RoundTo(ScaledQuotient(v, 10, in_.areal.areal), 0) / 10)));
         } else {
             log("Ingen areal beräknad/angiven.");
         }

@@ -25,6 +25,17 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString Dec1(double v) { return RoundedText(v, 1); }
 
+// (sob - sub) / sob in per cent, in single precision; volumes beyond the
+// single range are divided in double precision first, so that a finite
+// share stays finite.
+float BarkPercent(double sob, double sub)
+{
+    const float o = static_cast<float>(sob), u = static_cast<float>(sub);
+    if (std::isfinite(o) && std::isfinite(u))
+        return (o - u) / o * 100.0f;
+    return static_cast<float>((sob - sub) / sob * 100.0);
+}
+
 constexpr std::uint32_t kSeriesColors[6] = {0xFF8000, 0x0000FF, 0x40FF00, 0x0080FF, 0xFF0080, 0xFF8000};
 
 } // namespace
@@ -59,8 +70,7 @@ void TChildForm::CombobBarkTrslChange()
             const TLog& l = s.log[j];
             // A log without volume over bark has no share and is not plotted.
             if ((selection == 0 || selection - 1 == k) && k >= 0 && k < 6 && l.m3sob != 0) {
-                const float share = (static_cast<float>(l.m3sob) - static_cast<float>(l.m3sub)) /
-                                    static_cast<float>(l.m3sob) * 100.0f;
+                const float share = BarkPercent(l.m3sob, l.m3sub);
                 points[static_cast<size_t>(k)].append(QPointF(l.diamTopUb, static_cast<double>(share)));
                 xMax = std::max(xMax, static_cast<double>(l.diamTopUb));
                 yMin = std::min(yMin, static_cast<double>(share));
@@ -111,8 +121,7 @@ void TChildForm::CombobBarkTrslChange()
         const double o = sob[static_cast<size_t>(c)], u = sub[static_cast<size_t>(c)];
         g.setCell(c + 1, 1, Dec1(u));
         g.setCell(c + 1, 2, Dec1(o));
-        const float share =
-            o > 0 ? (static_cast<float>(o) - static_cast<float>(u)) / static_cast<float>(o) * 100.0f : 0.0f;
+        const float share = o > 0 ? BarkPercent(o, u) : 0.0f;
         g.setCell(c + 1, 3, Dec1(static_cast<double>(share)));
     }
 }

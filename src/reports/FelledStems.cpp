@@ -36,7 +36,9 @@ void TChildForm::FillFelledStemsGrid()
     std::vector<std::array<double, 7>> fuel(static_cast<size_t>(rows));
     for (auto& f : fuel)
         f.fill(0.0);
-    double S = 0;
+    // S: the dry weight of every felled stem; wide: the selected ones' and
+    // S taken at kWideScale, for the share when a sum passes the largest real.
+    double S = 0, wideS = 0, wideDry = 0;
     const int selection = ComboFalldaGrotUrval->itemIndex();
     const int unit = ComboFalldaEnhet->itemIndex();
 
@@ -45,8 +47,11 @@ void TChildForm::FillFelledStemsGrid()
         const int m = s.mth ? 1 : 0;
         const TForestFuel& ff = s.forestFuel;
         S += ff.grotKgTS;
+        wideS += ff.grotKgTS * kWideScale;
         if (selection != 0 && s.bioAdapt <= 1)
             continue;
+        if (selection != 2)
+            wideDry += ff.grotKgTS * kWideScale;
         double v = 0;
         switch (unit) {
         case 0: v = s.m3sob; break;
@@ -76,6 +81,14 @@ void TChildForm::FillFelledStemsGrid()
                 fuel[static_cast<size_t>(r)][q] *= factor;
                 fuel[0][q] += fuel[static_cast<size_t>(r)][q];
             }
+        }
+        for (const TStem& s : machine.felledStem) {
+            const int r = spGrIndexDict.value(s.spGrKey, -1);
+            if (r < 0 || s.bioAdapt <= 1)
+                continue;
+            const size_t k = static_cast<size_t>(r);
+            const double factor = k < machine.inhamtArr.size() && machine.inhamtArr[k] >= 0 ? machine.inhamtArr[k] : 1.0;
+            wideDry += s.forestFuel.grotKgTS * kWideScale * factor;
         }
     }
 
@@ -121,7 +134,7 @@ void TChildForm::FillFelledStemsGrid()
             g.setCell(col, 7, Dec(v[1] / c[1], 3));
         QString dry = Dec(f[0] / 1000, 1);
         if (r == 0 && S > 0)
-            dry += " (" + WholeText(fuel[0][0] * 100 / S) + "%)";
+            dry += " (" + WholeText(WidePercent(fuel[0][0], S, wideDry, wideS)) + "%)";
         g.setCell(col, 10, dry);
         if (f[2] > 0)
             g.setCell(col, 11, Dec((1 - f[0] / f[2]) * 100, 1));

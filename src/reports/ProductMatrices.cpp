@@ -123,6 +123,7 @@ void TChildForm::FillProductMatrices(int p, const T2dDoubleArray& PV)
     Reset(sgVardematris, 5, 4);
     Reset(sgPrismatris, 5, 4);
     double V = 0, W = 0;
+    double wideV = 0, wideW = 0; // at kWideScale: the value per m3 of sums beyond the largest real
     if (shown) {
         for (TStringGrid* g : {sgVardematris, sgPrismatris}) {
             Reset(g, nD + 1, nL + 1);
@@ -138,6 +139,8 @@ void TChildForm::FillProductMatrices(int p, const T2dDoubleArray& PV)
                 // Every class the matrix shows is part of the totals.
                 V += pv * price;
                 W += pv;
+                wideV += pv * kWideScale * price;
+                wideW += pv * kWideScale;
             }
     }
     Reset(sgProdDetaljer, 2, 5);
@@ -157,7 +160,8 @@ void TChildForm::FillProductMatrices(int p, const T2dDoubleArray& PV)
     sgVardeDetaljer->setCell(0, 2, SelLang(U("Värde per m3(price)"), U("Value per m3(price)")));
     sgVardeDetaljer->setCell(1, 0, FixedText(V, 1));
     sgVardeDetaljer->setCell(1, 1, FixedText(W, 2));
-    sgVardeDetaljer->setCell(1, 2, W > 0 ? FixedText(V / W, 1) : QStringLiteral("0"));
+    const double perM3 = std::isfinite(V) && std::isfinite(W) ? V / W : wideV / wideW;
+    sgVardeDetaljer->setCell(1, 2, W > 0 ? FixedText(perM3, 1) : QStringLiteral("0"));
 }
 
 void TChildForm::FillDistributionDegree(int p, const T2dIntArray& C, const T2dDoubleArray& Vol, int n)
@@ -223,7 +227,7 @@ std::optional<double> TChildForm::FillDistributionDegreeGrids(int p, const T2dIn
         for (int l = 0; l < nL; ++l) {
             const int t = At(pd.distribution, d, l);
             target += t;
-            const std::int64_t dev = (T > 0 ? SaturatedInt(Round(out(d + 1, l + 1) * 100 / T)) : 0) - std::int64_t(t);
+            const std::int64_t dev = (T > 0 ? SaturatedInt(Round(Percent(out(d + 1, l + 1), T))) : 0) - std::int64_t(t);
             sgAvvikelsematris->setCell(d + 1, l + 1, QString::number(dev));
             S += dev < 0 ? -dev : dev;
         }

@@ -113,13 +113,13 @@ void WriteMatrix(TChildForm& f, TStringGrid* g, TRadioButton* rel, const std::ve
         for (int c = 1; c <= n; ++c)
             if (M[c][m + 1] > 0)
                 for (int r = 1; r <= m; ++r)
-                    g->setCell(c, r, RoundedText(double(M[c][r]) * 100 / double(M[c][m + 1]), 1));
+                    g->setCell(c, r, RoundedText(Percent(double(M[c][r]), double(M[c][m + 1])), 1));
     const double G = double(M[n + 1][m + 1]);
     if (G > 0) {
         for (int r = 1; r <= m + 1; ++r)
-            g->setCell(n + 2, r, RoundedText(double(M[n + 1][r]) * 100 / G, 1));
+            g->setCell(n + 2, r, RoundedText(Percent(double(M[n + 1][r]), G), 1));
         for (int c = 1; c <= n + 1; ++c)
-            g->setCell(c, m + 2, RoundedText(double(M[c][m + 1]) * 100 / G, 1));
+            g->setCell(c, m + 2, RoundedText(Percent(double(M[c][m + 1]), G), 1));
     }
     g->setCell(0, 0, f.SelLang(U("Längd/diam"), U("Length/dia")));
     g->setCell(n + 1, 0, f.SelLang(U("Totalt"), U("Total")));
@@ -210,7 +210,7 @@ void TChildForm::FillTotalsGrid(TStringGrid* grid, TComboBox* species, TComboBox
         Sum& x = sums[i];
         grid->setCell(c, 0, i == 0 ? SelLang(U("Totalt"), U("Total")) : texts[i]);
         if (sums[0].vol > 0)
-            grid->setCell(c, 1, RoundedText(x.vol * 100 / sums[0].vol, 1));
+            grid->setCell(c, 1, RoundedText(Percent(x.vol, sums[0].vol), 1));
         grid->setCell(c, 2, RoundedText(x.vol, 1));
         grid->setCell(c, 3, QString::number(x.n));
         if (x.n > 0) {

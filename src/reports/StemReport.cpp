@@ -194,9 +194,9 @@ void TChildForm::ShowStemReport()
     row(14, SelLang(U("Toppkapshöjd (cm)"), U("Height last diam. (cm)")),
         fromFelled ? QStringLiteral("0") : QString::number(s.heightLastCut));
     const TForestFuel& ff = s.forestFuel;
-    row(15, SelLang(U("Skattad höjd (cm)"), U("Est. height (cm)")), FloatToStr(ff.tradhojd * 100));
+    row(15, SelLang(U("Skattad höjd (cm)"), U("Est. height (cm)")), FigureText(ff.tradhojd * 100));
     row(16, SelLang(U("Övre höjd (m)"), U("Dominant height (m)")), ff.ovrehojd);
-    row(17, SelLang(U("Krongräns (cm)"), U("Crown base (cm)")), FloatToStr(ff.krongrans * 100));
+    row(17, SelLang(U("Krongräns (cm)"), U("Crown base (cm)")), FigureText(ff.krongrans * 100));
     row(19, SelLang(U("Volym (m3fpb)"), U("Vol. (m3sob)")), Dec(s.m3sob, 3));
     row(20, SelLang(U("Volym (m3fub)"), U("Vol. (m3sub)")), Dec(s.m3sub, 3));
     if (!s.felled)

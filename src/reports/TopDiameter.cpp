@@ -185,7 +185,7 @@ void TChildForm::FillTopDiameter()
         grid.setCell(g + 1, 3, Dec1(v));
         grid.setCell(g + 1, 4, Dec1(vt));
         if (v > 0)
-            grid.setCell(g + 1, 5, WholeText((vt - v) * 100 / v));
+            grid.setCell(g + 1, 5, WholeText(Percent(vt - v, v)));
     }
     // Series beyond the groups present stay empty.
     for (int g = G + 1; g < groups; ++g)

@@ -247,15 +247,57 @@ TEST(GrotForecast, HugeAndOverflowedSumsAreNeitherClampedNorZero)
         Add(m, s);
     }
     const TGrotForecast f = ComputeGrotForecast(m, Dict(), TGrotOptions{});
-    EXPECT_EQ(f.uttag.at(1, 1), inf + QStringLiteral(" (") + inf + QStringLiteral("?%)"));
+    // Their shares come from the wide sums: the selection is all of it.
+    EXPECT_EQ(f.uttag.at(1, 1), inf + QStringLiteral(" (100%)"));
     EXPECT_EQ(f.uttag.at(1, 2), inf + u'?');
     EXPECT_EQ(f.uttag.at(1, 3), inf);
     TGrotOptions percent;
     percent.procent = true;
-    EXPECT_EQ(ComputeGrotForecast(m, Dict(), percent).uttag.at(2, 1), inf + u'?');
+    EXPECT_EQ(ComputeGrotForecast(m, Dict(), percent).uttag.at(2, 1), QStringLiteral("100"));
+    EXPECT_EQ(ComputeGrotForecast(m, Dict(), percent).uttag.at(3, 1), QStringLiteral("0"));
     TStumpOptions so;
     so.species = {true, true, true};
     const TStumpForecast st = ComputeStumpForecast(m, Dict(), so);
     ASSERT_TRUE(st.ok);
-    EXPECT_EQ(st.stubbe.at(1, 2), inf + QStringLiteral(" (") + inf + QStringLiteral("?%)"));
+    EXPECT_EQ(st.stubbe.at(1, 2), inf + QStringLiteral(" (100%)"));
+}
+
+// Figures whose result is finite read as numbers, however near the largest
+// real their sums are: the volume and the mean stem (once worked out as
+// volume x 1000 before dividing), and the shares of two species of 1e308
+// each, whose total alone passes the largest real.
+TEST(GrotForecast, FiguresOfHugeSumsAreTheirNumbersAndSharesOfOverflowedTotalsToo)
+{
+    const QString inf = QString::fromUtf8("\u221E");
+    struct Case {
+        const char* what;
+        double tall, gran; // m3sub and residue kg of one stem of each
+        const char* volume, *mean, *tallShare, *granShare, *dry;
+    } cases[] = {
+        {"a stem of 1e306", 1e306, 1, "1E306", "5E305", "100", "0", "1E303 (100%)"},
+        {"a stem of 1.7e308", 1.7e308, 0, "1.7E308", "8.5E307", "100", "0", "1.7E305 (100%)"},
+        {"two species of 1e308", 1e308, 1e308, "\u221E", "\u221E", "50", "50", "\u221E (100%)"},
+        {"small", 3, 1, "4", "2", "75", "25", "0 (100%)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMachine m = TwoSpecies();
+        TStem a = Stem(1, 6500010, 500010, 3), b = Stem(2, 6500040, 500010, 3);
+        a.m3sub = a.forestFuel.grotKgTS = a.forestFuel.grotKg = c.tall;
+        b.m3sub = b.forestFuel.grotKgTS = b.forestFuel.grotKg = c.gran;
+        Add(m, a);
+        Add(m, b);
+        TGrotForecast f = ComputeGrotForecast(m, Dict(), TGrotOptions{});
+        EXPECT_EQ(f.trslStamredov.at(1, 2), QString::fromUtf8(c.volume));
+        EXPECT_EQ(f.trslStamredov.at(1, 3), QString::fromUtf8(c.mean));
+        EXPECT_EQ(f.uttag.at(1, 1), QString::fromUtf8(c.dry));
+        TGrotOptions percent;
+        percent.procent = true;
+        f = ComputeGrotForecast(m, Dict(), percent);
+        EXPECT_EQ(f.trslStamredov.at(2, 2), QString::fromUtf8(c.tallShare));
+        EXPECT_EQ(f.trslStamredov.at(3, 2), QString::fromUtf8(c.granShare));
+        EXPECT_EQ(f.uttag.at(2, 1), QString::fromUtf8(c.tallShare));
+        EXPECT_EQ(f.uttag.at(3, 1), QString::fromUtf8(c.granShare));
+        EXPECT_FALSE(f.trslStamredov.at(2, 3).contains(inf)) << f.trslStamredov.at(2, 3).toStdString();
+    }
 }

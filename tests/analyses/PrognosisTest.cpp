@@ -395,3 +395,41 @@ TEST(Prognosis, LimitsOfZeroAreNeverMet)
     EXPECT_EQ(t.strengthIndex, o.strengthIndex);
     EXPECT_FALSE(t.withinLimits);
 }
+
+// The species' shares of the volume left read as numbers where they are
+// finite, however near the largest real the volumes are (once worked out
+// as 100 x volume before dividing); where the total alone passes it the
+// shares and the mean stems come from the wide sums.
+TEST(Prognosis, VolumeSharesOfHugeVolumesAreTheirNumbers)
+{
+    const QString inf = QString::fromUtf8("\u221E");
+    struct Case {
+        const char* what;
+        double a, b; // m3sub of the first stem of A and of the stem of B
+        const char* strength;
+        QStringList shares; // A, B, all
+        bool beyond;        // the volume left passes the largest real
+    } cases[] = {
+        {"small", 0.21, 0.33, "70", {"72", "28", "100"}, false},
+        {"a stem of 1e307", 1e307, 0.33, "70", {"100", "0", "100"}, false},
+        {"two species of 1e308", 1e308, 1e308, "70", {"50", "50", "100"}, false},
+        {"a total beyond the largest real", 1e308, 1e308, "10", {"50", "50", "100"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForestFixture f;
+        f.m.areal.areal = 1;
+        f.m.stem[0].m3sub = c.a;
+        f.m.stem[2].m3sub = c.b;
+        TPrognosisOptions o = FinalFelling(0);
+        o.strengthItems = {QString::fromLatin1(c.strength)};
+        const TPrognosisResult r = ComputePrognosis(f.m, f.keys, o);
+        ASSERT_TRUE(r.shown);
+        EXPECT_EQ(QStringList({r.kvarTrsl.cell(6, 1), r.kvarTrsl.cell(6, 2), r.kvarTrsl.cell(6, 4)}), c.shares);
+        EXPECT_EQ(r.kvarTrsl.cell(4, 4) == inf, c.beyond) << r.kvarTrsl.cell(4, 4).toStdString();
+        EXPECT_EQ(r.kvarTrsl.cell(4, 1).contains(inf), c.beyond);
+        // The mean stems before and after are finite, whatever the sums.
+        EXPECT_FALSE(r.kvar.cell(1, 8).contains(inf)) << r.kvar.cell(1, 8).toStdString();
+        EXPECT_FALSE(r.kvar.cell(3, 8).contains(inf)) << r.kvar.cell(3, 8).toStdString();
+    }
+}

@@ -350,7 +350,8 @@ TEST(RemovalCharts, AxisMaximaLeaveOutValuesNoIntHolds)
 
 // Two volumes of 1e308 in species A: its sums and the total pass the
 // largest real and read as overflowed, the mean stem too, its share of the
-// total has no number; species B keeps its figures. None reads as 0.
+// total is formed from the wide sums (all but nothing); species B keeps its
+// figures. None reads as 0.
 TEST(RemovalSummary, SumsBeyondTheLargestRealReadAsOverflowed)
 {
     const QString inf = QString::fromUtf8("\u221E");
@@ -371,6 +372,36 @@ TEST(RemovalSummary, SumsBeyondTheLargestRealReadAsOverflowed)
 
     o.percent = true;
     g = ComputeRemovalSummary(f.m, f.keys, o).cells;
-    EXPECT_EQ(Row(g, 2), QStringList({inf, inf + u'?', "0"}));
-    EXPECT_EQ(Row(g, 6), QStringList({inf, inf + u'?', "0"}));
+    EXPECT_EQ(Row(g, 2), QStringList({inf, "100", "0"}));
+    EXPECT_EQ(Row(g, 6), QStringList({inf, "100", "0"}));
+}
+
+// Shares in percent whose result is finite read as numbers: a mean stem of
+// 1e306 (its share once worked out as 100 x volume x count before dividing),
+// and two species of 1e308 each, whose total alone passes the largest real.
+TEST(RemovalSummary, SharesOfHugeAndOverflowedSumsAreTheirNumbers)
+{
+    const QString inf = QString::fromUtf8("\u221E");
+    struct Case {
+        const char* what;
+        double a, b; // m3sub of the first stem of A and of the stem of B
+        QStringList volume, mean; // total then A and B in percent; A and B
+    } cases[] = {
+        {"a mean stem of 1e306", 1e306, 0.33, {"1E306", "100", "0"}, {"150", "0"}},
+        {"two species of 1e308", 1e308, 1e308, {inf, "50", "50"}, {"75", "150"}},
+        {"small", 0.21, 0.33, {"1.2", "72", "28"}, {"108", "85"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForestFixture f;
+        f.m.stem[0].m3sub = c.a;
+        f.m.stem[2].m3sub = c.b;
+        TRemovalOptions o = f.Options();
+        TGridCells g = ComputeRemovalSummary(f.m, f.keys, o).cells;
+        EXPECT_EQ(Row(g, 2).first(), c.volume.first());
+        o.percent = true;
+        g = ComputeRemovalSummary(f.m, f.keys, o).cells;
+        EXPECT_EQ(Row(g, 2).mid(1), c.volume.mid(1));
+        EXPECT_EQ(Row(g, 3).mid(1), c.mean);
+    }
 }

@@ -344,6 +344,46 @@ TEST(NumbersRound, RoundToDecimalPlaces)
     }
 }
 
+// Shares and scaled figures whose result is finite stay finite, however
+// near the largest real their parts are; a share of a sum beyond it comes
+// from the same sums at the wide scale, or has no number.
+TEST(NumbersShares, FiniteResultsOfHugePartsStayFinite)
+{
+    struct Case {
+        const char* what;
+        double got, want; // want NaN: no number
+    };
+    const double w = kWideScale;
+    const Case cases[] = {
+        {"plain", Percent(1, 4), 25},
+        {"hundredfold overflows", Percent(1e307, 2e307), 50},
+        {"whole", Percent(1.5e308, 1.5e308), 100},
+        {"part beyond the largest real", Percent(kInf, 10), kInf},
+        {"both beyond", Percent(kInf, kInf), kNaN},
+        {"a finite part of an overflowed whole", Percent(1e308, kInf), kNaN},
+        {"nothing of an overflowed whole", Percent(0, kInf), 0},
+        {"thousandfold", ScaledQuotient(1e305, 1000, 4), 2.5e307},
+        {"thousandfold, divided first", ScaledQuotient(1e306, 1000, 8), 1.25e308},
+        {"not finite at all", ScaledQuotient(1e306, 1000, 0.5), kInf},
+        // Two species of 1e308: each holds half the overflowed total.
+        {"wide share", WidePercent(1e308, kInf, 1e308 * w, 2 * (1e308 * w)), 50},
+        {"wide share, both beyond", WidePercent(kInf, kInf, 2 * (1e308 * w), 3 * (1e308 * w)), 100.0 * 2 / 3},
+        {"wide share, finite sums", WidePercent(1, 3, 7, 7), 100.0 / 3},
+        {"mean stem share", MeanPercent(3, 2, 6, 8), 200},
+        {"mean stem share, huge", MeanPercent(1e306, 1, 1e306, 141), 14100},
+        {"mean stem share, overflowed total", MeanPercent(1e308, 1, kInf, 2), kNaN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::isnan(c.want))
+            EXPECT_TRUE(std::isnan(c.got)) << c.got;
+        else
+            EXPECT_DOUBLE_EQ(c.got, c.want);
+    }
+    EXPECT_EQ(WholeText(Percent(1e306 * 1.5, 1e306 * 3)), QStringLiteral("50"));
+    EXPECT_EQ(WholeText(Percent(1e308, kInf)), QString::fromUtf8("\u221E?"));
+}
+
 // Figures of sums as the pages show them: a sum beyond the largest real
 // reads as overflowed, never as 0, and a huge finite sum is never clamped to
 // an integer's range.
