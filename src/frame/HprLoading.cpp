@@ -178,6 +178,15 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
     } catch (const xml::EParseError& e) {
         reason = ParseFailureReason(e);
         return false;
+    } catch (const xml::ETooLarge& e) {
+        const QString bytes = QString::number(e.size());
+        const QString mb = QString::number(e.size() / 1000000);
+        reason = SelLang(MainSwedish,
+                         QStringLiteral("filen är ") + bytes + QStringLiteral(" byte (") + mb +
+                             QStringLiteral(" MB), mer än programmet kan hålla i minnet för att läsa den."),
+                         QStringLiteral("the file is ") + bytes + QStringLiteral(" bytes (") + mb +
+                             QStringLiteral(" MB), more than the program can hold in memory to read it."));
+        return false;
     } catch (const EUnknownEncoding& e) {
         const QString name = QString::fromStdString(ShownName(e.name()));
         reason = SelLang(MainSwedish,

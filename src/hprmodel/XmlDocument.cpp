@@ -1,15 +1,18 @@
 #include "hprmodel/XmlDocument.h"
 
 #include "common/CheckedFile.h"
+#include "common/MemoryLeft.h"
 #include "common/XmlDecoder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -339,16 +342,29 @@ DocPtr Document::LoadFromString(std::string_view xml)
 
 DocPtr Document::LoadFromFile(const QString& path)
 {
+    try {
+        return LoadWhole(path);
+    } catch (const std::bad_alloc&) {
+        throw ETooLarge(path.toStdString(), QFileInfo(path).size());
+    }
+}
+
+DocPtr Document::LoadWhole(const QString& path)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ERunError(ERunError::Kind::Parse,
                         (f.exists() ? "The file cannot be read: " : "The system cannot find the file specified: ") +
                             path.toStdString() + "\nLine: 0\n");
     const qint64 size = f.size();
+    // The text, its decoded copy and the document: one that cannot be held
+    // is refused before a byte of it is read.
+    if (static_cast<std::uint64_t>(std::max<qint64>(size, 0)) > MemoryLeft() / 2)
+        throw ETooLarge(path.toStdString(), size);
     DocPtr d = Create();
     TextBuffer text(static_cast<char*>(std::malloc(static_cast<size_t>(size > 0 ? size : 1))), &std::free);
     if (!text)
-        throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + path.toStdString() + "\nLine: 0\n");
+        throw ETooLarge(path.toStdString(), size);
     qint64 got = size > 0 ? f.read(text.get(), size) : 0;
     if (got != size)
         throw ERunError(ERunError::Kind::Parse, "The file cannot be read: " + path.toStdString() + "\nLine: 0\n");
@@ -371,7 +387,7 @@ DocPtr Document::LoadFromFile(const QString& path)
         text.reset();
         TextBuffer fixed(static_cast<char*>(std::malloc(repaired->text.size())), &std::free);
         if (!fixed)
-            throw ERunError(ERunError::Kind::Parse, "Out of memory reading " + path.toStdString() + "\nLine: 0\n");
+            throw ETooLarge(path.toStdString(), size);
         std::memcpy(fixed.get(), repaired->text.data(), repaired->text.size());
         text = std::move(fixed);
         length = repaired->text.size();
@@ -395,6 +411,8 @@ DocPtr Document::LoadFromFile(const QString& path)
             d->text_ = std::move(text);
         if (decoded.markupInRoot)
             JoinSplitTexts(d->doc_.document_element());
+    } else if (r.status == pugi::status_out_of_memory) {
+        throw ETooLarge(path.toStdString(), size);
     } else {
         // The message from the text with its blanks, as the file has them
         // (bytes that are not UTF-8 read as above). Parse in place destroys

@@ -49,6 +49,20 @@ private:
     bool atEnd_;
 };
 
+// A file that memory cannot hold to read it: its path and size.
+class ETooLarge : public ERunError {
+public:
+    ETooLarge(const std::string& path, long long size)
+        : ERunError(Kind::Parse, "Out of memory reading " + path + " (" + std::to_string(size) + " bytes)\nLine: 0\n"),
+          path_(path), size_(size) {}
+    const std::string& path() const noexcept { return path_; }
+    long long size() const noexcept { return size_; }
+
+private:
+    std::string path_;
+    long long size_;
+};
+
 // Drops from XML text the blank runs between markup and the next '<' (the
 // blanks a parser that keeps no blank-only text skips), in place; the new
 // size. Other text keeps its blanks. Text in UTF-16 or UTF-32 is left as it
@@ -62,6 +76,7 @@ public:
     // (kind Parse) with the reason, "Line: n" and the start of the line;
     // for malformed XML it is an EParseError.
     // No DTD or external entity is processed.
+    // Raises ETooLarge when memory cannot hold the file to read it.
     static DocPtr LoadFromFile(const QString& path);
     static DocPtr LoadFromString(std::string_view xml);
     static DocPtr Create();
@@ -109,6 +124,7 @@ public:
     static bool IsItem(pugi::xml_node parent, pugi::xml_node child, const char* tag, ItemRule rule);
 
 private:
+    static DocPtr LoadWhole(const QString& path);
     Document() = default;
     struct ListCache {
         std::string tag;

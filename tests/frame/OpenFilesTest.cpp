@@ -9,6 +9,7 @@
 #include "widgets/PopupMenu.h"
 #include "widgets/StringGrid.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -413,6 +414,50 @@ TEST_F(OpenFiles, AggregateLeavesOutAFileThatCannotBeOpened)
         EXPECT_FALSE(AggregateReading);
         MainWindow().CloseAllExecute();
     }
+}
+
+// A header and then NUL bytes to 1 TB (a sparse file): refused before a byte
+// of it is read, by the window and the aggregate alike, with its size.
+TEST_F(OpenFiles, AFileTooLargeToHoldIsRefusedAtOnceWithItsSize)
+{
+    const QString huge = Write(QStringLiteral("huge.hpr"),
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HarvestedProduction version=\"3.0\">");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.resize(qint64(1) << 40));
+    }
+    const QString swe = QStringLiteral("filen är 1099511627776 byte (1099511 MB), mer än programmet kan hålla i "
+                                       "minnet för att läsa den.");
+    const QString eng = QStringLiteral("the file is 1099511627776 bytes (1099511 MB), more than the program can "
+                                       "hold in memory to read it.");
+    for (const bool swedish : {true, false}) {
+        SCOPED_TRACE(swedish);
+        MainSwedish = swedish;
+        messages.clear();
+        QElapsedTimer timer;
+        timer.start();
+        OpenFileList = {huge};
+        MainWindow().FileOpen1Accept();
+        ASSERT_EQ(messages.entries.size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.entries[0].type, TMsgDlgType::Error);
+        EXPECT_TRUE(messages.entries[0].text.endsWith(swedish ? swe : eng))
+            << messages.entries[0].text.toStdString();
+        EXPECT_TRUE(AnalysisWindows().isEmpty());
+
+        messages.clear();
+        const QString first = CopyReal(kV30, QStringLiteral("first.hpr"));
+        const QString third = CopyReal(kV30, QStringLiteral("third.hpr"));
+        OpenFileList = {first, huge, third};
+        MainWindow().FileOpen2Accept();
+        ASSERT_EQ(messages.entries.size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages.entries[0].text.contains(QStringLiteral("1099511627776"))) << messages.entries[0].text.toStdString();
+        ASSERT_EQ(AnalysisWindows().size(), 1);
+        EXPECT_EQ(StemTotal, 2 * CountOf(RealFileBytes(kV30), "<Stem>"));
+        // A read of 1 TB would take hours.
+        EXPECT_LT(timer.elapsed(), 60000);
+        MainWindow().CloseAllExecute();
+    }
+    MainSwedish = true;
 }
 
 TEST_F(OpenFiles, ManyFilesThatCannotBeOpenedGiveOneBoxAndTheLogNamesEach)
