@@ -1,5 +1,7 @@
 #include "common/XmlOutline.h"
 
+#include "common/XmlMarkup.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -16,27 +18,7 @@ constexpr std::size_t npos = std::string_view::npos;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The '\n' of a text.
-std::size_t Lines(const char* d, std::size_t n)
-{
-    std::size_t lines = 0, i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time, each lane counting to at most 255.
-    const __m128i newline = _mm_set1_epi8('\n');
-    while (i + 16 <= n) {
-        __m128i counts = _mm_setzero_si128();
-        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16)
-            counts = _mm_sub_epi8(counts,
-                                  _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), newline));
-        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-        lines += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    }
-#endif
-    for (; i < n; ++i)
-        lines += d[i] == '\n';
-    return lines;
-}
+using xmlmarkup::Lines;
 
 // A name from the file, at most its first 60 bytes and "…".
 std::string Shown(const std::string& name)
@@ -455,19 +437,8 @@ bool TXmlOutline::Feed(std::string_view piece, bool last)
             break;
         }
         case TIn::Declaration:
-            for (; i < n; ++i) {
-                const char c = d[i];
-                if (quote_ != 0) {
-                    if (c == quote_)
-                        quote_ = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote_ = c;
-                } else if (c == '>') {
-                    in_ = TIn::Text;
-                    ++i;
-                    break;
-                }
-            }
+            if (xmlmarkup::DeclarationEnd(d, i, n, quote_))
+                in_ = TIn::Text;
             break;
         case TIn::Instruction: {
             // The target first: "xml" after the root is a second document's
@@ -494,15 +465,8 @@ bool TXmlOutline::Feed(std::string_view piece, bool last)
             // To "-->", "]]>" or "?>".
             const char close = in_ == TIn::Comment ? '-' : in_ == TIn::Cdata ? ']' : '?';
             const unsigned char needed = in_ == TIn::Instruction ? 1 : 2;
-            for (; i < n; ++i) {
-                const char c = d[i];
-                if (c == '>' && run_ >= needed) {
-                    in_ = TIn::Text;
-                    ++i;
-                    break;
-                }
-                run_ = c == close ? static_cast<unsigned char>(std::min(run_ + 1, 2)) : 0;
-            }
+            if (xmlmarkup::MarkupEnd(d, i, n, close, needed, run_))
+                in_ = TIn::Text;
             break;
         }
         }

@@ -1,14 +1,11 @@
 #include "common/XmlScan.h"
 
 #include "common/TextCodings.h"
+#include "common/XmlMarkup.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace stemlyx {
 
@@ -69,28 +66,7 @@ int HexValue(unsigned char c)
 // characters of four bytes.
 constexpr std::size_t kReferenceKept = 256;
 
-// The '\n' of a text.
-std::size_t Lines(const char* d, std::size_t n)
-{
-    std::size_t lines = 0, i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time, each lane counting to at most 255.
-    const __m128i newline = _mm_set1_epi8('\n');
-    while (i + 16 <= n) {
-        __m128i counts = _mm_setzero_si128();
-        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16)
-            counts = _mm_sub_epi8(
-                counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), newline));
-        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-        lines += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    }
-#endif
-    for (; i < n; ++i)
-        lines += d[i] == '\n';
-    return lines;
-}
-
+using xmlmarkup::Lines;
 
 } // namespace
 
@@ -248,33 +224,15 @@ void TXmlReferences::markup(std::string_view piece, std::size_t to)
             run_ = 0;
             break;
         case TIn::Declaration:
-            for (; i < to; ++i) {
-                const char c = d[i];
-                if (quote_ != 0) {
-                    if (c == quote_)
-                        quote_ = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote_ = c;
-                } else if (c == '>') {
-                    in_ = TIn::Text;
-                    ++i;
-                    break;
-                }
-            }
+            if (xmlmarkup::DeclarationEnd(d, i, to, quote_))
+                in_ = TIn::Text;
             break;
         default: {
             // To "-->", "]]>" or "?>".
             const char close = in_ == TIn::Comment ? '-' : in_ == TIn::Cdata ? ']' : '?';
             const unsigned char needed = in_ == TIn::Instruction ? 1 : 2;
-            for (; i < to; ++i) {
-                const char c = d[i];
-                if (c == '>' && run_ >= needed) {
-                    in_ = TIn::Text;
-                    ++i;
-                    break;
-                }
-                run_ = c == close ? static_cast<unsigned char>(std::min(run_ + 1, 2)) : 0;
-            }
+            if (xmlmarkup::MarkupEnd(d, i, to, close, needed, run_))
+                in_ = TIn::Text;
             break;
         }
         }

@@ -10,6 +10,7 @@
 #include "core/ChildTestSupport.h"
 #include "core/SampleStems.h"
 #include "core/StandExtent.h"
+#include "support/JoinedFigures.h"
 #include "widgets/Controls.h"
 
 #include <QRegularExpression>
@@ -54,28 +55,7 @@ qsizetype ElementWithKey(const TSampleStems& sample, std::int64_t key)
     return -1;
 }
 
-// What an analysis shows of its stems: their count, volumes and joins.
-struct TStemFigures {
-    std::size_t processed = 0, felled = 0;
-    double m3sob = 0, m3sub = 0;
-    std::map<std::int64_t, std::vector<std::int64_t>> joined;
-};
-
-TStemFigures FiguresOf(const TMachine& m)
-{
-    TStemFigures f;
-    f.processed = m.stem.size();
-    f.felled = m.felledStem.size();
-    for (const TStem& s : m.stem) {
-        f.m3sob += s.m3sob;
-        f.m3sub += s.m3sub;
-        if (!s.joinedKeys.empty())
-            f.joined[s.stemKey] = s.joinedKeys;
-    }
-    return f;
-}
-
-void ExpectSameFigures(const TStemFigures& a, const TStemFigures& b, const std::string& what)
+void ExpectSameFigures(const TJoinedFigures& a, const TJoinedFigures& b, const std::string& what)
 {
     EXPECT_EQ(a.processed, b.processed) << what;
     EXPECT_EQ(a.felled, b.felled) << what;
@@ -135,7 +115,7 @@ TEST_F(ContinuationStems, AFarContinuationLeavesTheMapsAndTheAreaAsTheFilesOwn)
         auto moved = Open(Write(QStringLiteral("moved.hpr"), sample.File(body).toStdString()));
 
         // The same stems, joined alike.
-        ExpectSameFigures(FiguresOf(moved->machine), FiguresOf(own->machine), what);
+        ExpectSameFigures(JoinedFigures(moved->machine), JoinedFigures(own->machine), what);
         const TPictures ownPictures = Pictures(*own);
         ExpectSamePictures(Pictures(*moved), ownPictures, what, c.area);
         // Every extent, the recorded one too.
@@ -182,7 +162,7 @@ TEST_F(ContinuationStems, ATreeSplitOverTwoFilesIsJoinedInEveryOrder)
     auto own = Open(whole);
     const std::vector<TJoin> joins = JoinsOf(own->machine);
     ASSERT_FALSE(joins.empty());
-    const TStemFigures ownFigures = FiguresOf(own->machine);
+    const TJoinedFigures ownFigures = JoinedFigures(own->machine);
 
     TSampleStems sample(whole);
     const qsizetype butt = ElementWithKey(sample, joins.back().butt);
@@ -203,7 +183,7 @@ TEST_F(ContinuationStems, ATreeSplitOverTwoFilesIsJoinedInEveryOrder)
         return form;
     };
     auto alone = confirmed({whole});
-    ExpectSameFigures(FiguresOf(alone->machine), ownFigures, "the file as an aggregate");
+    ExpectSameFigures(JoinedFigures(alone->machine), ownFigures, "the file as an aggregate");
     // The felling order follows the files: the harvest-order and rot maps
     // are compared by their marks.
     const QStringList byOrder{QStringLiteral("harvest order"), QStringLiteral("rot")};
@@ -217,7 +197,7 @@ TEST_F(ContinuationStems, ATreeSplitOverTwoFilesIsJoinedInEveryOrder)
         const std::string what = "order " + std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]);
         auto form = confirmed(files);
         ASSERT_EQ(form->aggrSourceFiles, files) << what;
-        ExpectSameFigures(FiguresOf(form->machine), ownFigures, what);
+        ExpectSameFigures(JoinedFigures(form->machine), ownFigures, what);
         ExpectSamePictures(Pictures(*form, byOrder), pictures, what);
         EXPECT_EQ(RotMarks(*form), rot) << what;
     } while (std::next_permutation(order.begin(), order.end()));

@@ -7,14 +7,10 @@
 // is the figure the huge window should show (shares and counts stay as
 // they are). Where that is finite, the huge window must not show "∞"; where
 // it passes the largest real, it must.
-#include "FrameFiles.h"
-#include "ShownFigures.h"
+#include "EveryShownText.h"
 #include "common/Numbers.h"
 
-#include <QLabel>
 #include <QMap>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -25,9 +21,8 @@ using namespace stemlyx::test;
 namespace {
 
 const QString kSample = QStringLiteral("HPR_V0306_SampleB_021015_20241119.hpr");
-const QString kInfinity = QString::fromUtf8("\u221E");
 
-class FiniteFigures : public FrameFiles {
+class FiniteFigures : public EveryShownText {
 protected:
     // The sample with every volume of the first log of the first processed
     // stem of each species key in `keys` set to `volume`.
@@ -36,35 +31,10 @@ protected:
         QByteArray bytes = RealFileBytes(kSample);
         EXPECT_FALSE(bytes.isEmpty());
         for (const QByteArray& key : keys) {
-            bool changed = false;
-            for (qsizetype at = bytes.indexOf("<Stem>"); at >= 0 && !changed; at = bytes.indexOf("<Stem>", at + 1)) {
-                const qsizetype end = bytes.indexOf("</Stem>", at);
-                const qsizetype k = bytes.indexOf("<SpeciesGroupKey>" + key + "<", at);
-                const qsizetype log = bytes.indexOf("<Log>", at);
-                if (k < 0 || k > end || log < 0 || log > end)
-                    continue;
-                const qsizetype logEnd = bytes.indexOf("</Log>", log);
-                for (qsizetype v = bytes.indexOf("<LogVolume ", log); v >= 0 && v < logEnd;
-                     v = bytes.indexOf("<LogVolume ", v + 1)) {
-                    const qsizetype from = bytes.indexOf('>', v) + 1, to = bytes.indexOf("</LogVolume>", from);
-                    bytes.replace(from, to - from, volume);
-                }
-                changed = true;
-            }
+            const bool changed = SetFirstLogVolumes(bytes, key, volume, 1) == 1;
             EXPECT_TRUE(changed) << key.toStdString();
         }
         return Write(as, bytes);
-    }
-
-    TChildForm& Open(const QString& path)
-    {
-        MainWindow().show();
-        Settle();
-        OpenFileList = {path};
-        MainWindow().FileOpen1Accept();
-        const auto windows = AnalysisWindows();
-        EXPECT_FALSE(windows.isEmpty());
-        return *windows.last();
     }
 
     // The first felled stem's residues and stumps at `kg` (raw weight a
@@ -78,45 +48,6 @@ protected:
         f.stubbeKgTS = kg;
         f.stubbeKg = kg * 1.25;
         w.RefreshAll();
-    }
-
-    // Every grid cell, named label and pie label of the window on every page
-    // and after every choice of its boxes and of the per-hectare and percent
-    // options, keyed by the choice and its place.
-    static QMap<QString, QString> Shown(TChildForm& w)
-    {
-        QMap<QString, QString> out;
-        auto scan = [&](const QString& choice) {
-            for (const TStringGrid* g : w.findChildren<TStringGrid*>())
-                for (int c = 0; c < g->colCount(); ++c)
-                    for (int r = 0; r < g->rowCount(); ++r)
-                        out.insert(QStringLiteral("%1 | %2[%3,%4]").arg(choice, g->objectName()).arg(c).arg(r),
-                                   g->cell(c, r));
-            for (const QLabel* l : w.findChildren<QLabel*>())
-                if (!l->objectName().isEmpty())
-                    out.insert(choice + QStringLiteral(" | ") + l->objectName(), l->text());
-            for (const TChart* c : w.findChildren<TChart*>())
-                for (const QAbstractSeries* series : c->chart()->series())
-                    if (const auto* pie = qobject_cast<const QPieSeries*>(series))
-                        for (int i = 0; i < pie->count(); ++i)
-                            out.insert(QStringLiteral("%1 | %2/%3 slice %4")
-                                           .arg(choice, c->objectName(), series->objectName())
-                                           .arg(i),
-                                       pie->slices().at(i)->label());
-        };
-        EveryPage(w, scan);
-        EveryChoice(w, scan);
-        for (TCheckBox* box : {w.cbUttHa, w.cbUttProcent, w.cbGrotHa, w.cbGrotProcent, w.cbInklFalldasGrot,
-                               w.cbStubbeHa}) {
-            for (int i = 0; i < 2; ++i) {
-                box->click();
-                EveryPage(w, [&](const QString& page) {
-                    scan(box->objectName() + (box->isChecked() ? QStringLiteral("=on ") : QStringLiteral("=off ")) +
-                         page);
-                });
-            }
-        }
-        return out;
     }
 
     // The largest magnitude among the numbers a text shows.

@@ -5,13 +5,9 @@
 // The same file with logs of 1e307 takes the same sums without overflow:
 // every figure that differs between the two windows is one the overflow
 // reached, and must read as overflowed.
-#include "FrameFiles.h"
-#include "ShownFigures.h"
+#include "EveryShownText.h"
 
-#include <QLabel>
 #include <QMap>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QRegularExpression>
 
 using namespace stemlyx;
@@ -20,9 +16,8 @@ using namespace stemlyx::test;
 namespace {
 
 const QString kSample = QStringLiteral("HPR_V0306_SampleB_021015_20241119.hpr");
-const QString kInfinity = QString::fromUtf8("\u221E");
 
-class OverflowedSums : public FrameFiles {
+class OverflowedSums : public EveryShownText {
 protected:
     // The sample with the first log of the first two processed stems of
     // GRAN (species key 109) at `volume` in each of its volume kinds.
@@ -30,34 +25,9 @@ protected:
     {
         QByteArray bytes = RealFileBytes(kSample);
         EXPECT_FALSE(bytes.isEmpty());
-        int changed = 0;
-        for (qsizetype at = bytes.indexOf("<Stem>"); at >= 0 && changed < 2; at = bytes.indexOf("<Stem>", at + 1)) {
-            const qsizetype end = bytes.indexOf("</Stem>", at);
-            const qsizetype key = bytes.indexOf("<SpeciesGroupKey>109<", at);
-            const qsizetype log = bytes.indexOf("<Log>", at);
-            if (key < 0 || key > end || log < 0 || log > end)
-                continue;
-            const qsizetype logEnd = bytes.indexOf("</Log>", log);
-            for (qsizetype v = bytes.indexOf("<LogVolume ", log); v >= 0 && v < logEnd;
-                 v = bytes.indexOf("<LogVolume ", v + 1)) {
-                const qsizetype from = bytes.indexOf('>', v) + 1, to = bytes.indexOf("</LogVolume>", from);
-                bytes.replace(from, to - from, volume);
-            }
-            ++changed;
-        }
+        const int changed = SetFirstLogVolumes(bytes, "109", volume, 2);
         EXPECT_EQ(changed, 2);
         return Write(as, bytes);
-    }
-
-    TChildForm& Open(const QString& path)
-    {
-        MainWindow().show();
-        Settle();
-        OpenFileList = {path};
-        MainWindow().FileOpen1Accept();
-        const auto windows = AnalysisWindows();
-        EXPECT_FALSE(windows.isEmpty());
-        return *windows.last();
     }
 
     // Figures of 1e290 and more stand for one another ("1E307" in one
@@ -69,46 +39,6 @@ protected:
         text.replace(huge, QStringLiteral("HUGE"));
         text.replace(tiny, QStringLiteral("0"));
         return text;
-    }
-
-    // Every grid cell and label of the window on every page and after every
-    // choice of its boxes and of the per-hectare and percent options, keyed
-    // by the choice and its place.
-    static QMap<QString, QString> Shown(TChildForm& w)
-    {
-        QMap<QString, QString> out;
-        auto scan = [&](const QString& choice) {
-            for (const TStringGrid* g : w.findChildren<TStringGrid*>())
-                for (int c = 0; c < g->colCount(); ++c)
-                    for (int r = 0; r < g->rowCount(); ++r)
-                        out.insert(QStringLiteral("%1 | %2[%3,%4]").arg(choice, g->objectName()).arg(c).arg(r),
-                                   g->cell(c, r));
-            for (const QLabel* l : w.findChildren<QLabel*>())
-                if (!l->objectName().isEmpty())
-                    out.insert(choice + QStringLiteral(" | ") + l->objectName(), l->text());
-            // The shares the pies write beside their slices.
-            for (const TChart* c : w.findChildren<TChart*>())
-                for (const QAbstractSeries* series : c->chart()->series())
-                    if (const auto* pie = qobject_cast<const QPieSeries*>(series))
-                        for (int i = 0; i < pie->count(); ++i)
-                            out.insert(QStringLiteral("%1 | %2/%3 slice %4")
-                                           .arg(choice, c->objectName(), series->objectName())
-                                           .arg(i),
-                                       pie->slices().at(i)->label());
-        };
-        EveryPage(w, scan);
-        EveryChoice(w, scan);
-        for (TCheckBox* box : {w.cbUttHa, w.cbUttProcent, w.cbGrotHa, w.cbGrotProcent, w.cbInklFalldasGrot,
-                               w.cbStubbeHa}) {
-            for (int i = 0; i < 2; ++i) {
-                box->click();
-                EveryPage(w, [&](const QString& page) {
-                    scan(box->objectName() + (box->isChecked() ? QStringLiteral("=on ") : QStringLiteral("=off ")) +
-                         page);
-                });
-            }
-        }
-        return out;
     }
 
     static int LinesWith(const TMemo& memo, const QString& a, const QString& b)

@@ -9,6 +9,7 @@
 #include "core/SampleStems.h"
 #include "core/SimpleXylocalc.h"
 #include "core/StandExtent.h"
+#include "support/JoinedFigures.h"
 
 #include <QRegularExpression>
 
@@ -419,37 +420,6 @@ TEST_F(Aggregate40, ChecksReadTheDocumentOfTheFileBeingMerged)
 } // namespace
 
 // ---- continuation stems ---------------------------------------------------------------------
-
-namespace {
-
-// The processed and felled stems, their volumes and which stem took which
-// continuation.
-struct TJoinedFigures {
-    std::size_t processed = 0, felled = 0;
-    double m3sob = 0, m3sub = 0;
-    std::map<std::int64_t, std::vector<std::int64_t>> joined;
-    bool operator==(const TJoinedFigures& o) const
-    {
-        return processed == o.processed && felled == o.felled && std::abs(m3sob - o.m3sob) < 1e-9 &&
-               std::abs(m3sub - o.m3sub) < 1e-9 && joined == o.joined;
-    }
-};
-
-TJoinedFigures JoinedFigures(const TMachine& m)
-{
-    TJoinedFigures f;
-    f.processed = m.stem.size();
-    f.felled = m.felledStem.size();
-    for (const TStem& s : m.stem) {
-        f.m3sob += s.m3sob;
-        f.m3sub += s.m3sub;
-        if (!s.joinedKeys.empty())
-            f.joined[s.stemKey] = s.joinedKeys;
-    }
-    return f;
-}
-
-} // namespace
 
 // The real 3.0 file in the 4.0 layout, split so that a tree's butt part ends
 // the second part and its continuation starts the third: in all six orders
