@@ -239,4 +239,16 @@ inline const QString& BigHprFile()
     return path;
 }
 
+// The text of a generated file of `megabytes` at path, written first when
+// it is not there; throws when it cannot be written or read.
+inline QByteArray BigHprText(const QString& path, qint64 megabytes = 100)
+{
+    if (!QFile::exists(path) && !WriteBigHprFile(path, megabytes))
+        throw std::runtime_error("cannot write the big file");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the big file");
+    return f.readAll();
+}
+
 } // namespace stemlyx::bench

@@ -127,13 +127,7 @@ const std::string& BigText(bool marked)
     auto it = made.find(marked);
     if (it != made.end())
         return it->second;
-    const QString path = Folder().filePath(QStringLiteral("big.hpr"));
-    if (!QFile::exists(path) && !bench::WriteBigHprFile(path, 100))
-        throw std::runtime_error("cannot write the big file");
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the big file");
-    QByteArray text = f.readAll();
+    QByteArray text = bench::BigHprText(Folder().filePath(QStringLiteral("big.hpr")));
     if (marked)
         text.replace("</StemKey>", "</StemKey><!-- a & b --><StemNote>A &amp; B</StemNote>");
     return made.emplace(marked, text.toStdString()).first->second;

@@ -108,13 +108,7 @@ void BM_WindowRoot(benchmark::State& state)
 const std::string& BigText()
 {
     static const std::string text = [] {
-        const QString path = Folder().filePath(QStringLiteral("big.hpr"));
-        if (!QFile::exists(path) && !bench::WriteBigHprFile(path, 100))
-            throw std::runtime_error("cannot write the big file");
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read the big file");
-        return f.readAll().toStdString();
+        return bench::BigHprText(Folder().filePath(QStringLiteral("big.hpr"))).toStdString();
     }();
     return text;
 }

@@ -1,11 +1,9 @@
 #include "common/FileStamp.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <cstring>
-#include <string>
 
 namespace stemlyx {
 
@@ -35,8 +33,6 @@ inline std::uint64_t MergeRound(std::uint64_t acc, std::uint64_t val)
     acc ^= Round(0, val);
     return acc * P1 + P4;
 }
-
-constexpr qint64 kPiece = qint64(4) << 20;
 
 } // namespace
 
@@ -113,28 +109,5 @@ TFileStamp FileSizeAndTime(const QString& path)
     return s;
 }
 
-TFileStamp ReadFileStamp(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return TFileStamp();
-    TFileStamp s;
-    s.modified = f.fileTime(QFileDevice::FileModificationTime);
-    TContentHash hash;
-    std::string piece(static_cast<std::size_t>(kPiece), '\0');
-    qint64 total = 0;
-    for (;;) {
-        const qint64 got = f.read(piece.data(), kPiece);
-        if (got < 0)
-            return TFileStamp();
-        if (got == 0)
-            break;
-        hash.add(std::string_view(piece.data(), static_cast<std::size_t>(got)));
-        total += got;
-    }
-    s.size = total;
-    s.hash = hash.value();
-    return s;
-}
 
 } // namespace stemlyx

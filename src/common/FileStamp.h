@@ -46,8 +46,4 @@ struct TFileStamp {
 // file does not exist or is no file.
 TFileStamp FileSizeAndTime(const QString& path);
 
-// The file read whole, a piece at a time: size, time and the hash of its
-// bytes. Invalid when it cannot be read.
-TFileStamp ReadFileStamp(const QString& path);
-
 } // namespace stemlyx

@@ -1,6 +1,7 @@
 // The stamp of a file as read: the hash depends on the bytes alone, however
 // they are fed, and tells a file with one byte changed from the one read.
 #include "common/FileStamp.h"
+#include "support/FileStampOf.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,6 +3,7 @@
 // edited in place, is refused by name and nothing is written; an unchanged
 // source saves every confirmed stem.
 #include "core/ChildTestSupport.h"
+#include "support/FileStampOf.h"
 #include "merge/MergeFixtures.h"
 #include "merge/SaveExtractedHpr.h"
 
