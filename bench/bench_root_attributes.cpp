@@ -1,5 +1,5 @@
-// A root element with 2 (a plain file), 1 000, 10 000, 50 000 and 200 000
-// attributes: the version probe, the folder sorter's identity and the
+// A real file's root element with its own 11 attributes, 1 000, 10 000,
+// 50 000 and 200 000: the version probe, the folder sorter's identity and the
 // window's opening (the load and the window made from it). A start tag with more than the program
 // reads is refused as soon as its attributes are counted, so the time per
 // byte stays flat however many there are; 1 000 is read whole.
@@ -33,28 +33,27 @@ QTemporaryDir& Folder()
     return dir;
 }
 
-// The file whose root holds `count` attributes, made once.
+// The real sample with `count` attributes on its root (its own eleven and
+// made ones), made once.
 const QString& Attributed(int count)
 {
     static std::map<int, QString> made;
     auto it = made.find(count);
     if (it != made.end())
         return it->second;
-    std::string attributes = " xmlns=\"urn:example:hpr\" version=\"3.0\"";
-    for (int k = 2; k < count; ++k)
+    QFile sample(bench::SampleHprFile());
+    if (!sample.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the sample");
+    std::string text = sample.readAll().toStdString();
+    const std::size_t root = text.find("<HarvestedProduction ");
+    const std::size_t end = root == std::string::npos ? root : text.find('>', root);
+    if (end == std::string::npos)
+        throw std::runtime_error("the sample has no root start tag");
+    constexpr int kOwn = 11;
+    std::string attributes;
+    for (int k = kOwn; k < count; ++k)
         attributes += " note" + std::to_string(k) + "=\"value " + std::to_string(k) + "\"";
-    std::string stems;
-    for (int k = 1; k <= 20; ++k)
-        stems += "<Stem><StemKey>" + std::to_string(k) +
-                 "</StemKey><ObjectKey>5</ObjectKey><SpeciesGroupKey>1</SpeciesGroupKey><ProcessingCategory>"
-                 "SingleTreeProcessing</ProcessingCategory></Stem>\n";
-    const std::string text =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<HarvestedProduction" + attributes +
-        "><Machine><MachineKey>M1</MachineKey><SpeciesGroupDefinition><SpeciesGroupKey>1</SpeciesGroupKey>"
-        "<SpeciesGroupName>Tall</SpeciesGroupName></SpeciesGroupDefinition><ObjectDefinition><ObjectKey>5"
-        "</ObjectKey><ObjectUserID agency=\"Agency A\">OBJ</ObjectUserID><ContractNumber>K-1</ContractNumber>"
-        "</ObjectDefinition>\n" +
-        stems + "</Machine></HarvestedProduction>\n";
+    text.insert(end, attributes);
     const QString path = Folder().filePath(QStringLiteral("root%1.hpr").arg(count));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
@@ -130,9 +129,9 @@ void BM_OutlineBigText(benchmark::State& state)
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_ProbeRoot)->Arg(2)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SorterRoot)->Arg(2)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WindowRoot)->Arg(2)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProbeRoot)->Arg(11)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SorterRoot)->Arg(11)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowRoot)->Arg(11)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OutlineBigText)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
