@@ -857,15 +857,17 @@ TAreaResult AreaFromSquareMetres(const TAreaSquareMetres& a, bool treatment, boo
     return r;
 }
 
-QImage AreaLegendPicture()
+QImage AreaLegendPicture(int lineSpacing)
 {
-    QImage img(12, 64, QImage::Format_RGB32);
+    // One square beside each of the first four lines of the area text
+    // (harvested, treated, impediment, nature conservation), five lines high.
+    const int ls = std::max(lineSpacing, 11);
+    QImage img(12, 5 * ls, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
     const QRgb colors[4] = {kAreaMoneyGreen, kAreaSkyBlue, kAreaMaroon, kAreaYellow};
-    const int tops[4] = {5, 21, 37, 52};
     for (int i = 0; i < 4; ++i)
-        p.fillRect(QRect(0, tops[i], 10, 10), QColor::fromRgb(colors[i]));
+        p.fillRect(QRect(0, i * ls + (ls - 10) / 2, 10, 10), QColor::fromRgb(colors[i]));
     return img;
 }
 

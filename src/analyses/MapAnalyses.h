@@ -194,7 +194,7 @@ double AreaHectares(double m2);
 QString HectareText(double ha);
 
 // The four legend squares of the area colours.
-QImage AreaLegendPicture();
+QImage AreaLegendPicture(int lineSpacing);
 
 // The picture's counts scaled to its extent.
 TAreaResult AreaFromCounts(const TAreaCounts& c, QSize picture, const TAreaGeometry& g, bool treatment,

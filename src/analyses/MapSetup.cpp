@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace stemlyx {
 
@@ -87,10 +88,16 @@ void DrawColorLegend(QImage& picture, const QString& title, const QString& botto
     QPainter p(&picture);
     p.setPen(Qt::black);
     p.setBrush(Qt::NoBrush);
-    // Outline of the pixels 10..89 by o + 35..o + 129 (a stroke adds one pixel).
-    p.drawRect(QRect(10, o + 35, 79, 94));
-    p.setBrush(Qt::white);
     const QFontMetrics fm(p.font());
+    // Outline of the pixels 10..89 by o + 35..o + 129 (a stroke adds one
+    // pixel), wider where a text would cross it, within the picture.
+    int right = 89;
+    for (const auto& [x, t] : {std::pair{30, title}, std::pair{50, top}, std::pair{50, bottom}})
+        if (!t.isEmpty())
+            right = std::max(right, x + fm.horizontalAdvance(t) + 3);
+    right = std::min(right, std::max(89, picture.width() - 1));
+    p.drawRect(QRect(10, o + 35, right - 10, 94));
+    p.setBrush(Qt::white);
     auto text = [&](int x, int y, const QString& t) {
         if (t.isEmpty())
             return;

@@ -4,6 +4,7 @@
 #include "widgets/Controls.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,7 +14,7 @@
 
 namespace stemlyx {
 
-QImage AreaLegendPicture();
+QImage AreaLegendPicture(int lineSpacing);
 
 namespace {
 
@@ -111,8 +112,17 @@ void TChildForm::WireMapTabs()
     }
     if (btnBerAreal)
         connect(btnBerAreal, &QPushButton::clicked, this, [this] { InvokeHandler([this] { btnBerArealClick(); }); });
-    if (PaintBox1)
-        PaintBox1->setPixmap(QPixmap::fromImage(AreaLegendPicture()));
+    if (PaintBox1 && lblBerAreal) {
+        // The squares line up with the lines of the area text beside them.
+        PaintBox1->setPixmap(QPixmap::fromImage(AreaLegendPicture(lblBerAreal->fontMetrics().lineSpacing())));
+        PaintBox1->setAlignment(Qt::AlignTop);
+        lblBerAreal->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        lblBerAreal->setContentsMargins(0, PaintBox1->frameWidth(), 0, 0);
+        if (auto* grid = qobject_cast<QGridLayout*>(PaintBox1->parentWidget()->layout())) {
+            grid->setAlignment(PaintBox1, Qt::AlignRight | Qt::AlignTop);
+            grid->setAlignment(lblBerAreal, Qt::AlignLeft | Qt::AlignTop);
+        }
+    }
     if (imAreal) {
         imAreal->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         imAreal->installEventFilter(new TAreaClickFilter(imAreal, this));

@@ -9,6 +9,7 @@
 #include "widgets/StringGrid.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -67,8 +68,8 @@ QPixmap Icon(const QString& text, const QColor& color, int kind)
             p.drawRect(QRectF(7 + 6 * k, 9 + 3 * k, 4, 24 - 3 * k));
         break;
     case 2: // joined: two parts meeting
-        p.drawRect(QRectF(6, 16, 10, 8));
-        p.drawRect(QRectF(18, 16, 10, 8));
+        p.drawRect(QRectF(4, 16, 10, 8));
+        p.drawRect(QRectF(15, 16, 10, 8));
         break;
     default: { // no top: a trunk cut straight
         p.drawRect(QRectF(12, 14, 8, 20));
@@ -78,10 +79,21 @@ QPixmap Icon(const QString& text, const QColor& color, int kind)
     }
     p.setPen(Qt::black);
     QFont f = p.font();
-    f.setPixelSize(10);
     f.setBold(true);
+    // Beside the picture, a word a line where one line is too narrow ("No
+    // top"), smaller where a word would touch the edge.
+    const QRectF room(29, 2, 25, 36);
+    for (int size = 10; size >= 7; --size) {
+        f.setPixelSize(size);
+        const QFontMetricsF fm(f);
+        bool fits = true;
+        for (const QString& word : text.split(u' '))
+            fits = fits && fm.horizontalAdvance(word) <= room.width() - 2;
+        if (fits)
+            break;
+    }
     p.setFont(f);
-    p.drawText(QRectF(28, 0, 27, 40), Qt::AlignCenter, text);
+    p.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, text);
     return pm;
 }
 

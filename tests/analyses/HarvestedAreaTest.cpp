@@ -4,6 +4,8 @@
 #include "core/ChildTestSupport.h"
 #include "widgets/Controls.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QSlider>
@@ -260,6 +262,52 @@ TEST_F(AreaTab, RefreshCountsAndTheKeyFigureArea)
     f->cbAnvBerAreal->setChecked(true);
     EXPECT_DOUBLE_EQ(f->machine.areal.areal, 1.0);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), QStringLiteral("RefreshAfterAreaChange")), 2);
+}
+
+// Each colour square of the legend stands beside its own line of the area
+// text (harvested, treated, impediment, nature conservation), in the window
+// as drawn.
+TEST_F(AreaTab, EachLegendSquareStandsBesideItsLine)
+{
+    auto f = Window();
+    f->resize(1600, 1000);
+    f->show();
+    f->PageControl1->setActivePageIndex(f->PageControl1->indexOf(f->TabSheet36));
+    QApplication::processEvents();
+    QWidget* box = f->GroupBox11;
+    const QImage shot = box->grab().toImage();
+    const QRect legend(f->PaintBox1->mapTo(box, QPoint(0, 0)), f->PaintBox1->size());
+    const QRect text(f->lblBerAreal->mapTo(box, QPoint(0, 0)), f->lblBerAreal->size());
+    ASSERT_LE(legend.right(), text.left());
+    // The rows of each text line: runs of rows with dark pixels.
+    std::vector<std::pair<int, int>> lines;
+    for (int y = text.top(); y <= text.bottom() && y < shot.height(); ++y) {
+        bool dark = false;
+        for (int x = text.left(); x <= text.right() && x < shot.width() && !dark; ++x)
+            dark = qGray(shot.pixel(x, y)) < 40;
+        if (dark && (lines.empty() || lines.back().second < y - 1))
+            lines.push_back({y, y});
+        else if (dark)
+            lines.back().second = y;
+    }
+    std::string runs;
+    for (const auto& [a, b] : lines)
+        runs += " " + std::to_string(a) + ".." + std::to_string(b);
+    ASSERT_EQ(lines.size(), 5u) << f->lblBerAreal->text().toStdString() << runs;
+    const QRgb colours[4] = {kAreaMoneyGreen, kAreaSkyBlue, kAreaMaroon, kAreaYellow};
+    for (int i = 0; i < 4; ++i) {
+        int top = -1, bottom = -1;
+        for (int y = legend.top(); y <= legend.bottom(); ++y)
+            for (int x = legend.left(); x <= legend.right(); ++x)
+                if ((shot.pixel(x, y) | 0xFF000000u) == colours[i]) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0) << "square " << i;
+        const int middle = (top + bottom) / 2;
+        EXPECT_GE(middle, lines[size_t(i)].first - 2) << "square " << i;
+        EXPECT_LE(middle, lines[size_t(i)].second + 2) << "square " << i;
+    }
 }
 
 TEST_F(AreaTab, TreatmentRadiusAndDistanceHandlers)

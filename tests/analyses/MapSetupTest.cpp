@@ -1,6 +1,10 @@
 #include "analyses/MapAnalyses.h"
 #include "analyses/MapSetup.h"
 
+#include <QImage>
+
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace stemlyx;
@@ -78,6 +82,27 @@ TEST(ColorRampTest, LegendSlotTwoLies115PixelsBelowSlotOne)
     // The bar runs from white at the bottom to the darkest green at the top.
     EXPECT_EQ(img.pixelColor(35, 115 + 125), QColor(255, 255, 255));
     EXPECT_EQ(img.pixelColor(35, 115 + 65), QColor(0, 128, 0));
+}
+
+TEST(ColorRampTest, LegendFrameHoldsItsTexts)
+{
+    // Titles and figures wider than the frame's usual 80 pixels: the frame
+    // widens so that no text crosses it, within the picture.
+    for (const auto& [title, top] : {std::pair{QStringLiteral("m3fub/ ha"), QStringLiteral("47")},
+                                     std::pair{QStringLiteral("tonTS/ ha"), QStringLiteral("1234567.8")}}) {
+        QImage img(110, 250, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        DrawColorLegend(img, title, QStringLiteral("0"), top, 1);
+        int right = -1;
+        for (int x = img.width() - 1; x >= 0 && right < 0; --x)
+            if (img.pixelColor(x, 90) == QColor(Qt::black))
+                right = x;
+        ASSERT_GE(right, 89) << title.toStdString();
+        EXPECT_LT(right, img.width());
+        for (int y = 36; y < 129; ++y)
+            for (int x = right + 1; x < img.width(); ++x)
+                ASSERT_EQ(img.pixelColor(x, y), QColor(Qt::white)) << title.toStdString() << " at " << x << "," << y;
+    }
 }
 
 TEST(MapExtentTest, ExtentsOfPositionsFarApartKeepTheirCounts)

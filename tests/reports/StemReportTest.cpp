@@ -320,8 +320,24 @@ TEST_F(StemReport, LayoutPlacesFactsBesideChartAndLogs)
     EXPECT_GE(facts.height(), 26 * (form->sgStamInfo->defaultRowHeight() + 1));
     EXPECT_GE(chart.height(), 400);
     EXPECT_GE(form->sgStamKomp->geometry().left(), logs.right());
-    for (QLabel* icon : {form->imBio, form->imMth, form->imJoined, form->imNoTop})
-        EXPECT_FALSE(icon->pixmap().isNull()) << icon->objectName().toStdString();
+    for (QLabel* icon : {form->imBio, form->imMth, form->imJoined, form->imNoTop}) {
+        const QImage img = icon->pixmap().toImage();
+        ASSERT_FALSE(img.isNull()) << icon->objectName().toStdString();
+        // The word(s) beside the picture stay inside the badge: no black of
+        // the text on the badge's border or beyond its right margin, as a
+        // word cut by its box would leave.
+        int textPixels = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 27; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.alpha() < 200 || c.red() > 60 || c.green() > 60 || c.blue() > 60)
+                    continue;
+                ++textPixels;
+                EXPECT_TRUE(x >= 29 && x <= 53 && y >= 3 && y <= 37)
+                    << icon->objectName().toStdString() << " at " << x << "," << y;
+            }
+        EXPECT_GT(textPixels, 20) << icon->objectName().toStdString();
+    }
     EXPECT_EQ(form->UpDown1->text(), "1"); // the stem number, not the position
 }
 
