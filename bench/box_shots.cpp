@@ -12,6 +12,7 @@
 // encoding, a stray "&"), all in a folder of a long name. Each box is saved as OUTDIR/<sv|en>-<n>-<what>.png and printed
 // as  shot=NAME size=WxH text=FIRST LINE. --screen saves the whole screen
 // instead of the box alone (under a real display server).
+#include "BigHprFile.h"
 #include "core/StemlyxChild.h"
 #include "frame/StemlyxMain.h"
 
@@ -30,7 +31,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -62,19 +62,12 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 }
 
 // The sample with every latitude moved `north` degrees.
-QByteArray moved(const QByteArray& bytes, double north)
+QByteArray moved(QByteArray bytes, double north)
 {
-    const QString text = QString::fromUtf8(bytes);
-    static const QRegularExpression lat(QStringLiteral("(<Latitude[^>]*>)([^<]*)"));
-    QString out;
-    qsizetype at = 0;
-    for (auto it = lat.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out += text.mid(at, m.capturedStart() - at) + m.captured(1) +
-               QString::number(m.captured(2).toDouble() + north, 'f', 7);
-        at = m.capturedEnd();
-    }
-    return (out + text.mid(at)).toUtf8();
+    bench::big::ReplaceValues(bytes, "Latitude", [north](const QByteArray& v) {
+        return QByteArray::number(v.toDouble() + north, 'f', 7);
+    });
+    return bytes;
 }
 
 // The text a box or question shows first.
