@@ -93,7 +93,7 @@ QPixmap Icon(const QString& text, const QColor& color, int kind)
             break;
     }
     p.setFont(f);
-    p.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, text);
+    p.drawText(room, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextDontClip, text);
     return pm;
 }
 
