@@ -7,11 +7,13 @@ namespace stemlyx {
 
 using namespace codings;
 
-std::optional<TRepairedText> DecodeXmlText(std::string_view text, bool declareUtf8)
+std::optional<TRepairedText> DecodeXmlText(std::string_view text, bool declareUtf8, bool* markupInRoot)
 {
     TXmlDecoder d(declareUtf8);
     const std::string_view out = d.Feed(text, true);
     d.ThrowIfRefused();
+    if (markupInRoot)
+        *markupInRoot = d.MarkupInRoot();
     if (out.data() == text.data() && out.size() == text.size())
         return std::nullopt;
     TRepairedText r;
@@ -256,6 +258,13 @@ qint64 TXmlDecoderDevice::readData(char* data, qint64 maxSize)
     std::memcpy(data, pending_.data() + at_, n);
     at_ += n;
     return static_cast<qint64>(n);
+}
+
+void TXmlDecoderDevice::ReadToEnd()
+{
+    std::string rest(std::size_t(1) << 16, '\0');
+    while (!Failed() && read(rest.data(), static_cast<qint64>(rest.size())) > 0) {
+    }
 }
 
 } // namespace stemlyx

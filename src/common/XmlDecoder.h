@@ -19,8 +19,9 @@ namespace stemlyx {
 // The text as the documents read it, in UTF-8; none when it is read as it
 // is (valid UTF-8 that says so). With `declareUtf8` the declaration is made
 // to name UTF-8 whenever it names another encoding. Raises EUnknownEncoding,
-// EDocumentType and EEntityReference.
-std::optional<TRepairedText> DecodeXmlText(std::string_view text, bool declareUtf8);
+// EDocumentType and EEntityReference. `markupInRoot`, when given, tells
+// whether the root element holds comments, CDATA sections or instructions.
+std::optional<TRepairedText> DecodeXmlText(std::string_view text, bool declareUtf8, bool* markupInRoot = nullptr);
 
 // DecodeXmlText for a text read a piece at a time, the declaration made to
 // name UTF-8. The text is held until its encoding and its prolog are read
@@ -88,6 +89,9 @@ public:
     bool Failed() const { return decoder_.Failed(); }
     std::string RefusalMessage() const { return decoder_.RefusalMessage(); }
     void ThrowIfRefused() const { decoder_.ThrowIfRefused(); }
+    // Reads what is left through the decoder, to its end or its refusal:
+    // where a parser stopped early, the rest may hold the decoder's reason.
+    void ReadToEnd();
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -101,6 +105,5 @@ private:
     std::size_t at_ = 0;  // read so far of pending_
     bool ended_ = false;
 };
-
 
 } // namespace stemlyx

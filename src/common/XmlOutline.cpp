@@ -1,5 +1,6 @@
 #include "common/XmlOutline.h"
 
+#include "common/TextCodings.h"
 #include "common/XmlMarkup.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using codings::IsBlank;
 
 using xmlmarkup::Lines;
 
@@ -235,8 +236,7 @@ bool TXmlOutline::Feed(std::string_view piece, bool last)
     std::size_t i = 0;
     // A byte-order mark at the text's start stands for nothing.
     while (!started_ && i < n) {
-        static constexpr char kMark[] = "\xEF\xBB\xBF";
-        if (d[i] == kMark[markMatched_]) {
+        if (d[i] == codings::kUtf8Mark[markMatched_]) {
             ++i;
             started_ = ++markMatched_ == 3;
         } else if (markMatched_ > 0) {

@@ -66,9 +66,7 @@ float GetHprVersion(const QString& fileName)
     }
     // The parser stopped before the decoder: what follows may hold the
     // decoder's reason, the one every reader gives.
-    std::string rest(std::size_t(1) << 16, '\0');
-    while (!text.Failed() && text.read(rest.data(), static_cast<qint64>(rest.size())) > 0) {
-    }
+    text.ReadToEnd();
     text.ThrowIfRefused();
     const QString why = xml.hasError() ? xml.errorString() : QStringLiteral("no root element");
     throw ERunError(ERunError::Kind::Parse, ("Could not read \"" + fileName + "\" as XML: " + why).toStdString());

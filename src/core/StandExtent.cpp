@@ -717,10 +717,9 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
     for (const TApartGroup& g : split.apart)
         for (const int k : g.points)
             farDistance[orderOf[std::size_t(k)]] = g.distance;
-    bool anyFar = false;
     for (std::size_t k = 0; k < points.size(); ++k)
         if (farPoint[k]) {
-            farPos[orderOf[k]] = anyFar = true;
+            farPos[orderOf[k]] = true;
             const int e = m.stemNumArr[orderOf[k]];
             (IsFelledEntry(e) ? m.felledStem[std::size_t(FelledIndex(e))] : m.stem[std::size_t(e)]).farFromStand = true;
         }

@@ -38,9 +38,7 @@ THprIdentity ReadHprIdentity(const QString& path)
     // a file that the documents refuse is not sorted, and the decoder's
     // reason is the one given.
     auto readRest = [&text, &id] {
-        std::string rest(std::size_t(1) << 16, '\0');
-        while (text.read(rest.data(), static_cast<qint64>(rest.size())) > 0) {
-        }
+        text.ReadToEnd();
         if (text.Failed()) {
             id.readable = false;
             id.problem = QString::fromStdString(text.RefusalMessage());
@@ -126,7 +124,7 @@ THprIdentity ReadHprIdentity(const QString& path)
     }
     // Only a whole, well-formed file says that it holds no stem.
     if (xml.hasError())
-        readRest();
+        text.ReadToEnd();
     id.readable = !xml.hasError() && id.hasMachine && !text.Failed();
     if (!id.readable)
         id.problem = text.Failed()    ? QString::fromStdString(text.RefusalMessage())

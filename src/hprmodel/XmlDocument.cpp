@@ -181,28 +181,6 @@ pugi::xml_parse_result ParseCopy(pugi::xml_document& doc, const char* data, size
     return doc.load_buffer_inplace_own(copy, size, kParseOptions, pugi::encoding_utf8);
 }
 
-// The text as the documents read it (see DecodeXmlText), and whether its
-// root element holds comments, CDATA sections or instructions.
-struct TDecoded {
-    std::optional<TRepairedText> repaired;
-    bool markupInRoot = false;
-};
-
-TDecoded Decode(std::string_view text)
-{
-    TXmlDecoder d(false);
-    const std::string_view out = d.Feed(text, true);
-    d.ThrowIfRefused();
-    TDecoded r;
-    r.markupInRoot = d.MarkupInRoot();
-    if (out.data() != text.data() || out.size() != text.size()) {
-        r.repaired.emplace();
-        r.repaired->bytes = d.Repaired();
-        r.repaired->text = d.TakeLast(out);
-    }
-    return r;
-}
-
 // An element that holds only text, split by comments, instructions or CDATA
 // sections, holds its joined text, as one text node: read the same by every
 // reader.
@@ -326,16 +304,17 @@ DocPtr Document::LoadFromString(std::string_view xml)
     DocPtr d = Create();
     // Whatever its encoding, the text is parsed in UTF-8; the declaration
     // stays as the text has it, for the document's save.
-    const TDecoded decoded = Decode(xml);
-    if (decoded.repaired) {
-        xml = decoded.repaired->text;
-        d->windows1252Bytes_ = decoded.repaired->bytes;
+    bool markupInRoot = false;
+    const std::optional<TRepairedText> repaired = DecodeXmlText(xml, false, &markupInRoot);
+    if (repaired) {
+        xml = repaired->text;
+        d->windows1252Bytes_ = repaired->bytes;
     }
     // Parsed in place in a copy, as a file is: the same document and message.
     const pugi::xml_parse_result r = ParseCopy(d->doc_, xml.data(), xml.size(), "the text");
     if (!r)
         throw parseError(r, xml.data(), xml.size());
-    if (decoded.markupInRoot)
+    if (markupInRoot)
         JoinSplitTexts(d->doc_.document_element());
     return d;
 }
@@ -381,8 +360,8 @@ DocPtr Document::LoadWhole(const QString& path)
     // Windows-1252, a single-byte file by its table, UTF-16 and UTF-32 by
     // their units: the text in UTF-8 parsed from then on (the declaration as
     // the file has it, for the document's save).
-    TDecoded decoded = Decode(std::string_view(text.get(), length));
-    std::optional<TRepairedText>& repaired = decoded.repaired;
+    bool markupInRoot = false;
+    std::optional<TRepairedText> repaired = DecodeXmlText(std::string_view(text.get(), length), false, &markupInRoot);
     if (repaired) {
         text.reset();
         TextBuffer fixed(static_cast<char*>(std::malloc(repaired->text.size())), &std::free);
@@ -409,8 +388,6 @@ DocPtr Document::LoadWhole(const QString& path)
         const char* name = d->doc_.document_element().name();
         if (std::greater_equal<const char*>()(name, text.get()) && std::less<const char*>()(name, text.get() + used))
             d->text_ = std::move(text);
-        if (decoded.markupInRoot)
-            JoinSplitTexts(d->doc_.document_element());
     } else if (r.status == pugi::status_out_of_memory) {
         throw ETooLarge(path.toStdString(), size);
     } else {
@@ -431,6 +408,8 @@ DocPtr Document::LoadWhole(const QString& path)
         if (!r)
             throw parseError(r, raw.constData(), static_cast<size_t>(raw.size()));
     }
+    if (markupInRoot)
+        JoinSplitTexts(d->doc_.document_element());
     d->filePath_ = path;
     d->sourceStamp_ = stamp;
     return d;

@@ -49,17 +49,16 @@ private:
     bool atEnd_;
 };
 
-// A file that memory cannot hold to read it: its path and size.
+// A file that memory cannot hold to read it: its size (the message names
+// its path).
 class ETooLarge : public ERunError {
 public:
     ETooLarge(const std::string& path, long long size)
         : ERunError(Kind::Parse, "Out of memory reading " + path + " (" + std::to_string(size) + " bytes)\nLine: 0\n"),
-          path_(path), size_(size) {}
-    const std::string& path() const noexcept { return path_; }
+          size_(size) {}
     long long size() const noexcept { return size_; }
 
 private:
-    std::string path_;
     long long size_;
 };
 

@@ -19,7 +19,6 @@
 #include <QTimeZone>
 
 #include <algorithm>
-#include <limits>
 #include <cstring>
 #include <filesystem>
 #include <functional>

@@ -55,6 +55,28 @@ TEST(FileStamp, TheHashIsThatOfTheBytesHoweverTheyAreCut)
     }
 }
 
+// Values of the 64-bit hash with seed 0 as xxhsum -H1 gives them, for
+// texts shorter than a stripe, of several stripes and a tail, and the head
+// of a real file: a fault that every cut shares shows here.
+TEST(FileStamp, TheHashHasTheValuesOfTheKnownHash)
+{
+    QFile sample(QStringLiteral(STEMLYX_TEST_DATA "/HPR_V0300_SampleB_020125_20210211.hpr"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const std::string head = sample.read(1000).toStdString();
+    const struct {
+        std::string text;
+        std::uint64_t hash;
+    } cases[] = {{"", 0xef46db3751d8e999ULL},
+                 {"a", 0xd24ec4f1a98c6e5bULL},
+                 {"The quick brown fox jumps over the lazy dog, 0123456789 times.", 0x1fddfa27f9f6e335ULL},
+                 {head, 0x6f8825286966d3d0ULL}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HashOf(c.text, {}), c.hash) << c.text.substr(0, 20);
+        if (c.text.size() > 40)
+            EXPECT_EQ(HashOf(c.text, {3, 35, c.text.size() - 2}), c.hash) << c.text.substr(0, 20);
+    }
+}
+
 TEST(FileStamp, OneChangedByteOrOneMoreChangesTheHash)
 {
     for (std::size_t n : {1u, 5u, 31u, 32u, 33u, 4096u}) {
