@@ -762,6 +762,11 @@ std::vector<TFarPosition> FindStand(TMachine& m, std::vector<TFarGroup>* groups)
             for (const TJoinedPosition& j : s->joinedPositions) {
                 if (!HasGridPosition(j.coord))
                     continue;
+                // Near its own stem, which is kept, a part is in the stand
+                // whatever the search of the kept positions would find.
+                const double dx = j.coord.SW99X - pos[i]->SW99X, dy = j.coord.SW99Y - pos[i]->SW99Y;
+                if (std::sqrt(dx * dx + dy * dy) + TNearest::kNearSlack <= kStandReach)
+                    continue;
                 const double d = nearestKept({j.coord.SW99X, j.coord.SW99Y});
                 if (!(d > kStandReach))
                     continue;
