@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 #include "core/ReaderShared.h"
+#include "core/StandExtent.h"
 #include "widgets/Messages.h"
 
 #include <algorithm>
@@ -459,19 +460,8 @@ void JoinSplitStems(TMachine& machine)
     machine.maxY = 0;
     machine.minRT90X = machine.minRT90Y = 0;
     // In felling order, as the reader widened it, then any stem it lacks.
-    std::vector<char> listed(machine.stem.size() + machine.felledStem.size(), 0);
-    for (const int e : machine.stemNumArr) {
-        const TStem* s = StemOfEntry(machine, e);
-        if (!s)
-            continue;
-        const std::size_t at = IsFelledEntry(e) ? machine.stem.size() + std::size_t(FelledIndex(e)) : std::size_t(e);
-        if (!std::exchange(listed[at], 1))
-            reading::WidenExtent(machine, s->stemCoord);
-    }
-    for (std::size_t k = 0; k < listed.size(); ++k)
-        if (!listed[k])
-            reading::WidenExtent(machine, k < machine.stem.size() ? machine.stem[k].stemCoord
-                                                                  : machine.felledStem[k - machine.stem.size()].stemCoord);
+    for (const TStem* s : StandPointsOf(machine).stems)
+        reading::WidenExtent(machine, s->stemCoord);
 }
 
 void SetTopless(TMachine& machine)
