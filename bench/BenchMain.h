@@ -10,6 +10,15 @@
 
 namespace stemlyx::bench {
 
+// Bytes per second and nanoseconds per byte of a benchmark that read
+// `bytes` bytes in each iteration.
+inline void ReportBytes(benchmark::State& state, double bytes)
+{
+    state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
+    state.counters["ns/byte"] = benchmark::Counter(bytes * double(state.iterations()) * 1e-9,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 inline int RunWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {},
                                const std::function<void()>& tearDown = {})
 {

@@ -79,11 +79,7 @@ const QString& Small()
 
 void Report(benchmark::State& state)
 {
-    const double bytes = double(state.range(0)) * double(1 << 20);
-    state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
-    state.counters["ns/byte"] =
-        benchmark::Counter(bytes * double(state.iterations()) * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::ReportBytes(state, double(state.range(0)) * double(1 << 20));
 }
 
 void BM_VersionProbe(benchmark::State& state)
@@ -148,9 +144,7 @@ void BM_DecodeBigText(benchmark::State& state)
             throw std::runtime_error("the big text is not read as it stands");
         benchmark::DoNotOptimize(given);
     }
-    state.SetBytesProcessed(std::int64_t(text.size()) * state.iterations());
-    state.counters["ns/byte"] = benchmark::Counter(double(text.size()) * double(state.iterations()) * 1e-9,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::ReportBytes(state, double(text.size()));
 }
 
 BENCHMARK(BM_DecodeBigText)

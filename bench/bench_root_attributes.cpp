@@ -63,10 +63,7 @@ const QString& Attributed(int count)
 
 void Report(benchmark::State& state, const QString& path)
 {
-    const double bytes = double(QFileInfo(path).size());
-    state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
-    state.counters["ns/byte"] = benchmark::Counter(bytes * double(state.iterations()) * 1e-9,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::ReportBytes(state, double(QFileInfo(path).size()));
 }
 
 void BM_ProbeRoot(benchmark::State& state)
@@ -124,9 +121,7 @@ void BM_OutlineBigText(benchmark::State& state)
         if (o.Failed())
             throw std::runtime_error("the big text is refused");
     }
-    state.SetBytesProcessed(std::int64_t(text.size()) * state.iterations());
-    state.counters["ns/byte"] = benchmark::Counter(double(text.size()) * double(state.iterations()) * 1e-9,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::ReportBytes(state, double(text.size()));
 }
 
 BENCHMARK(BM_ProbeRoot)->Arg(11)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -169,9 +169,7 @@ QString EscapedMessage(QString m)
 
 void PrintError(const QString& name, const QString& message)
 {
-    QString m = message;
-    m.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'\r', u' ').replace(u'\n', u' ');
-    Print(QStringLiteral("file=%1 error=\"%2\"").arg(name, m));
+    Print(QStringLiteral("file=%1 error=\"%2\"").arg(name, EscapedMessage(message)));
 }
 
 // Loads the file into the current document of its schema family; the

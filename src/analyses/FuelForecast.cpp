@@ -304,8 +304,7 @@ TGrotForecast ComputeGrotForecast(const TMachine& m, const QHash<int, int>& dict
             if (tv > 0)
                 t.at(col, 2) = WidePct(vol, tv, wvol, wtv);
             if (cnt > 0 && tv > 0)
-                t.at(col, 3) = WholeText(std::isfinite(vol) && std::isfinite(tv) ? MeanPercent(vol, cnt, tv, tc)
-                                                                                 : MeanPercent(wvol, cnt, wtv, tc));
+                t.at(col, 3) = WholeText(WideMeanPercent(vol, cnt, tv, tc, wvol, wtv));
         }
     }
     return f;

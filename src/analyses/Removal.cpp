@@ -245,11 +245,10 @@ TRemovalSummary ComputeRemovalSummary(const TMachine& machine, const TForestData
             };
             pct(1, &TRemovalRow::count);
             pct(2, &TRemovalRow::volume);
-            const bool finite = std::isfinite(r.volume) && std::isfinite(t.volume);
             g.set(col, 3,
-                  r.count * t.volume > 0 ? Whole(finite ? MeanPercent(r.volume, r.count, t.volume, t.count)
-                                                        : MeanPercent(wr.volume, r.count, wt.volume, t.count))
-                                         : QString());
+                  r.count * t.volume > 0
+                      ? Whole(WideMeanPercent(r.volume, r.count, t.volume, t.count, wr.volume, wt.volume))
+                      : QString());
             pct(4, &TRemovalRow::residues);
             pct(5, &TRemovalRow::stumps);
             pct(6, &TRemovalRow::defect);

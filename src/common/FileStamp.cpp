@@ -109,5 +109,4 @@ TFileStamp FileSizeAndTime(const QString& path)
     return s;
 }
 
-
 } // namespace stemlyx

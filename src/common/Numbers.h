@@ -116,6 +116,16 @@ inline double MeanPercent(double volume, double count, double totalVolume, doubl
     return Percent(volume / count, totalVolume / totalCount);
 }
 
+// MeanPercent from the plain volumes while both are finite, else from the
+// same volumes taken at kWideScale.
+inline double WideMeanPercent(double volume, double count, double totalVolume, double totalCount, double wideVolume,
+                              double wideTotalVolume) noexcept
+{
+    if (std::isfinite(volume) && std::isfinite(totalVolume))
+        return MeanPercent(volume, count, totalVolume, totalCount);
+    return MeanPercent(wideVolume, count, wideTotalVolume, totalCount);
+}
+
 // A figure that is not finite, as the pages show it: "∞", "-∞", and "∞?"
 // for one that no number gives (∞ - ∞, ∞ / ∞).
 QString OverflowText(double value);

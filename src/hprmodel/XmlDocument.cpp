@@ -338,7 +338,7 @@ DocPtr Document::LoadWhole(const QString& path)
     const qint64 size = f.size();
     // The text, its decoded copy and the document: one that cannot be held
     // is refused before a byte of it is read.
-    if (static_cast<std::uint64_t>(std::max<qint64>(size, 0)) > MemoryLeft() / 2)
+    if (!HoldableInMemory(static_cast<std::uint64_t>(std::max<qint64>(size, 0))))
         throw ETooLarge(path.toStdString(), size);
     DocPtr d = Create();
     TextBuffer text(static_cast<char*>(std::malloc(static_cast<size_t>(size > 0 ? size : 1))), &std::free);

@@ -295,7 +295,7 @@ void RequireHoldable(const QString& path)
 {
     const auto size = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(path).size(), 0));
     const std::uint64_t left = MemoryLeft();
-    if (size > left / 2)
+    if (!HoldableInMemory(size, left))
         Fail(QStringLiteral("%1: the file is %2 bytes (%3 MB), more than the program can hold to read it (%4 MB "
                             "free)")
                  .arg(path)
@@ -733,9 +733,7 @@ struct TNotStreamed {};
 // A source whose stems are printed from its file.
 struct TStreamedSource {
     QString path;
-    std::size_t size = 0;
-    QDateTime modified; // when scanned: the file must be the same when printed
-    std::uint64_t hash = 0;
+    TFileStamp stamp; // when scanned: the file must be the same when printed
     TStemRanges ranges;
 };
 
@@ -763,7 +761,8 @@ struct TStemStream {
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
                 throw TNotStreamed{};
-            loaded.modified = f.fileTime(QFileDevice::FileModificationTime);
+            loaded.stamp.size = 0;
+            loaded.stamp.modified = f.fileTime(QFileDevice::FileModificationTime);
             TStemScanner scanner;
             // A text that is not read as it stands (another encoding, bytes
             // that are not UTF-8, a declaration to be made UTF-8) is read by
@@ -775,7 +774,7 @@ struct TStemStream {
                 const qint64 got = f.read(piece.data(), static_cast<qint64>(piece.size()));
                 if (got < 0)
                     throw TNotStreamed{};
-                loaded.size += static_cast<std::size_t>(got);
+                loaded.stamp.size += got;
                 hash.add(std::string_view(piece.data(), static_cast<std::size_t>(got)));
                 const bool last = got == 0 || f.atEnd();
                 bytes.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), last);
@@ -786,15 +785,13 @@ struct TStemStream {
                 if (last)
                     break;
             }
-            loaded.hash = hash.value();
+            loaded.stamp.hash = hash.value();
             loaded.ranges = scanner.Ranges();
             skeleton = std::move(scanner.Skeleton());
         }
         TSource s;
         s.path = path;
-        s.stamp.size = static_cast<qint64>(loaded.size);
-        s.stamp.modified = loaded.modified;
-        s.stamp.hash = loaded.hash;
+        s.stamp = loaded.stamp;
         try {
             s.doc = hpr::v35::BindHarvestedProduction(xml::Document::LoadFromString(skeleton)).OwnerDocument();
         } catch (const ERunError&) {
@@ -832,8 +829,7 @@ struct TStemStream {
             if (ranges.empty())
                 continue;
             QFile f(src.path);
-            if (!f.open(QIODevice::ReadOnly) || static_cast<std::size_t>(f.size()) != src.size ||
-                f.fileTime(QFileDevice::FileModificationTime) != src.modified)
+            if (!f.open(QIODevice::ReadOnly) || !FileSizeAndTime(src.path).sameSizeAndTime(src.stamp))
                 throw TNotStreamed{};
             std::string text; // the part of the file from the batch's first stem to its last
             TSource source;
