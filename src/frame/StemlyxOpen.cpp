@@ -65,12 +65,6 @@ void fillGapColumn(TStringGrid& grid, int rows)
     }
 }
 
-// The rows of a box a line takes, as FittedBoxText counts them.
-qsizetype boxRows(const QString& line)
-{
-    return std::max<qsizetype>(1, (line.size() + kBoxLineLength - 1) / kBoxLineLength);
-}
-
 // The line cut at a blank to `rows` rows of a box, marked " ...".
 QString cutToRows(const QString& line, qsizetype rows)
 {
@@ -102,10 +96,10 @@ QStringList BoxItems(const std::vector<std::pair<QString, QString>>& refused, co
     }
     // The rows an item takes when no item may take more than `cap`.
     auto rows = [&](qsizetype i, qsizetype cap) {
-        const qsizetype whole = boxRows(logged[i]);
+        const qsizetype whole = BoxRows(logged[i]);
         if (whole <= cap)
             return whole;
-        const qsizetype shorter = boxRows(named[i]);
+        const qsizetype shorter = BoxRows(named[i]);
         return shorter <= cap ? shorter : cap;
     };
     qsizetype cap = room;
@@ -118,8 +112,8 @@ QStringList BoxItems(const std::vector<std::pair<QString, QString>>& refused, co
     }
     QStringList items = logged;
     for (qsizetype i = 0; i < shown; ++i)
-        if (boxRows(logged[i]) > cap)
-            items[i] = boxRows(named[i]) <= cap ? named[i] : cutToRows(logged[i], cap);
+        if (BoxRows(logged[i]) > cap)
+            items[i] = BoxRows(named[i]) <= cap ? named[i] : cutToRows(logged[i], cap);
     return items;
 }
 

@@ -269,10 +269,9 @@ QString FittedBoxText(const QString& text)
     normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = normal.split(QLatin1Char('\n'));
     // A line longer than kBoxLineLength wraps into several.
-    auto rows = [](const QString& line) { return std::max<qsizetype>(1, (line.size() + kBoxLineLength - 1) / kBoxLineLength); };
     qsizetype total = 0;
     for (const QString& line : lines)
-        total += rows(line);
+        total += BoxRows(line);
     if (total <= kBoxLineCount)
         return text;
     static const QString cut = QStringLiteral("...");
@@ -281,7 +280,7 @@ QString FittedBoxText(const QString& text)
     for (const QString& line : lines) {
         if (left <= 0)
             break;
-        const qsizetype n = rows(line);
+        const qsizetype n = BoxRows(line);
         shown << (n <= left ? line : line.left(left * kBoxLineLength));
         left -= n;
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -132,6 +133,11 @@ QString FirstItemsText(const QStringList& items, const QString& separator, bool 
 inline constexpr int kBoxLineCount = 24;
 inline constexpr int kBoxLineLength = 100;
 QString FittedBoxText(const QString& text);
+// The rows of a box a line takes, as FittedBoxText counts them.
+inline qsizetype BoxRows(const QString& line)
+{
+    return std::max<qsizetype>(1, (line.size() + kBoxLineLength - 1) / kBoxLineLength);
+}
 
 // "desc|*.a;*.b|desc2|*.c" -> "desc (*.a *.b);;desc2 (*.c)" for Qt's dialogs.
 QString QtFilterFromPairs(const QString& pairs);
