@@ -46,15 +46,6 @@ std::vector<TJoin> JoinsOf(const TMachine& m)
     return joins;
 }
 
-qsizetype ElementWithKey(const TSampleStems& sample, std::int64_t key)
-{
-    const QString tag = QStringLiteral("<StemKey>%1</StemKey>").arg(key);
-    for (qsizetype i = 0; i < sample.stems.size(); ++i)
-        if (sample.stems[i].contains(tag))
-            return i;
-    return -1;
-}
-
 void ExpectSameFigures(const TJoinedFigures& a, const TJoinedFigures& b, const std::string& what)
 {
     EXPECT_EQ(a.processed, b.processed) << what;
@@ -107,7 +98,7 @@ TEST_F(ContinuationStems, AFarContinuationLeavesTheMapsAndTheAreaAsTheFilesOwn)
         const TJoin join = joins.front();
 
         TSampleStems sample(DataFile(c.sample));
-        const qsizetype at = ElementWithKey(sample, join.continuation);
+        const qsizetype at = sample.ElementWithKey(join.continuation);
         ASSERT_GT(at, 0) << what;
         QStringList body = sample.stems;
         const double lat = TSampleStems::Latitude(body[at]);
@@ -165,8 +156,8 @@ TEST_F(ContinuationStems, ATreeSplitOverTwoFilesIsJoinedInEveryOrder)
     const TJoinedFigures ownFigures = JoinedFigures(own->machine);
 
     TSampleStems sample(whole);
-    const qsizetype butt = ElementWithKey(sample, joins.back().butt);
-    ASSERT_EQ(ElementWithKey(sample, joins.back().continuation), butt + 1);
+    const qsizetype butt = sample.ElementWithKey(joins.back().butt);
+    ASSERT_EQ(sample.ElementWithKey(joins.back().continuation), butt + 1);
     ASSERT_GT(butt, 2);
     const qsizetype cut = butt / 2;
     const QString parts[3] = {

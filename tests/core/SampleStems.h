@@ -33,6 +33,15 @@ public:
 
     // The file of these stems.
     QString File(const QStringList& body) const { return head + body.join(QStringLiteral("\n")) + tail; }
+    // The index of the stem element with this key, -1 when none has it.
+    qsizetype ElementWithKey(long long key) const
+    {
+        const QString tag = QStringLiteral("<StemKey>%1</StemKey>").arg(key);
+        for (qsizetype i = 0; i < stems.size(); ++i)
+            if (stems[i].contains(tag))
+                return i;
+        return -1;
+    }
 
     // The stem with key `key`: its StemKey, StemNumber and bunch key.
     static QString WithKey(QString stem, long long key)

@@ -435,15 +435,9 @@ TEST_F(Aggregate40, ATreeSplitOverTwoFilesIsJoinedInEveryOrder)
     const auto& [buttKey, continued] = *ownFigures.joined.rbegin();
 
     TSampleStems sample(whole);
-    auto elementOf = [&](std::int64_t key) {
-        for (qsizetype i = 0; i < sample.stems.size(); ++i)
-            if (sample.stems[i].contains(QStringLiteral("<StemKey>%1</StemKey>").arg(key)))
-                return i;
-        return qsizetype(-1);
-    };
-    const qsizetype butt = elementOf(buttKey);
+    const qsizetype butt = sample.ElementWithKey(buttKey);
     ASSERT_GT(butt, 2);
-    ASSERT_EQ(elementOf(continued.front()), butt + 1);
+    ASSERT_EQ(sample.ElementWithKey(continued.front()), butt + 1);
     const qsizetype cut = butt / 2;
     const QString parts[3] = {
         Write(QStringLiteral("a.hpr"), sample.File(sample.stems.mid(0, cut)).toStdString()),
