@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <unordered_set>
@@ -110,6 +111,11 @@ private:
 TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, const TStemKeySet* keep = nullptr,
                            const QDateTime& now = QDateTime::currentDateTime(),
                            const TSourceStamps* read = nullptr);
+
+// Test hook: called with a source's path right before its stems are printed
+// from its file while saving (after its scan). Unset by default.
+using TStreamedPrintHook = std::function<void(const QString& path)>;
+TStreamedPrintHook& StreamedPrintHook();
 
 // Whether two paths name the same file (both resolved; a path that does not
 // exist compares by its absolute, cleaned form).
