@@ -843,7 +843,7 @@ struct TStemStream {
             std::string skipped;
             // Reads and hashes the file up to `to`, the bytes from `from` on
             // into `text`.
-            auto readTo = [&](std::size_t from, std::size_t to, std::string* text) {
+            auto readTo = [&](std::size_t from, std::size_t to, std::string& text) {
                 while (at < from) {
                     skipped.resize(std::min(from - at, kPieceBytes));
                     const qint64 got = f.read(skipped.data(), static_cast<qint64>(skipped.size()));
@@ -852,12 +852,10 @@ struct TStemStream {
                     hash.add(skipped);
                     at += skipped.size();
                 }
-                if (!text)
-                    return;
-                text->resize(to - from);
-                if (f.read(text->data(), static_cast<qint64>(text->size())) != static_cast<qint64>(text->size()))
+                text.resize(to - from);
+                if (f.read(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
                     throw ESourceChanged(src.path);
-                hash.add(*text);
+                hash.add(text);
                 at = to;
             };
             // The rest of the file to its end; whether it is the one scanned.
@@ -899,7 +897,7 @@ struct TStemStream {
                 const std::size_t from = ranges[first].first, to = ranges[k - 1].second;
                 if (from < at)
                     throw TNotStreamed{};
-                readTo(from, to, &text);
+                readTo(from, to, text);
                 batch.assign(src.ranges.rootStart);
                 batch += src.ranges.machineStart;
                 for (std::size_t r = first; r < k; ++r)

@@ -89,8 +89,9 @@ xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* kee
 // The files as they were when a window read them, by path.
 using TSourceStamps = QHash<QString, TFileStamp>;
 
-// A source whose bytes are not those read (size, time or content): the
-// merge stops before anything is written.
+// A source whose bytes are not those read (its size or its content; a new
+// time alone is no change), or whose stems printed from it are not those
+// scanned: the merge stops and nothing is written.
 class ESourceChanged : public std::runtime_error {
 public:
     explicit ESourceChanged(const QString& path)

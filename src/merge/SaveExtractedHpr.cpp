@@ -121,17 +121,6 @@ TSourceProblems CheckSources(const TSourceStamps& read, const QStringList& files
     return p;
 }
 
-QStringList ChangedSources(const TSourceStamps& read, const QStringList& files)
-{
-    QStringList changed;
-    for (const QString& f : files) {
-        const auto it = read.constFind(f);
-        if (it != read.constEnd() && CheckAgainstStamp(f, *it).state != TStampCheck::State::Unchanged)
-            changed << f;
-    }
-    return changed;
-}
-
 namespace {
 
 QString Names(const QStringList& paths)

@@ -63,10 +63,6 @@ struct TSourceProblems {
 };
 TSourceProblems CheckSources(const TSourceStamps& read, const QStringList& files);
 
-// The files of `read` among `files` whose bytes are no longer those read
-// (gone or unreadable too), in order.
-QStringList ChangedSources(const TSourceStamps& read, const QStringList& files);
-
 // The refusal of a save from files that have changed since they were read,
 // naming them, in the window's language.
 QString ChangedSourcesText(const QStringList& paths, bool swedish);

@@ -89,8 +89,9 @@ TEST(MemoryAvailable, TheReaderTakesTheProcessLimits)
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     ASSERT_GT(pages, 0);
     const std::uint64_t installed = std::uint64_t(pages) * std::uint64_t(pageSize);
-    EXPECT_LT(MemoryAvailable(), installed);
-    EXPECT_LE(MemoryAvailable(), *now.memAvailable);
+    // One reading of the figures: the memory available moves meanwhile.
+    EXPECT_LT(MemoryAvailableFrom(now), installed);
+    EXPECT_LE(MemoryAvailableFrom(now), *now.memAvailable);
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_DATA, &saved), 0);
@@ -101,8 +102,7 @@ TEST(MemoryAvailable, TheReaderTakesTheProcessLimits)
     lower.rlim_cur = limit;
     ASSERT_EQ(setrlimit(RLIMIT_DATA, &lower), 0);
     const TMemoryFigures limited = ReadMemoryFigures();
-    const std::uint64_t bound = MemoryAvailable();
     ASSERT_EQ(setrlimit(RLIMIT_DATA, &saved), 0);
     EXPECT_EQ(limited.dataLimit, std::optional<std::uint64_t>(limit));
-    EXPECT_LE(bound, limit);
+    EXPECT_LE(MemoryAvailableFrom(limited), limit);
 }
