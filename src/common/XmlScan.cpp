@@ -1,7 +1,6 @@
 #include "common/XmlScan.h"
 
 #include "common/TextCodings.h"
-#include "common/XmlMarkup.h"
 
 #include <algorithm>
 #include <bit>
@@ -184,7 +183,27 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-using xmlmarkup::Lines;
+// The '\n' of a text.
+inline std::size_t Lines(const char* d, std::size_t n)
+{
+    std::size_t lines = 0, i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each lane counting to at most 255.
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16)
+            counts = _mm_sub_epi8(counts,
+                                  _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), newline));
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lines += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i < n; ++i)
+        lines += d[i] == '\n';
+    return lines;
+}
 
 // Of a reference, the bytes kept for its message: more than sixty
 // characters of four bytes.
