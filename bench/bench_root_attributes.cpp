@@ -110,7 +110,7 @@ const std::string& BigText()
 }
 
 // Argument 0: the whole text at once; else pieces of that many MiB.
-void BM_OutlineBigText(benchmark::State& state)
+void BM_ScanBigText(benchmark::State& state)
 {
     const std::string& text = BigText();
     const std::size_t piece = state.range(0) == 0 ? text.size() : std::size_t(state.range(0)) << 20;
@@ -127,7 +127,7 @@ void BM_OutlineBigText(benchmark::State& state)
 BENCHMARK(BM_ProbeRoot)->Arg(11)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SorterRoot)->Arg(11)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WindowRoot)->Arg(11)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OutlineBigText)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScanBigText)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -144,6 +144,19 @@ std::vector<TOutlineCase> Cases()
         forty += " n" + std::to_string(k) + "=\"\"";
     c.push_back({"a repeated attribute among many", kDecl + "<r" + forty + " n17=\"\"/>", W::RepeatedAttribute, 2,
                  "n17"});
+    // The same deep inside the root, where tags are read ahead.
+    const std::string deep = kDecl + "<r><a>\n<b>t</b><c x='1'/>";
+    const std::string deepEnd = "</a></r>";
+    c.push_back({"as many attributes as are read, deep inside", deep + "<d" + many + "/>" + deepEnd, {}});
+    c.push_back({"an attribute too many, deep inside", deep + "<d" + many + "\n z=\"\"/>" + deepEnd,
+                 W::ManyAttributes, 4});
+    c.push_back({"a repeated attribute among many, deep inside", deep + "<d" + forty + " n17=''>" + "</d>" + deepEnd,
+                 W::RepeatedAttribute, 3, "n17"});
+    c.push_back({"a repeated attribute among few, deep inside", deep + "<d p='1'\tq='2' p=\"3\"/>" + deepEnd,
+                 W::RepeatedAttribute, 3, "p"});
+    c.push_back({"a '<' in a value deep inside", deep + "<d p='1' q='<'/>" + deepEnd, W::LessThanInValue, 3});
+    c.push_back({"U+0001 in a value deep inside", deep + "<d p='\x01'/>" + deepEnd, W::Character, 3, "U+0001"});
+    c.push_back({"an end tag of another element deep inside", deep + "<d></e>" + deepEnd, W::EndTagMismatch, 3});
     return c;
 }
 
