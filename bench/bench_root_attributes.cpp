@@ -4,7 +4,7 @@
 // reads is refused as soon as its attributes are counted, so the time per
 // byte stays flat however many there are; 1 000 is read whole.
 //
-// And the outline check alone over a generated 100 MB file, whole and in
+// And the scan alone over a generated 100 MB file, whole and in
 // pieces of 4 MiB: its share of a normal load.
 #include "AggregateWindow.h"
 #include "BenchMain.h"
