@@ -125,24 +125,6 @@ TEST(FileStamp, AFileReadInPiecesHasTheStampOfItsBytes)
     EXPECT_FALSE(FileSizeAndTime(dir.path()).isValid());
 }
 
-namespace {
-
-void Put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-void SetTime(const QString& path, const QDateTime& when)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
-}
-
-} // namespace
-
 // A file against its stamp: size and time as stamped is unchanged without a
 // read; where either moved, the bytes decide; a path that names nothing is
 // missing, and a folder, a pipe or a link to nothing in the file's place is
@@ -174,22 +156,22 @@ TEST(FileStamp, CheckAgainstStampTellsWhatHappened)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QStringLiteral("a.hpr"));
-        Put(path, bytes);
+        WriteBytes(path, bytes);
         const TFileStamp stamp = ReadFileStamp(path);
         ASSERT_TRUE(stamp.isValid());
         QByteArray other = bytes;
         other[25] = 'X';
         switch (c.act) {
         case Act::None: break;
-        case Act::Touch: SetTime(path, stamp.modified.addSecs(7)); break;
+        case Act::Touch: SetModified(path, stamp.modified.addSecs(7)); break;
         case Act::SameSizeOtherBytes:
-            Put(path, other);
-            SetTime(path, stamp.modified.addSecs(1));
+            WriteBytes(path, other);
+            SetModified(path, stamp.modified.addSecs(1));
             break;
-        case Act::OtherSize: Put(path, bytes + "x"); break;
+        case Act::OtherSize: WriteBytes(path, bytes + "x"); break;
         case Act::SameSizeOtherBytesTimeKept:
-            Put(path, other);
-            SetTime(path, stamp.modified);
+            WriteBytes(path, other);
+            SetModified(path, stamp.modified);
             break;
         case Act::Remove: ASSERT_TRUE(QFile::remove(path)); break;
         case Act::Folder:

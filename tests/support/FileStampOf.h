@@ -1,8 +1,12 @@
 #pragma once
 // The stamp a file has on disk now, read whole a piece at a time: what a
-// reader's stamp of the same bytes must equal.
+// reader's stamp of the same bytes must equal; and the writes and times
+// that change a file under a stamp.
 #include "common/FileStamp.h"
 
+#include <gtest/gtest.h>
+
+#include <QDateTime>
 #include <QFile>
 
 #include <string>
@@ -33,6 +37,22 @@ inline TFileStamp ReadFileStamp(const QString& path)
     s.size = total;
     s.hash = hash.value();
     return s;
+}
+
+// The file's bytes replaced.
+inline void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The modification time of a file set to `when`.
+inline void SetModified(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
 } // namespace stemlyx
