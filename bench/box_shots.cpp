@@ -9,7 +9,7 @@
 // the second), the box of one file too far from the aggregate (SAMPLE moved
 // 20 km north, as f_far20km.hpr) and the box of the files an aggregate could
 // not read (cut short, no XML, a document type of its own, an unknown
-// encoding, a stray "&"), all in a folder of a long name. Each box is saved as OUTDIR/<sv|en>-<n>-<what>.png and printed
+// encoding, a stray "&", a control character), all in a folder of a long name. Each box is saved as OUTDIR/<sv|en>-<n>-<what>.png and printed
 // as  shot=NAME size=WxH text=FIRST LINE. --screen saves the whole screen
 // instead of the box alone (under a real display server).
 #include "BigHprFile.h"
@@ -186,7 +186,7 @@ int main(int argc, char** argv)
     auto made = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
     const QString good = made("stand.hpr"), far = made("f_far20km.hpr"), cut = made("f_cut_short.hpr"),
                   text = made("f_no_xml.hpr"), doctype = made("f_doctype.hpr"), koi = made("f_koi8.hpr"),
-                  ampersand = made("f_ampersand.hpr");
+                  ampersand = made("f_ampersand.hpr"), control = made("f_control.hpr");
     const QByteArray plain = sample.startsWith("\xEF\xBB\xBF") ? sample.mid(3) : sample; // no byte-order mark
     QByteArray withDoctype = plain;
     withDoctype.insert(withDoctype.indexOf("<HarvestedProduction"),
@@ -197,10 +197,13 @@ int main(int argc, char** argv)
         withKoi.replace(declared, withKoi.indexOf('"', declared + 10) - declared + 1, "encoding=\"KOI8-R\"");
     QByteArray withAmpersand = plain;
     withAmpersand.replace(withAmpersand.indexOf("<StemKey>"), 9, "<StemKey>1 & 2");
+    QByteArray withControl = plain;
+    withControl.replace(withControl.indexOf("<StemKey>"), 9, "<StemKey>\x01");
     const bool written = writeAll(good, sample) && writeAll(far, moved(sample, 0.18)) &&
                          writeAll(cut, sample.left(sample.size() * 2 / 3)) &&
                          writeAll(text, "Stand 12, felled stems\n") && writeAll(doctype, withDoctype) &&
-                         writeAll(koi, withKoi) && writeAll(ampersand, withAmpersand);
+                         writeAll(koi, withKoi) && writeAll(ampersand, withAmpersand) &&
+                         writeAll(control, withControl);
     if (!written) {
         std::cerr << "cannot write the made files\n";
         return 1;
@@ -234,7 +237,7 @@ int main(int argc, char** argv)
         form->CloseAllExecute();
         {
             TShooter shooter(QStringLiteral("refused"), {Qt::Key_Return});
-            OpenFileList = {good, cut, text, doctype, koi, ampersand};
+            OpenFileList = {good, cut, text, doctype, koi, ampersand, control};
             form->FileOpen2Accept();
         }
         form->CloseAllExecute();

@@ -66,13 +66,12 @@ std::string NotWellFormedMessage(ENotWellFormed::TWhat what, std::size_t line, c
 {
     const std::string n = std::to_string(line);
     const std::string q = "\"" + Shown(name) + "\"";
-    // Each as "text (rad n)", or, for what the parser said before, "rad n: text".
+    // Each as "rad n: text"; the outline's first four as "Text (rad n)".
     auto tail = [&](const char* sv, const char* en) {
         return std::string(swedish ? sv : en) + (swedish ? " (rad " : " (line ") + n + ")";
     };
-    auto head = [&](const char* sv, const char* en) {
-        return (swedish ? "rad " : "line ") + n + ": " + (swedish ? sv : en);
-    };
+    auto head2 = [&](const std::string& text) { return (swedish ? "rad " : "line ") + n + ": " + text; };
+    auto head = [&](const char* sv, const char* en) { return head2(swedish ? sv : en); };
     switch (what) {
     case W::AfterDocument:
         return tail("Filen inneh\xC3\xA5ller mer efter dokumentets slut", "The file holds more after the end of its document");
@@ -90,43 +89,43 @@ std::string NotWellFormedMessage(ENotWellFormed::TWhat what, std::size_t line, c
                              " attributes, more than the program reads (line " + n + ")";
     }
     case W::Character:
-        return swedish ? "Filen inneh\xC3\xA5ller tecknet " + name + ", som XML inte till\xC3\xA5ter (rad " + n + ")"
-                       : "The file holds the character " + name + ", which XML does not allow (line " + n + ")";
+        return swedish ? head2("filen inneh\xC3\xA5ller tecknet " + name + ", som XML inte till\xC3\xA5ter.")
+                       : head2("the file holds the character " + name + ", which XML does not allow.");
     case W::DoubleHyphen:
-        return tail("Filen har \"--\" inuti en kommentar, vilket XML inte till\xC3\xA5ter",
-                    "The file has \"--\" inside a comment, which XML does not allow");
+        return head("filen har \"--\" inuti en kommentar, vilket XML inte till\xC3\xA5ter.",
+                    "the file has \"--\" inside a comment, which XML does not allow.");
     case W::CdataEndInText:
-        return tail("Filen har \"]]>\" i en text, vilket XML inte till\xC3\xA5ter",
-                    "The file has \"]]>\" in a text, which XML does not allow");
+        return head("filen har \"]]>\" i en text, vilket XML inte till\xC3\xA5ter.",
+                    "the file has \"]]>\" in a text, which XML does not allow.");
     case W::LessThanInValue:
-        return tail("Filen har ett \"<\" i ett attributv\xC3\xA4rde, vilket XML inte till\xC3\xA5ter",
-                    "The file has a \"<\" in an attribute value, which XML does not allow");
+        return head("filen har ett \"<\" i ett attributv\xC3\xA4rde, vilket XML inte till\xC3\xA5ter.",
+                    "the file has a \"<\" in an attribute value, which XML does not allow.");
     case W::DeclarationNotFirst:
-        return tail("Filens XML-deklaration st\xC3\xA5r inte f\xC3\xB6rst i filen",
-                    "The file's XML declaration does not stand first in the file");
+        return head("filens XML-deklaration st\xC3\xA5r inte f\xC3\xB6rst i filen.",
+                    "the file's XML declaration does not stand first in the file.");
     case W::Declaration:
-        return tail("Filens XML-deklaration \xC3\xA4r inte skriven som XML s\xC3\xA4ger",
-                    "The file's XML declaration is not written as XML says");
+        return head("filens XML-deklaration \xC3\xA4r inte skriven som XML s\xC3\xA4ger.",
+                    "the file's XML declaration is not written as XML says.");
     case W::Version:
-        return swedish ? "Filen anger XML-versionen " + q + "; programmet l\xC3\xA4ser XML 1.0 (rad " + n + ")"
-                       : "The file declares the XML version " + q + "; the program reads XML 1.0 (line " + n + ")";
+        return swedish ? head2("filen anger XML-versionen " + q + "; programmet l\xC3\xA4ser XML 1.0.")
+                       : head2("the file declares the XML version " + q + "; the program reads XML 1.0.");
     case W::Standalone:
-        return swedish ? "Filens XML-deklaration anger standalone=" + q +
-                             "; XML till\xC3\xA5ter bara \"yes\" och \"no\" (rad " + n + ")"
-                       : "The file's XML declaration gives standalone=" + q +
-                             "; XML allows only \"yes\" and \"no\" (line " + n + ")";
+        return swedish ? head2("filens XML-deklaration anger standalone=" + q +
+                               "; XML till\xC3\xA5ter bara \"yes\" och \"no\".")
+                       : head2("the file's XML declaration gives standalone=" + q +
+                               "; XML allows only \"yes\" and \"no\".");
     case W::ReservedTarget:
-        return swedish ? "Filen har en processinstruktion med det reserverade namnet " + q + " (rad " + n + ")"
-                       : "The file has a processing instruction with the reserved name " + q + " (line " + n + ")";
+        return swedish ? head2("filen har en processinstruktion med det reserverade namnet " + q + ".")
+                       : head2("the file has a processing instruction with the reserved name " + q + ".");
     case W::DocumentTypePlace:
-        return tail("Filen har en dokumenttypdeklaration som inte st\xC3\xA5r ensam f\xC3\xB6re rotelementet",
-                    "The file has a document type declaration that does not stand alone before the root element");
+        return head("filen har en dokumenttypdeklaration som inte st\xC3\xA5r ensam f\xC3\xB6re rotelementet.",
+                    "the file has a document type declaration that does not stand alone before the root element.");
     case W::BadDocumentType:
-        return tail("Filens dokumenttypdeklaration \xC3\xA4r inte skriven som XML s\xC3\xA4ger",
-                    "The file's document type declaration is not written as XML says");
+        return head("filens dokumenttypdeklaration \xC3\xA4r inte skriven som XML s\xC3\xA4ger.",
+                    "the file's document type declaration is not written as XML says.");
     case W::BadName:
-        return swedish ? "Filen har namnet " + q + ", som XML inte till\xC3\xA5ter (rad " + n + ")"
-                       : "The file has the name " + q + ", which XML does not allow (line " + n + ")";
+        return swedish ? head2("filen har namnet " + q + ", som XML inte till\xC3\xA5ter.")
+                       : head2("the file has the name " + q + ", which XML does not allow.");
     case W::EndTagMismatch:
         return head("sluttaggen h\xC3\xB6r inte till det \xC3\xB6ppna elementet; dess egen sluttagg v\xC3\xA4ntades.",
                     "the end tag does not belong to the open element; its own end tag was expected.");

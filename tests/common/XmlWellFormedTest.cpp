@@ -230,6 +230,12 @@ TEST(XmlWellFormed, MessagesInBothLanguages)
          "The file gives the attribute \"" + std::string(60, 'v') + "\xE2\x80\xA6\" twice in one start tag (line 24)",
          "Filen anger attributet \"" + std::string(60, 'v') +
              "\xE2\x80\xA6\" tv\xC3\xA5 g\xC3\xA5nger i samma starttagg (rad 24)"},
+        {W::Character, "U+0001", "line 24: the file holds the character U+0001, which XML does not allow.",
+         "rad 24: filen inneh\xC3\xA5ller tecknet U+0001, som XML inte till\xC3\xA5ter."},
+        {W::Version, "2.0", "line 24: the file declares the XML version \"2.0\"; the program reads XML 1.0.",
+         "rad 24: filen anger XML-versionen \"2.0\"; programmet l\xC3\xA4ser XML 1.0."},
+        {W::DoubleHyphen, {}, "line 24: the file has \"--\" inside a comment, which XML does not allow.",
+         "rad 24: filen har \"--\" inuti en kommentar, vilket XML inte till\xC3\xA5ter."},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(NotWellFormedMessage(r.what, 24, r.name, false), r.english);
