@@ -9,7 +9,7 @@
 #include "AggregateWindow.h"
 #include "BenchMain.h"
 #include "BigHprFile.h"
-#include "common/XmlOutline.h"
+#include "common/XmlScan.h"
 #include "core/HprVersion.h"
 #include "frame/FolderSorter.h"
 
@@ -115,7 +115,7 @@ void BM_OutlineBigText(benchmark::State& state)
     const std::string& text = BigText();
     const std::size_t piece = state.range(0) == 0 ? text.size() : std::size_t(state.range(0)) << 20;
     for (auto _ : state) {
-        TXmlOutline o;
+        TXmlScan o;
         for (std::size_t at = 0; at < text.size(); at += piece)
             o.Feed(std::string_view(text).substr(at, piece), at + piece >= text.size());
         if (o.Failed())

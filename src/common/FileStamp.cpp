@@ -1,9 +1,16 @@
 #include "common/FileStamp.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace stemlyx {
 
@@ -107,6 +114,52 @@ TFileStamp FileSizeAndTime(const QString& path)
     s.size = info.size();
     s.modified = info.lastModified();
     return s;
+}
+
+TStampCheck CheckAgainstStamp(const QString& path, const TFileStamp& stamp)
+{
+    using State = TStampCheck::State;
+    auto unreadable = [](int error) { return TStampCheck{State::Unreadable, error}; };
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link {};
+    if (::lstat(name.constData(), &link) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? TStampCheck{State::Missing, 0} : unreadable(errno);
+    // Not blocking on a pipe put in the file's place.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(errno);
+    struct TClose {
+        int fd;
+        ~TClose() { ::close(fd); }
+    } close{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return unreadable(errno);
+    if (S_ISDIR(st.st_mode))
+        return unreadable(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return unreadable(0);
+    const TFileStamp now = FileSizeAndTime(path);
+    if (now.sameSizeAndTime(stamp))
+        return {};
+    if (static_cast<qint64>(st.st_size) != stamp.size)
+        return {State::Changed, 0};
+    TContentHash hash;
+    qint64 total = 0;
+    std::string piece(std::size_t(4) << 20, '\0');
+    for (;;) {
+        const ssize_t got = ::read(fd, piece.data(), piece.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return unreadable(errno);
+        }
+        if (got == 0)
+            break;
+        hash.add(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+        total += got;
+    }
+    return total == stamp.size && hash.value() == stamp.hash ? TStampCheck{} : TStampCheck{State::Changed, 0};
 }
 
 } // namespace stemlyx

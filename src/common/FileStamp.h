@@ -46,4 +46,19 @@ struct TFileStamp {
 // file does not exist or is no file.
 TFileStamp FileSizeAndTime(const QString& path);
 
+// A file now against its stamp from when it was read.
+struct TStampCheck {
+    enum class State { Unchanged, Changed, Missing, Unreadable };
+    State state = State::Unchanged;
+    // Unreadable: the system's error number; 0 when the path names no
+    // regular file (a folder gives EISDIR).
+    int error = 0;
+};
+
+// Size and time first: where both are as stamped the file is unchanged;
+// where either moved, its bytes are read and their hash decides. A file
+// that cannot be opened is unreadable, whatever its size and time; a path
+// that names nothing is missing.
+TStampCheck CheckAgainstStamp(const QString& path, const TFileStamp& stamp);
+
 } // namespace stemlyx

@@ -49,6 +49,8 @@ std::string_view TXmlDecoder::Feed(std::string_view piece, bool last)
         }
         decided_ = true;
         coding_ = DeclaredCoding(raw);
+        // A mark of UTF-16 or UTF-32 is taken away with its unit.
+        scan_ = TXmlScan(coding_.coding == TTextCoding::Utf8);
         if (!coding_.known) {
             refusal_ = TRefusal::Encoding;
             refusedEncoding_ = coding_.name.empty() ? std::string("?") : coding_.name;
@@ -59,23 +61,22 @@ std::string_view TXmlDecoder::Feed(std::string_view piece, bool last)
         std::string().swap(start_); // given on by the last call
     }
     std::string_view text = decode(raw, last);
-    if (!prolog_.Done())
-        text = prolog(text, last);
-    if (Failed())
-        return {};
-    // The first of a bad reference and a bad outline is the reason; the
-    // outline where both start at one place.
-    const bool referenceBefore = references_.InReference();
-    const bool referencesRead = references_.Feed(text, last);
-    const bool outlineRead = outline_.Feed(text, last);
-    if (!outlineRead && (referencesRead || (!referenceBefore && outline_.At() <= references_.At()))) {
-        refusal_ = TRefusal::Outline;
-        return text.substr(0, outline_.At());
+    const bool inProlog = !scan_.PastProlog();
+    if (!scan_.Feed(text, last)) {
+        refusal_ = TRefusal::Scan;
+        if (!scan_.RootBegun()) {
+            std::string().swap(held_);
+            return {};
+        }
+        if (!inProlog)
+            return text.substr(0, scan_.At());
+        // The text held and this piece, the declaration named anew: up to
+        // the refused content.
+        const std::string_view all = prolog(text, true);
+        return all.substr(0, scan_.At() + (all.size() - text.size()));
     }
-    if (!referencesRead) {
-        refusal_ = TRefusal::Reference;
-        return text.substr(0, references_.At());
-    }
+    if (inProlog)
+        return prolog(text, last);
     return text;
 }
 
@@ -162,16 +163,10 @@ std::string_view TXmlDecoder::prolog(std::string_view text, bool last)
         held_.append(text);
         all = held_;
     }
-    switch (prolog_.Read(all, last)) {
-    case TXmlProlog::TStep::More:
+    if (!scan_.PastProlog() && !last) {
         if (all.data() != held_.data())
             held_.assign(all);
         return {};
-    case TXmlProlog::TStep::Refused:
-        refusal_ = TRefusal::DocumentType;
-        std::string().swap(held_);
-        return {};
-    case TXmlProlog::TStep::Read: break;
     }
     // The declaration names UTF-8 from here on.
     const std::size_t mark = Utf8MarkSize(all);
@@ -210,9 +205,7 @@ std::string TXmlDecoder::RefusalMessage() const
 {
     switch (refusal_) {
     case TRefusal::Encoding: return EUnknownEncoding(refusedEncoding_).what();
-    case TRefusal::DocumentType: return EDocumentType(prolog_.Type()).what();
-    case TRefusal::Reference: return EEntityReference(references_.What(), references_.Reference(), references_.Line()).what();
-    case TRefusal::Outline: return EXmlOutline(outline_.What(), outline_.Line(), outline_.Name()).what();
+    case TRefusal::Scan: return scan_.Message();
     default: return std::string();
     }
 }
@@ -221,11 +214,7 @@ void TXmlDecoder::ThrowIfRefused() const
 {
     if (refusal_ == TRefusal::Encoding)
         throw EUnknownEncoding(refusedEncoding_);
-    if (refusal_ == TRefusal::DocumentType)
-        throw EDocumentType(prolog_.Type());
-    if (refusal_ == TRefusal::Reference)
-        throw EEntityReference(references_.What(), references_.Reference(), references_.Line());
-    outline_.ThrowIfRefused();
+    scan_.ThrowIfRefused();
 }
 
 qint64 TXmlDecoderDevice::bytesAvailable() const

@@ -1,11 +1,10 @@
 #pragma once
 // The text of an XML file as every reader of the program reads it: in
 // UTF-8 whatever coding the file is in (see TextCodings.h), refused for an
-// encoding the program cannot read, a document type with declarations of
-// its own or a reference a reader would not read alike (see XmlScan.h).
+// encoding the program cannot read or when it is not well-formed XML (see
+// XmlScan.h).
 #include "common/TextCodings.h"
 #include "common/XmlScan.h"
-#include "common/XmlOutline.h"
 
 #include <QIODevice>
 
@@ -19,15 +18,16 @@ namespace stemlyx {
 // The text as the documents read it, in UTF-8; none when it is read as it
 // is (valid UTF-8 that says so). With `declareUtf8` the declaration is made
 // to name UTF-8 whenever it names another encoding. Raises EUnknownEncoding,
-// EDocumentType and EEntityReference. `markupInRoot`, when given, tells
+// EDocumentType, EEntityReference and ENotWellFormed. `markupInRoot`, when given, tells
 // whether the root element holds comments, CDATA sections or instructions.
 std::optional<TRepairedText> DecodeXmlText(std::string_view text, bool declareUtf8, bool* markupInRoot = nullptr);
 
 // DecodeXmlText for a text read a piece at a time, the declaration made to
 // name UTF-8. The text is held until its encoding and its prolog are read
 // (up to the root element); each byte of it is looked at once. A text
-// refused for its encoding or document type gives nothing; one refused for
-// a reference gives the text before it, so that a reader reads on to it.
+// refused for its encoding or before its root element gives nothing; one
+// refused later gives the text before the refused content, so that a
+// reader reads on to it.
 class TXmlDecoder {
 public:
     explicit TXmlDecoder(bool declareUtf8 = true) : declareUtf8_(declareUtf8) {}
@@ -35,11 +35,10 @@ public:
     std::size_t Repaired() const { return utf8_.Repaired(); }
     // The encoding named when the text was refused for it; empty otherwise.
     const std::string& Refused() const { return refusedEncoding_; }
-    // Refused for its encoding, its document type, a reference or its
-    // outline (see TXmlOutline).
+    // Refused for its encoding or by the scan (see TXmlScan).
     bool Failed() const { return refusal_ != TRefusal::None; }
     // Comments, CDATA sections or instructions inside the root element.
-    bool MarkupInRoot() const { return outline_.MarkupInRoot(); }
+    bool MarkupInRoot() const { return scan_.MarkupInRoot(); }
     // Why, as the documents' loader says it; empty when not refused.
     std::string RefusalMessage() const;
     // Raises the loader's exception when refused.
@@ -50,7 +49,7 @@ public:
     std::string TakeLast(std::string_view given);
 
 private:
-    enum class TRefusal { None, Encoding, DocumentType, Reference, Outline };
+    enum class TRefusal { None, Encoding, Scan };
     std::string_view decode(std::string_view raw, bool last);
     std::string_view prolog(std::string_view text, bool last);
 
@@ -66,10 +65,8 @@ private:
     char32_t high_ = 0;
     bool firstUnit_ = true;
     std::string converted_;
-    TXmlProlog prolog_; // read until the root element starts
-    std::string held_; // the text until the prolog is read
-    TXmlReferences references_;
-    TXmlOutline outline_;
+    TXmlScan scan_;
+    std::string held_; // the text until its root element starts
     std::string out_;
     bool rewritten_ = false;
     TRefusal refusal_ = TRefusal::None;

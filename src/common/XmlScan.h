@@ -1,12 +1,16 @@
 #pragma once
-// The scans of an XML text in UTF-8 that the decoder makes as it reads: its
-// prolog, for a document type with declarations of its own, and its
-// references, for any that a reader would not read alike.
+// The scan of an XML text in UTF-8 that the decoder makes as it reads: one
+// pass over the markup that holds the rules of well-formed XML 1.0, so that
+// every reader refuses the same texts with the same reason before its
+// parser sees them. Read a piece at a time, each byte once; the verdict,
+// the reason and the line are the same however the text is cut.
 #include "common/Errors.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace stemlyx {
 
@@ -25,7 +29,7 @@ private:
 // A reference that the text does not let a reader read alike: an entity
 // that no declaration of it defines (only the five of XML are), a character
 // reference to what XML allows no text to hold, or a '&' that begins no
-// reference. Not read, since the parser would keep it as other text.
+// reference.
 class EEntityReference : public ERunError {
 public:
     enum class TWhat { Undeclared, NotACharacter, NoReference };
@@ -42,75 +46,199 @@ private:
     std::size_t line_;
 };
 
-// The references of an XML text in UTF-8, read a piece at a time: every '&'
-// outside comments, CDATA sections, processing instructions and the document
-// type begins one of the five entities of XML or a character reference. The
-// markup around a '&' is read only for one that does not, and at the end of
-// a piece that another follows.
-class TXmlReferences {
+// A text that is not well-formed XML 1.0 for another reason.
+class ENotWellFormed : public ERunError {
 public:
-    // False once refused. `last`: no piece follows.
-    bool Feed(std::string_view piece, bool last);
-    bool Failed() const { return refused_; }
-    EEntityReference::TWhat What() const { return what_; }
-    // From the '&' on, at most the first bytes that a message shows.
-    const std::string& Reference() const { return reference_; }
-    std::size_t Line() const { return line_; }
-    // Where the '&' refused is in the last piece; 0 when in one before.
-    std::size_t At() const { return at_; }
-    // A reference cut by the end of the last piece is read on.
-    bool InReference() const { return inReference_; }
+    enum class TWhat {
+        AfterDocument,       // more after the root element's end
+        BeforeRoot,          // text before the root element (at the text's line)
+        RepeatedAttribute,   // a start tag names an attribute twice (`name`)
+        ManyAttributes,      // a start tag holds more than kMaxAttributes
+        Character,           // a character XML does not allow (`name`: "U+0001")
+        DoubleHyphen,        // "--" inside a comment
+        CdataEndInText,      // "]]>" in a text
+        LessThanInValue,     // a '<' in an attribute value
+        DeclarationNotFirst, // an XML declaration not at the text's start
+        Declaration,         // an XML declaration not written as XML says
+        Version,             // a version other than 1.x (`name`)
+        Standalone,          // standalone other than "yes" or "no" (`name`)
+        ReservedTarget,      // an instruction named "xml" in other letters (`name`)
+        DocumentTypePlace,   // a document type inside the root or after another
+        BadDocumentType,     // a document type not written as XML says
+        BadName,             // a name XML does not allow (`name`)
+        EndTagMismatch,      // an end tag of another element
+        CutShort,            // the text ends inside the document
+        NoRoot,              // no root element at all
+        BadStartTag,         // a start tag not ended by '>'
+        BadEndTag,           // an end tag not ended by '>'
+        BadAttribute,        // an attribute not written name="value"
+        NoElementName,       // no element name after '<'
+        BadInstruction       // an instruction not ended by "?>"
+    };
+    // `line`: where it is, from 1; `name`: what the message names.
+    ENotWellFormed(TWhat what, std::size_t line, const std::string& name = std::string());
+    // The same, its message followed by the line as the parser's errors
+    // give it: "Line: n" and the start of that line of `text`.
+    ENotWellFormed(const ENotWellFormed& e, std::string_view text);
+    TWhat which() const noexcept { return what_; }
+    std::size_t line() const noexcept { return line_; }
+    const std::string& name() const noexcept { return name_; }
+
+    // The most attributes a start tag may hold.
+    static constexpr std::size_t kMaxAttributes = 1000;
 
 private:
-    // The markup up to `to` of the piece.
-    void markup(std::string_view piece, std::size_t to);
-    // Of it, text, tags and attribute values, from i: up to `to` or to a
-    // '<' that may begin a comment, CDATA section or instruction.
-    void plain(const char* d, std::size_t& i, std::size_t to);
-    // The reference whose text after the '&' starts the piece: read (`end`
-    // after its ';'), not one (what_ says why), or cut by the piece's end.
-    enum class TRead : unsigned char { Read, Bad, Cut };
-    TRead reference(std::string_view piece, bool last, std::size_t& end);
-
-    enum class TIn : unsigned char { Text, Open, Tag, Quoted, Declaration, Comment, Cdata, Instruction };
-    TIn in_ = TIn::Text;
-    char quote_ = 0;          // open in a tag or declaration
-    unsigned char run_ = 0;   // '-', ']' or '?' just before, to an end
-    std::string open_;        // "<!" and so on: a comment's or CDATA's start, until known
-    std::size_t markupAt_ = 0; // of the piece, read up to here
-    // A reference cut by the end of a piece.
-    bool inReference_ = false;
-    enum class TRef : unsigned char { Start, Name, Hash, Decimal, HexStart, Hex } ref_ = TRef::Start;
-    char32_t value_ = 0;
-    std::string reference_;
-    std::size_t lines_ = 0; // of the pieces before
-    std::size_t line_ = 0;  // of the last '&' read with its markup
-    std::size_t at_ = 0;
-    bool refused_ = false;
-    EEntityReference::TWhat what_ = EEntityReference::TWhat::NoReference;
+    TWhat what_;
+    std::size_t line_;
+    std::string name_;
 };
 
-// The prolog of an XML text in UTF-8 up to the root element, read from the
-// text's start however many pieces it takes: instructions, comments and a
-// document type, refused when it has declarations of its own.
-class TXmlProlog {
+// The message of ENotWellFormed in English or Swedish.
+std::string NotWellFormedMessage(ENotWellFormed::TWhat what, std::size_t line, const std::string& name, bool swedish);
+
+class TXmlScan {
 public:
-    enum class TStep { More, Read, Refused };
-    // `all`: the text from its start, read on where the last call stopped;
-    // More: to be called again with the next piece added (`last` false).
-    TStep Read(std::string_view all, bool last);
-    bool Done() const { return done_; }
-    // The document type's name as the text has it, when refused.
-    const std::string& Type() const { return type_; }
+    enum class TRefusal : unsigned char { None, Form, Reference, DocumentType };
+
+    // `markAllowed`: a UTF-8 byte-order mark at the text's start is the
+    // file's own (false where the decoder took the file's mark away).
+    explicit TXmlScan(bool markAllowed = true) : markAllowed_(markAllowed) {}
+    // False once refused. `last`: no piece follows.
+    bool Feed(std::string_view piece, bool last);
+    bool Failed() const { return refusal_ != TRefusal::None; }
+    TRefusal Refusal() const { return refusal_; }
+    // The root element has begun (or the text was refused before it).
+    bool PastProlog() const { return pastProlog_ || Failed(); }
+    bool RootBegun() const { return pastProlog_; }
+    // Where the refused content starts in the last piece; 0 when in one
+    // before.
+    std::size_t At() const { return at_; }
+    std::size_t Line() const { return line_; }
+    ENotWellFormed::TWhat What() const { return what_; }
+    // What the message names: an attribute, a character, a name.
+    const std::string& Name() const { return name_; }
+    EEntityReference::TWhat ReferenceWhat() const { return refWhat_; }
+    // From the '&' on, at most the first bytes that a message shows.
+    const std::string& Reference() const { return reference_; }
+    // The document type's name, when refused for its declarations.
+    const std::string& DocumentTypeName() const { return typeName_; }
+    // Comments, CDATA sections or instructions inside the root element.
+    bool MarkupInRoot() const { return markupInRoot_; }
+    // The message as the exception has it (English); empty when read.
+    std::string Message() const;
+    void ThrowIfRefused() const;
 
 private:
-    enum class TIn : unsigned char { Top, Instruction, Comment, Type };
-    TIn in_ = TIn::Top;
-    std::size_t at_ = 0; // read up to here
-    char quote_ = 0;     // open in a document type
-    std::size_t typeAt_ = 0;
-    bool done_ = false;
-    std::string type_;
+    enum class TIn : unsigned char {
+        Start,       // nothing read yet (a mark may come)
+        Misc,        // outside the root element
+        Text,        // inside the root element, between markup
+        Lt,          // after '<'
+        Bang,        // after "<!", until it shows what follows
+        ElementName,
+        Between,     // in a start tag, after its name or a value
+        Slash,       // "/" in a start tag
+        AttrName,
+        BeforeEq,
+        BeforeValue,
+        Value,
+        EndName,     // after "</"
+        EndTail,     // an end tag's blanks, to its '>'
+        Comment,
+        Cdata,
+        Target,      // an instruction's target
+        TargetEnd,   // "?" right after a target
+        Instruction, // an instruction's content
+        DeclName,    // the XML declaration: a pseudo-attribute's name
+        DeclEq,
+        DeclQuote,
+        DeclValue,
+        DeclAfter,   // after a value: a blank or "?>"
+        DeclEnd,     // "?" of the declaration's end
+        TypeBlank,   // "<!DOCTYPE", a blank before the name
+        TypeName,
+        TypeAfter,   // after the name or an external id
+        TypeKeyword, // SYSTEM or PUBLIC
+        TypeLiteralBlank,
+        TypeLiteral
+    };
+
+    // The scan of a chunk (the piece, or a character cut by the end of the
+    // last one and its rest); `base`: where it is in the piece.
+    void run(const char* d, std::size_t n, const char* piece, std::size_t base);
+    void refuse(ENotWellFormed::TWhat what, std::size_t at, const std::string& name = std::string());
+    void refuseAtLt(ENotWellFormed::TWhat what, const std::string& name = std::string());
+    void refuseReference(EEntityReference::TWhat what);
+    // A position of the chunk, as the piece's; npos for one cut before.
+    std::size_t inPiece(std::size_t at) const;
+    void attributeNamed(std::size_t at);
+    void startTagEnded(bool empty);
+    void instructionTarget();
+    void declarationValue(std::size_t at);
+    void typeLiteralEnded();
+    void endOfText(std::string_view piece);
+    // The reference after its '&', a byte at a time: false when refused.
+    bool referenceByte(unsigned char c);
+
+    bool markAllowed_ = true;
+    TIn in_ = TIn::Start;
+    TIn back_ = TIn::Text;     // where a reference returns
+    bool inReference_ = false; // read within Text or Value
+    std::size_t depth_ = 0;
+    bool rootSeen_ = false;    // the root element has ended
+    bool pastProlog_ = false;
+    bool typeSeen_ = false;
+    bool atStart_ = false;     // nothing read but a mark
+    bool declaration_ = false; // the markup at the text's start
+    bool typeId_ = false;      // the document type's external id read
+    std::size_t textLine_ = 0; // of text before the root, when there is some
+
+    // The piece being read and where the chunk read is in it.
+    const char* piece_ = nullptr;
+    std::size_t base_ = 0;
+    std::size_t ltAt_ = 0;      // of the piece, the '<' of the markup read; npos before
+    std::size_t ltLine_ = 0;    // its line when in a piece before
+    std::size_t ampAt_ = 0;     // the same for the '&' of a reference
+    std::size_t ampLine_ = 0;
+    bool ltHere_ = false, ampHere_ = false;
+
+    unsigned char run_ = 0; // '-', ']' or '?' just before, to an end
+    unsigned char brackets_ = 0; // ']' just before, in a text
+    bool blank_ = false;    // a blank after a value, before a name
+    char quote_ = 0;
+    std::string word_;      // "<!" and what follows; a keyword; a declaration's name
+    std::string name_;      // for the message
+    std::string value_;     // of the declaration, its first bytes
+    unsigned char declStep_ = 0; // 0 version, 1 encoding, 2 standalone, 3 none left
+    unsigned char literals_ = 0; // of an external id, still to read
+    bool pubid_ = false;
+    std::string target_;    // an instruction's, its first bytes
+    // The open elements' names, one after another.
+    std::string names_;
+    std::vector<std::size_t> starts_;
+    std::size_t matched_ = 0; // of the open element's name, by its end tag
+    bool mismatch_ = false;
+    // The attributes of the start tag.
+    std::string attrs_;
+    std::vector<std::size_t> attrEnds_;
+    std::unordered_set<std::string> many_;
+    std::string attr_;
+
+    // A reference.
+    enum class TRef : unsigned char { Start, Name, Hash, Decimal, HexStart, Hex } ref_ = TRef::Start;
+    char32_t refValue_ = 0;
+    std::string reference_;
+
+    std::string carry_; // a character cut by the end of the last piece
+    std::size_t lines_ = 0; // '\n' of the pieces before
+    bool endsInNewline_ = false;
+    std::size_t line_ = 0;
+    std::size_t at_ = 0;
+    TRefusal refusal_ = TRefusal::None;
+    ENotWellFormed::TWhat what_ = ENotWellFormed::TWhat::AfterDocument;
+    EEntityReference::TWhat refWhat_ = EEntityReference::TWhat::NoReference;
+    std::string typeName_;
+    bool markupInRoot_ = false;
 };
 
 } // namespace stemlyx

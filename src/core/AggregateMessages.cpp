@@ -68,9 +68,8 @@ QString ReportNotProcessed(TChildForm& f, const QString& reported)
     return alone;
 }
 
-void ReportFilesWithoutStems(const QString& errorStr, TChildForm* f, bool swedish)
+void ReportFilesWithoutStems(const QStringList& names, TChildForm* f, bool swedish)
 {
-    const QStringList names = errorStr.split(QStringLiteral(", "), Qt::SkipEmptyParts);
     if (names.isEmpty())
         return;
     TBoxKind kind;

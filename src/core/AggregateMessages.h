@@ -17,8 +17,8 @@ void ReportFarFile(TChildForm& f, const QString& name, int stems, int distance);
 // first file (`reported` names it): the box; returns the log line.
 QString ReportNotProcessed(TChildForm& f, const QString& reported);
 
-// The files without stems of an opening ("a.hpr, b.hpr, " as the readers
-// gather them): one box, and one log line in `f` when given.
-void ReportFilesWithoutStems(const QString& errorStr, TChildForm* f, bool swedish);
+// The files without stems of an opening, by name, each whole: one box, and
+// one log line in `f` when given.
+void ReportFilesWithoutStems(const QStringList& names, TChildForm* f, bool swedish);
 
 } // namespace stemlyx

@@ -72,8 +72,7 @@ void TChildForm::ReadUniqueStems(int fileNo, QString& ErrorStr)
     if (firstFileXylocalc && !processed)
         reported = name;
     else if (!firstFileXylocalc && processed)
-        reported = CurrentFileText.left(CurrentFileText.indexOf(u',') < 0 ? CurrentFileText.size()
-                                                                          : CurrentFileText.indexOf(u','));
+        reported = FileNamePart(aggrSourceFiles.value(0));
     if (!reported.isNull())
         lines << ReportNotProcessed(*this, reported);
     if (!lines.isEmpty())

@@ -258,8 +258,14 @@ void UndoFrameBookkeeping(TChildForm& f, int fileNo)
 {
     if (fileNo >= 0 && fileNo <= 31)
         LoadedFilesMask &= ~(std::int32_t(1) << fileNo);
-    const qsizetype comma = CurrentFileText.lastIndexOf(u',');
-    CurrentFileText = comma < 0 ? QString() : CurrentFileText.left(comma);
+    // The caller's part for this file goes whole: ", " CR LF and its name
+    // after the accepted ones, or the name or path alone for a first file.
+    const QString path = OpenFileList.value(fileNo);
+    const QString part = QStringLiteral(", \r\n") + FileNamePart(path);
+    if (CurrentFileText.endsWith(part))
+        CurrentFileText.chop(part.size());
+    else if (CurrentFileText == path || CurrentFileText == FileNamePart(path) || f.aggrSourceFiles.isEmpty())
+        CurrentFileText.clear();
     for (int k = 0; k < 2 && f.Memo6 && f.Memo6->lineCount() > 0; ++k)
         f.Memo6->deleteLine(f.Memo6->lineCount() - 1);
 }

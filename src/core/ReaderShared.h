@@ -524,8 +524,8 @@ private:
 };
 
 // The frame's bookkeeping of a file that the aggregate does not take: its
-// bit of LoadedFilesMask (files 0 to 31), its part of CurrentFileText (from
-// the last ","), and the two log lines added for it.
+// bit of LoadedFilesMask (files 0 to 31), its part of CurrentFileText (its
+// name whole, whatever it holds), and the two log lines added for it.
 void UndoFrameBookkeeping(TChildForm& f, int fileNo);
 
 // The log line of a document that held bytes that were not UTF-8 and were

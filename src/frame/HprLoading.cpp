@@ -2,7 +2,7 @@
 
 #include "common/TextCodings.h"
 #include "common/XmlScan.h"
-#include "common/XmlOutline.h"
+#include "common/XmlScan.h"
 
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
@@ -208,9 +208,9 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
                              QStringLiteral(") with declarations of its own (entities, default attribute values), "
                                             "which the program does not read."));
         return false;
-    } catch (const EXmlOutline& e) {
-        reason = SelLang(MainSwedish, QString::fromStdString(XmlOutlineMessage(e.which(), e.line(), e.name(), true)),
-                         QString::fromStdString(XmlOutlineMessage(e.which(), e.line(), e.name(), false)));
+    } catch (const ENotWellFormed& e) {
+        reason = SelLang(MainSwedish, QString::fromStdString(NotWellFormedMessage(e.which(), e.line(), e.name(), true)),
+                         QString::fromStdString(NotWellFormedMessage(e.which(), e.line(), e.name(), false)));
         return false;
     } catch (const EEntityReference& e) {
         const QString shown = u'"' + QString::fromStdString(ShownName(e.reference())) + u'"';

@@ -260,6 +260,8 @@ void TMainForm::openAggregated(bool delimitOnly)
     const QStringList files = OpenFileList;
     const int n = static_cast<int>(files.size());
     QString ErrorStr;
+    // The names of the files without stems, each whole.
+    QStringList withoutStems;
     // The files that could not be read, with why: one box after the loop.
     std::vector<std::pair<QString, QString>> refused;
     bool allProcessed = true;
@@ -309,6 +311,7 @@ void TMainForm::openAggregated(bool delimitOnly)
             // A first file without stems is refused as the reading refuses
             // it, before a window reads its definitions.
             ErrorStr += name + QStringLiteral(", ");
+            withoutStems << name;
             if (!delimitOnly) {
                 rows[static_cast<size_t>(i)] = FileTableRow(path, version);
                 writeRow(i);
@@ -359,11 +362,14 @@ void TMainForm::openAggregated(bool delimitOnly)
             rows[static_cast<size_t>(i)] = FileTableRow(path, version);
             writeRow(i);
         }
+        const qsizetype errorsBefore = ErrorStr.size();
         try {
             if (version < 4.0f)
                 window->ReadUniqueStems(i, ErrorStr);
             else
                 window->ReadUniqueStems_v4(i, ErrorStr);
+            if (ErrorStr.size() != errorsBefore)
+                withoutStems << name;
         } catch (...) {
             const QString why = ExceptionText(std::current_exception());
             LoadedFilesMask = maskBefore;
@@ -406,7 +412,7 @@ void TMainForm::openAggregated(bool delimitOnly)
                          QStringLiteral("\r\n") + FirstItemsText(items, QStringLiteral("\r\n"), MainSwedish));
     }
 
-    ReportFilesWithoutStems(ErrorStr, window, MainSwedish);
+    ReportFilesWithoutStems(withoutStems, window, MainSwedish);
     openingBox.show();
 
     ProgressBar1->hide();

@@ -165,6 +165,17 @@ EParseError parseError(const pugi::xml_parse_result& r, const char* data, size_t
                        static_cast<int>(line), r.status, atEnd);
 }
 
+// The text as DecodeXmlText gives it; a text that is not well formed is
+// refused with its line as the parser's errors give it.
+std::optional<TRepairedText> Decoded(std::string_view text, bool* markupInRoot = nullptr)
+{
+    try {
+        return DecodeXmlText(text, false, markupInRoot);
+    } catch (const ENotWellFormed& e) {
+        throw ENotWellFormed(e, text);
+    }
+}
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -305,7 +316,7 @@ DocPtr Document::LoadFromString(std::string_view xml)
     // Whatever its encoding, the text is parsed in UTF-8; the declaration
     // stays as the text has it, for the document's save.
     bool markupInRoot = false;
-    const std::optional<TRepairedText> repaired = DecodeXmlText(xml, false, &markupInRoot);
+    const std::optional<TRepairedText> repaired = Decoded(xml, &markupInRoot);
     if (repaired) {
         xml = repaired->text;
         d->windows1252Bytes_ = repaired->bytes;
@@ -361,7 +372,7 @@ DocPtr Document::LoadWhole(const QString& path)
     // their units: the text in UTF-8 parsed from then on (the declaration as
     // the file has it, for the document's save).
     bool markupInRoot = false;
-    std::optional<TRepairedText> repaired = DecodeXmlText(std::string_view(text.get(), length), false, &markupInRoot);
+    std::optional<TRepairedText> repaired = Decoded(std::string_view(text.get(), length), &markupInRoot);
     if (repaired) {
         text.reset();
         TextBuffer fixed(static_cast<char*>(std::malloc(repaired->text.size())), &std::free);
@@ -398,7 +409,7 @@ DocPtr Document::LoadWhole(const QString& path)
         f.seek(0);
         QByteArray raw = f.readAll();
         std::size_t foreign = 0;
-        if (std::optional<TRepairedText> again = DecodeXmlText(std::string_view(raw.constData(), raw.size()), false)) {
+        if (std::optional<TRepairedText> again = Decoded(std::string_view(raw.constData(), raw.size()))) {
             raw = QByteArray(again->text.data(), static_cast<qsizetype>(again->text.size()));
             foreign = again->bytes;
         }

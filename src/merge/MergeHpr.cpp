@@ -294,14 +294,14 @@ struct TSource {
 void RequireHoldable(const QString& path)
 {
     const auto size = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(path).size(), 0));
-    const std::uint64_t left = MemoryLeft();
-    if (!HoldableInMemory(size, left))
+    const std::uint64_t available = MemoryAvailable();
+    if (!HoldableInMemory(size, available))
         Fail(QStringLiteral("%1: the file is %2 bytes (%3 MB), more than the program can hold to read it (%4 MB "
-                            "free)")
+                            "of memory available to it)")
                  .arg(path)
                  .arg(size)
                  .arg(size / 1000000)
-                 .arg(left / 1000000));
+                 .arg(available / 1000000));
 }
 
 TSource Load(const QString& path)
@@ -322,13 +322,14 @@ TSource Load(const QString& path)
     return s;
 }
 
-// A source must be the file as it was read, when its stamp is known.
+// A source must hold the bytes that were read, when its stamp is known; a
+// new time alone (a copy or a backup touched it) changes nothing.
 void CheckUnchanged(const TSourceStamps* read, const TSource& s)
 {
     if (!read)
         return;
     const auto it = read->constFind(s.path);
-    if (it != read->constEnd() && it->isValid() && !(*it == s.stamp))
+    if (it != read->constEnd() && it->isValid() && !(it->size == s.stamp.size && it->hash == s.stamp.hash))
         throw ESourceChanged(s.path);
 }
 
@@ -821,16 +822,63 @@ struct TStemStream {
     }
 
     // Every source's stems, in order, a batch at a time: those the merge
-    // writes, printed at the depth.
+    // writes, printed at the depth. Each file is read again from its start
+    // to its end and its bytes hashed: one whose bytes are not those
+    // scanned is refused (ESourceChanged) and the save, not committed,
+    // writes nothing.
     void Print(pugi::xml_writer& out, unsigned depth)
     {
         for (const TStreamedSource& src : sources) {
             const auto& ranges = src.ranges.stems;
             if (ranges.empty())
                 continue;
+            if (StreamedPrintHook())
+                StreamedPrintHook()(src.path);
             QFile f(src.path);
-            if (!f.open(QIODevice::ReadOnly) || !FileSizeAndTime(src.path).sameSizeAndTime(src.stamp))
+            // One gone since is read as whole documents, which name it.
+            if (!f.open(QIODevice::ReadOnly))
                 throw TNotStreamed{};
+            TContentHash hash;
+            std::size_t at = 0; // bytes of the file read and hashed
+            std::string skipped;
+            // Reads and hashes the file up to `to`, the bytes from `from` on
+            // into `text`.
+            auto readTo = [&](std::size_t from, std::size_t to, std::string& text) {
+                while (at < from) {
+                    skipped.resize(std::min(from - at, kPieceBytes));
+                    const qint64 got = f.read(skipped.data(), static_cast<qint64>(skipped.size()));
+                    if (got != static_cast<qint64>(skipped.size()))
+                        throw ESourceChanged(src.path);
+                    hash.add(skipped);
+                    at += skipped.size();
+                }
+                text.resize(to - from);
+                if (f.read(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+                    throw ESourceChanged(src.path);
+                hash.add(text);
+                at = to;
+            };
+            // The rest of the file to its end; whether it is the one scanned.
+            auto sameAsScanned = [&]() {
+                for (;;) {
+                    skipped.resize(kPieceBytes);
+                    const qint64 got = f.read(skipped.data(), static_cast<qint64>(skipped.size()));
+                    if (got < 0)
+                        return false;
+                    if (got == 0)
+                        break;
+                    hash.add(std::string_view(skipped.data(), static_cast<std::size_t>(got)));
+                    at += static_cast<std::size_t>(got);
+                }
+                return static_cast<qint64>(at) == src.stamp.size && hash.value() == src.stamp.hash;
+            };
+            // Stems that do not read as scanned: a changed file is refused,
+            // an unchanged one is read as whole documents.
+            auto notAsScanned = [&]() {
+                if (!sameAsScanned())
+                    throw ESourceChanged(src.path);
+                throw TNotStreamed{};
+            };
             std::string text; // the part of the file from the batch's first stem to its last
             TSource source;
             source.path = src.path;
@@ -847,10 +895,9 @@ struct TStemStream {
                     ++k;
                 }
                 const std::size_t from = ranges[first].first, to = ranges[k - 1].second;
-                text.resize(to - from);
-                if (!f.seek(static_cast<qint64>(from)) ||
-                    f.read(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+                if (from < at)
                     throw TNotStreamed{};
+                readTo(from, to, text);
                 batch.assign(src.ranges.rootStart);
                 batch += src.ranges.machineStart;
                 for (std::size_t r = first; r < k; ++r)
@@ -860,21 +907,22 @@ struct TStemStream {
                 try {
                     doc = xml::Document::LoadFromString(batch);
                 } catch (const ERunError&) {
-                    throw TNotStreamed{};
+                    notAsScanned();
                 }
                 const xml_node root = doc->DocumentElement().DomNode();
                 const xml_node machine = root.first_child();
                 std::size_t count = 0;
-                for (xml_node stem = machine.first_child(); stem; stem = stem.next_sibling()) {
-                    if (KindOf(stem, machine) != Kind::Stem)
-                        throw TNotStreamed{};
-                    ++count;
+                for (xml_node stem = machine.first_child(); stem; stem = stem.next_sibling())
+                    if (KindOf(stem, machine) == Kind::Stem)
+                        ++count;
+                if (count != k - first || count != static_cast<std::size_t>(std::distance(machine.begin(), machine.end())))
+                    notAsScanned();
+                for (xml_node stem = machine.first_child(); stem; stem = stem.next_sibling())
                     if (merger->TakeStreamedStem(stem, source))
                         PrintNode(stem, out, depth);
-                }
-                if (count != k - first)
-                    throw TNotStreamed{};
             }
+            if (!sameAsScanned())
+                throw ESourceChanged(src.path);
         }
     }
 };
@@ -978,6 +1026,12 @@ bool SameFile(const QString& a, const QString& b)
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     }
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+TStreamedPrintHook& StreamedPrintHook()
+{
+    static TStreamedPrintHook hook;
+    return hook;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <unordered_set>
@@ -88,8 +89,9 @@ xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* kee
 // The files as they were when a window read them, by path.
 using TSourceStamps = QHash<QString, TFileStamp>;
 
-// A source whose bytes are not those read (size, time or content): the
-// merge stops before anything is written.
+// A source whose bytes are not those read (its size or its content; a new
+// time alone is no change), or whose stems printed from it are not those
+// scanned: the merge stops and nothing is written.
 class ESourceChanged : public std::runtime_error {
 public:
     explicit ESourceChanged(const QString& path)
@@ -110,6 +112,11 @@ private:
 TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, const TStemKeySet* keep = nullptr,
                            const QDateTime& now = QDateTime::currentDateTime(),
                            const TSourceStamps* read = nullptr);
+
+// Test hook: called with a source's path right before its stems are printed
+// from its file while saving (after its scan). Unset by default.
+using TStreamedPrintHook = std::function<void(const QString& path)>;
+TStreamedPrintHook& StreamedPrintHook();
 
 // Whether two paths name the same file (both resolved; a path that does not
 // exist compares by its absolute, cleaned form).

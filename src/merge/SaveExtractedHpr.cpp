@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 
 namespace stemlyx {
 
@@ -101,28 +103,81 @@ TSourceStamps StampsByPath(const QStringList& files, const std::vector<TFileStam
     return read;
 }
 
-QStringList ChangedSources(const TSourceStamps& read, const QStringList& files)
+TSourceProblems CheckSources(const TSourceStamps& read, const QStringList& files)
 {
-    QStringList changed;
+    TSourceProblems p;
     for (const QString& f : files) {
         const auto it = read.constFind(f);
-        if (it != read.constEnd() && !FileSizeAndTime(f).sameSizeAndTime(*it))
-            changed << f;
+        if (it == read.constEnd())
+            continue;
+        const TStampCheck c = CheckAgainstStamp(f, *it);
+        switch (c.state) {
+        case TStampCheck::State::Unchanged: break;
+        case TStampCheck::State::Changed: p.changed << f; break;
+        case TStampCheck::State::Missing: p.missing << f; break;
+        case TStampCheck::State::Unreadable: p.unreadable.emplace_back(f, c.error); break;
+        }
     }
-    return changed;
+    return p;
 }
 
-QString ChangedSourcesText(const QStringList& paths, bool swedish)
+namespace {
+
+QString Names(const QStringList& paths)
 {
     QStringList names;
     for (const QString& p : paths)
         names << QFileInfo(p).fileName();
-    const QString list = names.join(QStringLiteral(", "));
-    if (names.size() == 1)
+    return names.join(QStringLiteral(", "));
+}
+
+// The system's text of an error number; a path of no regular file has none.
+QString SystemReason(int error, bool swedish)
+{
+    if (error == 0)
+        return swedish ? U("ingen vanlig fil") : QStringLiteral("not a regular file");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+QString ChangedSourcesText(const QStringList& paths, bool swedish)
+{
+    const QString list = Names(paths);
+    if (paths.size() == 1)
         return swedish ? list + U(" har ändrats sedan den lästes in; öppna filerna igen")
                        : list + QStringLiteral(" has changed since it was read; open the files again");
     return swedish ? list + U(" har ändrats sedan de lästes in; öppna filerna igen")
                    : list + QStringLiteral(" have changed since they were read; open the files again");
+}
+
+QString SourceProblemsText(const TSourceProblems& p, bool swedish)
+{
+    QStringList lines;
+    if (!p.changed.isEmpty())
+        lines << ChangedSourcesText(p.changed, swedish);
+    if (!p.missing.isEmpty()) {
+        const QString list = Names(p.missing);
+        const bool one = p.missing.size() == 1;
+        lines << (swedish ? list + U(" finns inte längre; öppna filerna igen")
+                          : list + (one ? QStringLiteral(" no longer exists; open the files again")
+                                        : QStringLiteral(" no longer exist; open the files again")));
+    }
+    if (!p.unreadable.empty()) {
+        const QString cannot = swedish ? U(" kan inte läsas") : QStringLiteral(" cannot be read");
+        const QString again = swedish ? U("; öppna filerna igen") : QStringLiteral("; open the files again");
+        if (p.unreadable.size() == 1) {
+            const auto& [path, error] = p.unreadable.front();
+            lines << QFileInfo(path).fileName() + cannot + QStringLiteral(" (") + SystemReason(error, swedish) + u')' +
+                         again;
+        } else {
+            QStringList items;
+            for (const auto& [path, error] : p.unreadable)
+                items << QFileInfo(path).fileName() + QStringLiteral(" (") + SystemReason(error, swedish) + u')';
+            lines << items.join(QStringLiteral(", ")) + cannot + again;
+        }
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QString MergeWarnings(const TMergeResult& r, bool swedish)
@@ -171,8 +226,8 @@ void TChildForm::btnSaveExtractedHprClick()
     // copy from the machine) would give other stems than those confirmed.
     const QStringList sources = aggrSourceFiles;
     const TSourceStamps read = StampsByPath(sources, aggrSourceStamps);
-    if (const QStringList changed = ChangedSources(read, sources); !changed.isEmpty()) {
-        Messages().error(ChangedSourcesText(changed, ChildSwedish));
+    if (const TSourceProblems problems = CheckSources(read, sources); !problems.empty()) {
+        Messages().error(SourceProblemsText(problems, ChildSwedish));
         return;
     }
 
@@ -242,6 +297,11 @@ void TChildForm::btnSaveExtractedHprClick()
         const QString why = ExceptionText(std::current_exception());
         ProgressShow(false);
         AppFrame().hideBusy();
+        // A source gone or made unreadable while merging is named as such.
+        if (const TSourceProblems problems = CheckSources(read, sources); !problems.empty()) {
+            Messages().error(SourceProblemsText(problems, ChildSwedish));
+            return;
+        }
         Messages().error(SelLang(U("Den nya filen kunde inte sparas:"), U("The new file could not be saved:")) +
                          QStringLiteral("\r\n") + why);
         return;

@@ -52,14 +52,22 @@ void CountWritten(const TMachine& aggr, const TKeptStems& kept, const TMergeResu
 // checked.
 TSourceStamps StampsByPath(const QStringList& files, const std::vector<TFileStamp>& stamps);
 
-// The files whose size or modification time now differ from their stamps
-// (a missing file too), in order. The content is compared by the merge,
-// which reads the files anyway.
-QStringList ChangedSources(const TSourceStamps& read, const QStringList& files);
+// The files that are no longer those read, in order, by what happened:
+// bytes other than those read (size and time first, the bytes where either
+// moved), gone, or unreadable (with the system's error number).
+struct TSourceProblems {
+    QStringList changed;
+    QStringList missing;
+    std::vector<std::pair<QString, int>> unreadable;
+    bool empty() const { return changed.isEmpty() && missing.isEmpty() && unreadable.empty(); }
+};
+TSourceProblems CheckSources(const TSourceStamps& read, const QStringList& files);
 
 // The refusal of a save from files that have changed since they were read,
 // naming them, in the window's language.
 QString ChangedSourcesText(const QStringList& paths, bool swedish);
+// The refusal of a save for every problem found, one line a kind.
+QString SourceProblemsText(const TSourceProblems& p, bool swedish);
 
 // The warnings of a merge in the window's language: files left out, and
 // definitions met again with other content. Empty when there are none.

@@ -84,10 +84,8 @@ void ReadUniqueStems_v4(TChildForm& f, int fileNo, QString& ErrorStr)
     QString reported;
     if (f.firstFileXylocalc && !processed)
         reported = name;
-    else if (!f.firstFileXylocalc && processed) {
-        const qsizetype comma = CurrentFileText.indexOf(u',');
-        reported = comma < 0 ? QString() : CurrentFileText.left(comma);
-    }
+    else if (!f.firstFileXylocalc && processed && f.aggrSourceFiles.size() > 1)
+        reported = FileNamePart(f.aggrSourceFiles.value(0));
     if (!reported.isEmpty())
         lines << ReportNotProcessed(f, reported);
     if (f.Memo6 && !lines.isEmpty())

@@ -52,9 +52,13 @@ void FillMemos(TChildForm& f, const Root& root, TChildForm::TFileInfoTexts& out)
     const auto machines = root.Get_Machine();
     QStringList m1{QString()}, m2{QString()}, m3{QString()}, m4{QString()};
 
-    QString name = f.AggregatesSeveralFiles() ? CurrentFileText : NamePart(CurrentFileText);
-    name.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList names = name.split(u'\n');
+    // An aggregate's files from its own list, each name whole, one a line
+    // (", " after all but the last).
+    QStringList names;
+    if (f.aggrSourceFiles.isEmpty())
+        names << NamePart(CurrentFileText);
+    for (qsizetype i = 0; i < f.aggrSourceFiles.size(); ++i)
+        names << NamePart(f.aggrSourceFiles[i]) + (i + 1 < f.aggrSourceFiles.size() ? QStringLiteral(", ") : QString());
     m1 << f.SelLang(U("Filnamn: "), U("File name: ")) + names.value(0);
     for (int i = 1; i < names.size(); ++i)
         m1 << names[i];

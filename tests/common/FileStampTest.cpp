@@ -3,6 +3,8 @@
 #include "common/FileStamp.h"
 #include "support/FileStampOf.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -11,6 +13,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace stemlyx;
 
@@ -117,4 +123,92 @@ TEST(FileStamp, AFileReadInPiecesHasTheStampOfItsBytes)
     EXPECT_FALSE(ReadFileStamp(dir.filePath(QStringLiteral("missing.hpr"))).isValid());
     EXPECT_FALSE(FileSizeAndTime(dir.filePath(QStringLiteral("missing.hpr"))).isValid());
     EXPECT_FALSE(FileSizeAndTime(dir.path()).isValid());
+}
+
+namespace {
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void SetTime(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+// A file against its stamp: size and time as stamped is unchanged without a
+// read; where either moved, the bytes decide; a path that names nothing is
+// missing, and a folder, a pipe or a link to nothing in the file's place is
+// unreadable whoever reads (root too).
+TEST(FileStamp, CheckAgainstStampTellsWhatHappened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using State = TStampCheck::State;
+    const QByteArray bytes = "<HarvestedProduction>one two three</HarvestedProduction>\n";
+    enum class Act { None, Touch, SameSizeOtherBytes, OtherSize, SameSizeOtherBytesTimeKept, Remove, Folder, Pipe, Link };
+    const struct Case {
+        const char* what;
+        Act act;
+        State state;
+        int error;
+    } cases[] = {
+        {"as read", Act::None, State::Unchanged, 0},
+        {"touched", Act::Touch, State::Unchanged, 0},
+        {"one byte other", Act::SameSizeOtherBytes, State::Changed, 0},
+        {"longer", Act::OtherSize, State::Changed, 0},
+        // Size and time are trusted: the merge compares the bytes it reads.
+        {"one byte other, size and time kept", Act::SameSizeOtherBytesTimeKept, State::Unchanged, 0},
+        {"removed", Act::Remove, State::Missing, 0},
+        {"a folder", Act::Folder, State::Unreadable, EISDIR},
+        {"a pipe", Act::Pipe, State::Unreadable, 0},
+        {"a link to nothing", Act::Link, State::Unreadable, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("a.hpr"));
+        Put(path, bytes);
+        const TFileStamp stamp = ReadFileStamp(path);
+        ASSERT_TRUE(stamp.isValid());
+        QByteArray other = bytes;
+        other[25] = 'X';
+        switch (c.act) {
+        case Act::None: break;
+        case Act::Touch: SetTime(path, stamp.modified.addSecs(7)); break;
+        case Act::SameSizeOtherBytes:
+            Put(path, other);
+            SetTime(path, stamp.modified.addSecs(1));
+            break;
+        case Act::OtherSize: Put(path, bytes + "x"); break;
+        case Act::SameSizeOtherBytesTimeKept:
+            Put(path, other);
+            SetTime(path, stamp.modified);
+            break;
+        case Act::Remove: ASSERT_TRUE(QFile::remove(path)); break;
+        case Act::Folder:
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        case Act::Pipe:
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+            break;
+        case Act::Link:
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), path));
+            break;
+        }
+        const TStampCheck got = CheckAgainstStamp(path, stamp);
+        EXPECT_EQ(int(got.state), int(c.state));
+        EXPECT_EQ(got.error, c.error);
+        if (::unlink(QFile::encodeName(path).constData()) != 0)
+            ::rmdir(QFile::encodeName(path).constData());
+    }
 }

@@ -38,9 +38,10 @@ std::vector<TCase> Cases()
         {"undefined byte of the code page", kDecl + "<a>\x81</a>", kDecl + "<a>\xEF\xBF\xBD</a>", 1, false},
         {"overlong form", kDecl + "<a>\xC0\xAF</a>", kDecl + "<a>\xC3\x80\xC2\xAF</a>", 2, false},
         {"surrogate", kDecl + "<a>\xED\xA0\x80</a>", kDecl + "<a>\xC3\xAD\xC2\xA0\xE2\x82\xAC</a>", 3, false},
-        {"above the last code point", "\xF4\x90\x80\x80", "\xC3\xB4\xEF\xBF\xBD\xE2\x82\xAC\xE2\x82\xAC", 4, false},
-        {"sequence cut by the end", "ab\xE2\x82", "ab\xC3\xA2\xE2\x80\x9A", 2, false},
-        {"lead byte before ascii", "\xE4ll", "\xC3\xA4ll", 1, false},
+        {"above the last code point", "<a>\xF4\x90\x80\x80</a>", "<a>\xC3\xB4\xEF\xBF\xBD\xE2\x82\xAC\xE2\x82\xAC</a>", 4,
+         false},
+        {"sequence cut by markup", "<a>ab\xE2\x82</a>", "<a>ab\xC3\xA2\xE2\x80\x9A</a>", 2, false},
+        {"lead byte before ascii", "<a>\xE4ll</a>", "<a>\xC3\xA4ll</a>", 1, false},
         {"no declaration", "<a>Bj\xF6rk</a>", "<a>Bj\xC3\xB6rk</a>", 1, false},
         {"declaration without encoding", "<?xml version=\"1.0\"?><a>\xF6</a>", "<?xml version=\"1.0\"?><a>\xC3\xB6</a>", 1,
          false},
@@ -51,7 +52,7 @@ std::vector<TCase> Cases()
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Bj\xC3\xB6rk</a>", 0, false},
         {"declared Windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>Bj\xF6rk</a>",
          "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>Bj\xC3\xB6rk</a>", 0, false},
-        {"UTF-16 with its mark", std::string("\xFF\xFE<\0a\0>\0\xF6\0", 10), "<a>\xC3\xB6", 0, false},
+        {"UTF-16 with its mark", std::string("\xFF\xFE<\0a\0>\0\xF6\0<\0/\0a\0>\0", 18), "<a>\xC3\xB6</a>", 0, false},
     };
 }
 
@@ -233,9 +234,9 @@ TEST(XmlDecoding, TheMarkThenTheDeclarationDecide)
                                  Wide(wide, unit, little, withMark), kUtf8Decl + body, 0});
     cases.push_back({"UTF-16 BE beyond the first plane", Wide("<a><b>\xF0\x9F\x8C\xB2</b></a>", 2, false, false),
                      "<a><b>\xF0\x9F\x8C\xB2</b></a>", 0});
-    cases.push_back({"UTF-16 LE, a lone surrogate and a cut unit",
-                     Wide("<a><b>x</b>", 2, true, false).insert(12, std::string("\x00\xD8", 2)) + "\x0A",
-                     "<a><b>\xEF\xBF\xBDx</b>\xEF\xBF\xBD", 0, false});
+    cases.push_back({"UTF-16 LE, a lone surrogate",
+                     Wide("<a><b>x</b></a>", 2, true, false).insert(12, std::string("\x00\xD8", 2)),
+                     "<a><b>\xEF\xBF\xBDx</b></a>", 0, false});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<TRepairedText> whole = DecodeXmlText(c.text, true);
@@ -252,6 +253,8 @@ TEST(XmlDecoding, TheMarkThenTheDeclarationDecide)
         EXPECT_EQ(r.text, QString::fromStdString(c.expected.substr(b, c.expected.find("</b>") - b)));
         EXPECT_EQ(r.repaired, c.repaired);
     }
+    // A unit cut by the text's end stands after the root element.
+    EXPECT_THROW(DecodeXmlText(Wide("<a/>", 2, true, false) + "\x0A", true), ENotWellFormed);
     // What needs nothing is given on as it stands.
     TXmlDecoder d;
     const std::string_view same = d.Feed(utf8, true);

@@ -94,7 +94,7 @@ TEST(XmlDecoding, AReferenceNoDeclarationDefinesIsRefused)
         // After markup that holds '&' of its own, and markup-like text in an
         // attribute value.
         {"<?pi & ?><!-- & -->" + root + "<![CDATA[&]]><a>&sp;</a>" + end, W::Undeclared, "&sp;"},
-        {root + "<a b=\"<!--\">&sp;<c d=\"-->\"/></a>" + end, W::Undeclared, "&sp;"},
+        {root + "<a b=\"&lt;!--\">&sp;<c d=\"-->\"/></a>" + end, W::Undeclared, "&sp;"},
         {root + "<a b='>'>&sp;</a>" + end, W::Undeclared, "&sp;"},
         {kUtf8Decl + "\n<!-- &\n -->\n" + root + "\n<a\nb='\n'>\n\n x &sp;</a>" + end, W::Undeclared, "&sp;"},
         {root + "\r\n<a>\r\n&#x1F;</a>" + end, W::NotACharacter, "&#x1F;"},

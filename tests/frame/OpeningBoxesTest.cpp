@@ -151,6 +151,38 @@ TEST_F(OpeningBoxes, FilesNotProcessedAndFilesWithoutStemsOneBoxEach)
     EXPECT_TRUE(Boxes(QStringLiteral("inte bearbetade")).isEmpty());
 }
 
+// Names that hold ", ": a file without stems between two accepted ones is
+// named whole in its box and gone whole from the aggregate's names; the file
+// not processed like the others is the first, named whole.
+TEST_F(OpeningBoxes, NamesWithCommasStayWhole)
+{
+    const QStringList parts = Parts(3, {2}, QStringLiteral("c, 0"));
+    ASSERT_EQ(Names(parts), (QStringList{"c, 001.hpr", "c, 002.hpr", "c, 003.hpr"}));
+    MarkProcessed(parts[2]);
+    OpenFileList = parts;
+    MainWindow().FileOpen2Accept();
+
+    EXPECT_EQ(Boxes(QStringLiteral("Filer utan stammar")),
+              QStringList{QStringLiteral("Filer utan stammar läses inte in: c, 002.hpr")});
+    const QStringList notProcessed = Boxes(QStringLiteral("inte bearbetad"));
+    ASSERT_EQ(notProcessed.size(), 1) << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(notProcessed[0].startsWith(QStringLiteral("Filen c, 001.hpr är inte bearbetad med beräkningsmodulen.")))
+        << notProcessed[0].toStdString();
+
+    ASSERT_EQ(AnalysisWindows().size(), 1);
+    TChildForm* window = AnalysisWindows()[0];
+    EXPECT_EQ(window->aggrSourceFiles, (QStringList{parts[0], parts[2]}));
+    EXPECT_EQ(CurrentFileText, QStringLiteral("c, 001.hpr, \r\nc, 003.hpr"));
+    const QStringList log = window->Memo6->lines();
+    EXPECT_EQ(log.filter(QStringLiteral("Filen c, 001.hpr är inte bearbetad med beräkningsmodulen.")).size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("Filer utan stammar läses inte in: c, 002.hpr")).size(), 1);
+    window->ShowFileInfo();
+    const QStringList memo1 = window->Memo1->lines();
+    ASSERT_GE(memo1.size(), 4);
+    EXPECT_EQ(memo1.mid(1, 3), (QStringList{"Filnamn: c, 001.hpr, ", "c, 003.hpr", ""})) << memo1.join('|').toStdString();
+}
+
 // 200 files of which 199 are refused or told for one reason: one box a
 // reason, in the main window's aggregate opening.
 TEST_F(OpeningBoxes, TwoHundredFilesOneBoxAReason)

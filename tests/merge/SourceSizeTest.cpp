@@ -4,6 +4,7 @@
 #include "merge/MergeHpr.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,9 @@ TEST(MergeSourceSize, ASourceLargerThanMemoryIsRefusedAtOnce)
         } catch (const ERunError& e) {
             const QString text = e.message();
             EXPECT_TRUE(text.startsWith(huge + QStringLiteral(": the file is 1099511627776 bytes (1099511 MB)")))
+                << text.toStdString();
+            // The bound named as what it is: the memory available.
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\(\\d+ MB of memory available to it\\)$"))))
                 << text.toStdString();
         }
         // Refused without reading it: a read of 1 TB would take hours.

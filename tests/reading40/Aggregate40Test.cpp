@@ -399,6 +399,32 @@ TEST_F(Aggregate40, ModuleCheckNamesTheFileThatDiffersFromTheFirst)
     }
 }
 
+// Names that hold ", ": a file without stems between two accepted ones goes
+// whole, the module check names the first file whole, and the file
+// information lists each accepted file once.
+TEST_F(Aggregate40, NamesWithCommasStayWhole)
+{
+    const QString first = Write("c, 001.hpr", Older(false, ProcessedStem(1, 1, 58.0, 15.0)));
+    const QString empty = Write("c, 002.hpr", Hpr40(Species40("1", "U1", "Tall") + Object40()));
+    const QString third =
+        Write("c, 003.hpr", Hpr40(Species40("1", "U1", "Tall") + Processed40Object() +
+                                  Processed40("2", SimpleLog40(1), "", Base40("58.0001", "15.0"))));
+    messages.clear();
+    OpenAll({first, empty, third});
+    EXPECT_EQ(errorStr, QStringLiteral("c, 002.hpr, "));
+    EXPECT_EQ(form->aggrSourceFiles, (QStringList{first, third}));
+    EXPECT_EQ(CurrentFileText, QStringLiteral("c, 001.hpr, \r\nc, 003.hpr"));
+    EXPECT_EQ(LoadedFilesMask, 1 << 2);
+    const QString named = QString::fromUtf8("Filen c, 001.hpr är inte bearbetad med beräkningsmodulen.");
+    EXPECT_EQ(messages.texts(),
+              QStringList{named + QString::fromUtf8("\r\nRedovisningen blir felaktig om inte samtliga filer är bearbetade.")});
+    EXPECT_EQ(form->Memo6->lines().filter(QStringLiteral("bearbetad med")), QStringList{named});
+    form->ShowFileInfo();
+    const QStringList memo1 = form->Memo1->lines();
+    ASSERT_GE(memo1.size(), 4);
+    EXPECT_EQ(memo1.mid(1, 3), (QStringList{"Filnamn: c, 001.hpr, ", "c, 003.hpr", ""})) << memo1.join('|').toStdString();
+}
+
 TEST_F(Aggregate40, ChecksReadTheDocumentOfTheFileBeingMerged)
 {
     // The older first file stays the current older document; the 4.0 file

@@ -139,12 +139,14 @@ TEST_F(FileInfo, AggregatedWindowShowsEveryName)
     SetLanguage(true);
     const QString path = Write("c.hpr", HprText(SpeciesGroup(1, "Tall")));
     auto form = Open(path);
-    form->aggrSourceFiles = {"/x/one.hpr", "/y/two.hpr"};
-    CurrentFileText = "/x/one.hpr\r\n/y/two.hpr";
+    // The names from the window's own list of files, whatever the frame's
+    // text holds by then (another opening changes it).
+    form->aggrSourceFiles = {"/x/one.hpr", "/y/two, three.hpr"};
+    CurrentFileText = "other.hpr";
     form->TakeFileInfo();
     form->ShowFileInfo();
-    EXPECT_EQ(form->Memo1->line(1), "Filnamn: /x/one.hpr");
-    EXPECT_EQ(form->Memo1->line(2), "/y/two.hpr");
+    EXPECT_EQ(form->Memo1->line(1), "Filnamn: one.hpr, ");
+    EXPECT_EQ(form->Memo1->line(2), "two, three.hpr");
     EXPECT_EQ(form->Memo1->line(3), "");
 }
 
