@@ -16,9 +16,12 @@
 #include "widgets/Controls.h"
 #include "widgets/UserSettings.h"
 
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace stemlyx::test {
@@ -75,6 +78,20 @@ inline std::string Utf16(const std::string& utf8, bool little, bool mark)
         out += little ? hi : lo;
     }
     return out;
+}
+
+// True when xmllint finds the file well formed; none without xmllint.
+inline std::optional<bool> XmllintWellFormed(const QString& file, QString& said)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (tool.isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, {QStringLiteral("--noout"), QStringLiteral("--nonet"), file});
+    p.waitForFinished(60000);
+    said = QString::fromUtf8(p.readAll()).left(300);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // The declaration of a file written from a template that has the plain one.
@@ -139,7 +156,12 @@ protected:
     void ExpectWritten(const QString& written, int stems, const QString& letters, const std::string& declaration)
     {
         EXPECT_TRUE(IconvErrors(written).isEmpty()) << IconvErrors(written).toStdString();
-        EXPECT_TRUE(XmllintErrors(written).isEmpty()) << XmllintErrors(written).toStdString();
+        QString said;
+        EXPECT_EQ(XmllintWellFormed(written, said), std::optional<bool>(true)) << said.toStdString();
+        // Not a word from xmllint under the plain declaration (it warns of
+        // a version 1.1).
+        if (declaration == kWrittenDeclaration)
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
         const QString copy = Data(QStringLiteral("written/%1.hpr").arg(writtenFiles.size()));
         QDir().mkpath(QFileInfo(copy).absolutePath());
         QFile::remove(copy);

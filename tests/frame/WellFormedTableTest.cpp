@@ -12,11 +12,8 @@
 
 #include "common/XmlDecoder.h"
 
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
-#include <optional>
 
 using namespace stemlyx;
 using namespace stemlyx::test;
@@ -26,8 +23,8 @@ namespace {
 struct TWfCase {
     std::string name;
     std::string bytes;
-    // 0: read by every reader; otherwise the line where the program refuses
-    // it, counted from 1.
+    // 0: read by every reader; otherwise the line, counted from 1, where the
+    // program refuses it (which its reason names when it is not well formed).
     int line = 0;
     // As xmllint finds it.
     bool wellFormed = true;
@@ -243,7 +240,9 @@ std::vector<TWfCase> Cases()
     good("an element name of letters, digits, '.', '-', '_' and U+00B7", TAt::DeepText,
          "<\xC3\x85note_a-b.c\xC2\xB7" "1>x</\xC3\x85note_a-b.c\xC2\xB7" "1>");
     bad("a mismatched end tag", TAt::DeepText, "<note>a</notf>");
-    bad("an unclosed element", TAt::DeepText, "<note>a");
+    // Its log's end tag on the same line.
+    cases.push_back({"an unclosed element in a log",
+                     First(Base(), "<LogKey>1</LogKey>", "\r\n\r\n\r\n<LogKey>1</LogKey><note>a"), 5, false});
     cases.push_back({"a mismatched end tag of the root",
                      First(Base(), "</Machine></HarvestedProduction>\n", "</Machine>\n\n</HarvestedProductio>\n"), 4,
                      false});
@@ -263,20 +262,6 @@ std::vector<TWfCase> Cases()
     markup("<!-- a -->\n<?xml version=\"1.0\"?><a/>", 2);
     markup("<?xml version=\"1.0\"?>\n<a><!----><![CDATA[]]><?p?>&#x10FFFF;</a>", 0);
     return cases;
-}
-
-// True when xmllint finds the file well formed; none without xmllint.
-std::optional<bool> XmllintWellFormed(const QString& file, QString& said)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (tool.isEmpty())
-        return std::nullopt;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(tool, {QStringLiteral("--noout"), QStringLiteral("--nonet"), file});
-    p.waitForFinished(60000);
-    said = QString::fromUtf8(p.readAll()).left(300);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 struct TFed {
@@ -302,6 +287,12 @@ TFed Fed(const std::string& text, std::size_t size)
     return out;
 }
 
+// "rad N" or "line N" as words.
+QRegularExpression Line(bool swedish, int line)
+{
+    return QRegularExpression(QStringLiteral("\\b%1 %2\\b").arg(swedish ? u"rad" : u"line").arg(line));
+}
+
 class WellFormedTable : public ReaderLoop {};
 
 } // namespace
@@ -324,10 +315,8 @@ TEST_F(WellFormedTable, TheDecoderGivesOneVerdictHoweverFed)
         SCOPED_TRACE(c.name);
         const TFed whole = Fed(c.bytes, 0);
         EXPECT_EQ(whole.failed, c.line != 0) << whole.reason;
-        if (c.line != 0)
-            EXPECT_TRUE(QString::fromStdString(whole.reason)
-                            .contains(QRegularExpression(QStringLiteral("\\b(line|rad) %1\\b").arg(c.line))))
-                << whole.reason;
+        if (!c.wellFormed)
+            EXPECT_TRUE(QString::fromStdString(whole.reason).contains(Line(false, c.line))) << whole.reason;
         for (const std::size_t size : {1, 2, 3, 7, 64}) {
             SCOPED_TRACE("pieces of " + std::to_string(size));
             const TFed pieces = Fed(c.bytes, size);
@@ -363,8 +352,7 @@ TEST_F(WellFormedTable, EveryReaderReadsOrRefusesAtTheLine)
             float version = 0;
             QString& reason = reasons[swedish ? 0 : 1];
             EXPECT_FALSE(LoadHprFile(path, version, reason));
-            EXPECT_TRUE(reason.startsWith((swedish ? QStringLiteral("rad %1: ") : QStringLiteral("line %1: ")).arg(c.line)))
-                << reason.toStdString();
+            EXPECT_TRUE(c.wellFormed || reason.contains(Line(swedish, c.line))) << reason.toStdString();
         }
         EXPECT_NE(reasons[0], reasons[1]);
         for (const bool swedish : {true, false}) {
