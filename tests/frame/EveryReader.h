@@ -160,8 +160,9 @@ protected:
         EXPECT_EQ(XmllintWellFormed(written, said), std::optional<bool>(true)) << said.toStdString();
         // Not a word from xmllint under the plain declaration (it warns of
         // a version 1.1).
-        if (declaration == kWrittenDeclaration)
+        if (declaration == kWrittenDeclaration) {
             EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        }
         const QString copy = Data(QStringLiteral("written/%1.hpr").arg(writtenFiles.size()));
         QDir().mkpath(QFileInfo(copy).absolutePath());
         QFile::remove(copy);

@@ -144,10 +144,15 @@ TEST_F(EveryReader, ReadsTheLettersOrRefusesForOneReason)
     other = Write(QStringLiteral("other.hpr"), QByteArray::fromStdString(HprFile(2, 8, 6, "Gran", 21)));
     for (const TCase& each : Cases()) {
         SCOPED_TRACE(each.name);
-        want = {each.refusal.isEmpty(), each.letters, each.windows1252, each.pastTheRoot, [&each](const QString& text) {
-                    EXPECT_TRUE(text.contains(each.refusal) || (!each.swedish.isEmpty() && text.contains(each.swedish)))
-                        << text.left(400).toStdString();
-                }};
+        want = {};
+        want.read = each.refusal.isEmpty();
+        want.letters = each.letters;
+        want.windows1252 = each.windows1252;
+        want.pastTheRoot = each.pastTheRoot;
+        want.refusedFor = [&each](const QString& text) {
+            EXPECT_TRUE(text.contains(each.refusal) || (!each.swedish.isEmpty() && text.contains(each.swedish)))
+                << text.left(400).toStdString();
+        };
         caseName = each.name;
         path = Write(QStringLiteral("file.hpr"), QByteArray::fromStdString(each.bytes));
         EachReader();

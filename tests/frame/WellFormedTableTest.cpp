@@ -252,7 +252,7 @@ std::vector<TWfCase> Cases()
     auto markup = [&](const char* text, int line) {
         cases.push_back({std::string("the markup ") + text, text, line, line == 0, false});
     };
-    markup("<??><><\"\"\"/></\">1", 1);
+    markup("<?" "?><><\"\"\"/></\">1", 1);
     markup("<><\">\"/></>S", 1);
     markup("<a>\n<b>\n</a>", 3);
     markup("<a b=\"1\"\n b=\"2\"/>", 2);
@@ -315,15 +315,17 @@ TEST_F(WellFormedTable, TheDecoderGivesOneVerdictHoweverFed)
         SCOPED_TRACE(c.name);
         const TFed whole = Fed(c.bytes, 0);
         EXPECT_EQ(whole.failed, c.line != 0) << whole.reason;
-        if (!c.wellFormed)
+        if (!c.wellFormed) {
             EXPECT_TRUE(QString::fromStdString(whole.reason).contains(Line(false, c.line))) << whole.reason;
+        }
         for (const std::size_t size : {1, 2, 3, 7, 64}) {
             SCOPED_TRACE("pieces of " + std::to_string(size));
             const TFed pieces = Fed(c.bytes, size);
             EXPECT_EQ(pieces.failed, whole.failed);
             EXPECT_EQ(pieces.reason, whole.reason);
-            if (!whole.failed)
+            if (!whole.failed) {
                 EXPECT_TRUE(pieces.text == whole.text);
+            }
         }
     }
 }
@@ -339,7 +341,8 @@ TEST_F(WellFormedTable, EveryReaderReadsOrRefusesAtTheLine)
         path = Write(QStringLiteral("file.hpr"), QByteArray::fromStdString(c.bytes));
         caseName = c.name;
         if (c.line == 0) {
-            want = {true, letters};
+            want = {};
+            want.letters = letters;
             want.declaration = c.written;
             EachReader();
             continue;
@@ -359,10 +362,12 @@ TEST_F(WellFormedTable, EveryReaderReadsOrRefusesAtTheLine)
             SCOPED_TRACE(swedish ? "Swedish" : "English");
             Language(swedish);
             const QString& reason = reasons[swedish ? 0 : 1];
-            want = {false, {}, 0, false, [&reason](const QString& text) {
-                        EXPECT_TRUE(!reason.isEmpty() && text.contains(reason))
-                            << text.left(400).toStdString() << "\nnot holding\n" << reason.toStdString();
-                    }};
+            want = {};
+            want.read = false;
+            want.refusedFor = [&reason](const QString& text) {
+                EXPECT_TRUE(!reason.isEmpty() && text.contains(reason))
+                    << text.left(400).toStdString() << "\nnot holding\n" << reason.toStdString();
+            };
             EachReader();
         }
     }
