@@ -1,7 +1,6 @@
 #include "common/XmlScan.h"
 
 #include "common/TextCodings.h"
-#include "common/XmlMarkup.h"
 
 #include <algorithm>
 #include <bit>
@@ -184,7 +183,27 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-using xmlmarkup::Lines;
+// The '\n' of a text.
+inline std::size_t Lines(const char* d, std::size_t n)
+{
+    std::size_t lines = 0, i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each lane counting to at most 255.
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16)
+            counts = _mm_sub_epi8(counts,
+                                  _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), newline));
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lines += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i < n; ++i)
+        lines += d[i] == '\n';
+    return lines;
+}
 
 // Of a reference, the bytes kept for its message: more than sixty
 // characters of four bytes.
@@ -464,6 +483,104 @@ void TXmlScan::attributeNamed(std::size_t at)
     attrEnds_.push_back(attrs_.size());
 }
 
+void TXmlScan::popOpen() { open_.pop_back(); }
+
+TXmlScan::TName TXmlScan::nameRead(const char* end)
+{
+    if (!nameCut_)
+        return {nameAt_, static_cast<std::size_t>(end - nameAt_), false};
+    cutName_.append(nameAt_, static_cast<std::size_t>(end - nameAt_));
+    if (openStore_.size() <= open_.size())
+        openStore_.resize(open_.size() + 1);
+    std::string& own = openStore_[open_.size()];
+    own.assign(cutName_);
+    return {own.data(), own.size(), true};
+}
+
+void TXmlScan::tagsAhead(const unsigned char* d, std::size_t& i, std::size_t n)
+{
+    for (;;) {
+        const std::size_t k = NextStop(d, i, n, '<', '&', ']');
+        if (k + 1 >= n || d[k] != '<') {
+            i = k;
+            return;
+        }
+        i = k; // where the markup not read ahead starts
+        const unsigned char c = d[k + 1];
+        if (c == '/') {
+            const TName& top = open_.back();
+            const std::size_t e = k + 2 + top.size;
+            if (e >= n || d[e] != '>' || std::memcmp(d + k + 2, top.p, top.size) != 0)
+                return;
+            popOpen();
+            i = e + 1;
+            if (--depth_ == 0) {
+                rootSeen_ = true;
+                in_ = TIn::Misc;
+                return;
+            }
+            continue;
+        }
+        if (c >= 0x80 || !(kClasses.c[c] & kStart))
+            return;
+        std::size_t j = k + 2;
+        while (j < n && d[j] < 0x80 && (kClasses.c[d[j]] & kName))
+            ++j;
+        const std::size_t nameEnd = j;
+        tagAttrs_.clear();
+        bool blank = false;
+        for (;;) {
+            if (j >= n)
+                return;
+            const unsigned char x = d[j];
+            if (x == '>')
+                break;
+            if (x == '/') {
+                if (j + 1 < n && d[j + 1] == '>')
+                    break;
+                return;
+            }
+            if (IsBlank(static_cast<char>(x))) {
+                blank = true;
+                ++j;
+                continue;
+            }
+            if (!blank || x >= 0x80 || !(kClasses.c[x] & kStart))
+                return;
+            const std::size_t a = j;
+            while (j < n && d[j] < 0x80 && (kClasses.c[d[j]] & kName))
+                ++j;
+            const std::string_view name(reinterpret_cast<const char*>(d + a), j - a);
+            while (j < n && IsBlank(static_cast<char>(d[j])))
+                ++j;
+            if (j >= n || d[j] != '=')
+                return;
+            ++j;
+            while (j < n && IsBlank(static_cast<char>(d[j])))
+                ++j;
+            if (j >= n || (d[j] != '"' && d[j] != '\''))
+                return;
+            const unsigned char q = d[j++];
+            j = NextStop(d, j, n, q, '<', '&');
+            if (j >= n || d[j] != q || tagAttrs_.size() >= 16)
+                return;
+            for (const std::string_view other : tagAttrs_)
+                if (other == name)
+                    return;
+            tagAttrs_.push_back(name);
+            ++j;
+            blank = false;
+        }
+        if (d[j] == '/') {
+            i = j + 2;
+            continue;
+        }
+        open_.push_back({reinterpret_cast<const char*>(d + k + 1), nameEnd - k - 1, false});
+        ++depth_;
+        i = j + 1;
+    }
+}
+
 void TXmlScan::startTagEnded(bool empty)
 {
     attrs_.clear();
@@ -471,8 +588,7 @@ void TXmlScan::startTagEnded(bool empty)
     if (!many_.empty())
         many_.clear();
     if (empty) {
-        names_.resize(starts_.back());
-        starts_.pop_back();
+        popOpen();
         if (depth_ == 0) {
             rootSeen_ = true;
             in_ = TIn::Misc;
@@ -510,7 +626,7 @@ void TXmlScan::declarationValue(std::size_t at)
 {
     const std::string& v = value_;
     if (word_ == "version") {
-        bool ok = v.size() >= 3 && v[0] == '1' && v[1] == '.';
+        bool ok = v.size() >= 2 && v[0] == '1' && v[1] == '.'; // "1." as libxml2 reads it
         for (std::size_t k = 2; ok && k < v.size(); ++k)
             ok = v[k] >= '0' && v[k] <= '9';
         if (!ok)
@@ -646,8 +762,8 @@ void TXmlScan::run(const char* chunk, std::size_t n, const char* piece, std::siz
                 break;
             }
             pastProlog_ = true;
-            starts_.push_back(names_.size());
-            names_.append(chunk + i, size);
+            nameAt_ = chunk + i;
+            nameCut_ = false;
             i += size;
             in_ = TIn::ElementName;
             break;
@@ -655,6 +771,8 @@ void TXmlScan::run(const char* chunk, std::size_t n, const char* piece, std::siz
         case TIn::ElementName:
         case TIn::AttrName: {
             const std::size_t from = i;
+            if (in_ == TIn::ElementName && nameAt_ == nullptr)
+                nameAt_ = chunk + i; // the rest of a name cut before
             for (;;) {
                 while (i < n && d[i] < 0x80 && (kClasses.c[d[i]] & kName))
                     ++i;
@@ -667,11 +785,15 @@ void TXmlScan::run(const char* chunk, std::size_t n, const char* piece, std::siz
                 break;
             }
             const bool element = in_ == TIn::ElementName;
-            (element ? names_ : attr_).append(chunk + from, i - from);
+            if (!element)
+                attr_.append(chunk + from, i - from);
             if (i == n)
-                break;
+                break; // a name cut by the chunk's end is kept below
             const unsigned char c = d[i];
             if (element) {
+                const TName name = nameRead(chunk + i);
+                if (IsBlank(static_cast<char>(c)) || c == '>' || c == '/')
+                    open_.push_back(name);
                 if (IsBlank(static_cast<char>(c))) {
                     blank_ = true;
                     in_ = TIn::Between;
@@ -684,7 +806,7 @@ void TXmlScan::run(const char* chunk, std::size_t n, const char* piece, std::siz
                 } else if (c >= 0x80) {
                     std::size_t size = 0;
                     PointAt(d, i, n, size);
-                    refuse(W::BadName, i, names_.substr(starts_.back()) + std::string(chunk + i, size));
+                    refuse(W::BadName, i, std::string(name.p, name.size) + std::string(chunk + i, size));
                 } else {
                     refuse(W::BadStartTag, i);
                 }
@@ -761,6 +883,11 @@ void TXmlScan::run(const char* chunk, std::size_t n, const char* piece, std::siz
                 break;
             }
             const bool text = in_ == TIn::Text;
+            if (text && brackets_ == 0 && base_ != npos) {
+                tagsAhead(d, i, n);
+                if (i == n || in_ != TIn::Text)
+                    break;
+            }
             if (text && brackets_ > 0) {
                 const unsigned char c = d[i];
                 if (c == ']') {
@@ -812,13 +939,14 @@ void TXmlScan::run(const char* chunk, std::size_t n, const char* piece, std::siz
             break;
         }
         case TIn::EndName: {
-            const std::size_t top = starts_.back(), size = names_.size() - top;
+            const TName& top = open_.back();
+            const std::size_t size = top.size;
             const std::size_t from = i;
             while (i < n) {
                 const unsigned char c = d[i];
                 if (c < 0x80 && !(kClasses.c[c] & kName))
                     break;
-                if (matched_ < size && static_cast<unsigned char>(names_[top + matched_]) == c)
+                if (matched_ < size && static_cast<unsigned char>(top.p[matched_]) == c)
                     ++matched_;
                 else
                     mismatch_ = true;
@@ -843,8 +971,7 @@ void TXmlScan::run(const char* chunk, std::size_t n, const char* piece, std::siz
             if (IsBlank(static_cast<char>(c))) {
                 ++i;
             } else if (c == '>') {
-                names_.resize(starts_.back());
-                starts_.pop_back();
+                popOpen();
                 --depth_;
                 if (depth_ == 0) {
                     rootSeen_ = true;
@@ -1171,15 +1298,18 @@ void TXmlScan::run(const char* chunk, std::size_t n, const char* piece, std::siz
         }
         }
     }
+    if (in_ == TIn::ElementName && nameAt_ != nullptr && !Failed()) {
+        // A name cut by the chunk's end: kept until it ends.
+        if (!nameCut_)
+            cutName_.clear();
+        cutName_.append(nameAt_, static_cast<std::size_t>(chunk + n - nameAt_));
+        nameCut_ = true;
+        nameAt_ = nullptr;
+    }
 }
 
 void TXmlScan::endOfText(std::string_view piece)
 {
-    // The line of the text's last character, as a parser stopping there
-    // counts it.
-    std::size_t line = lines_ + 1 + Lines(piece.data(), piece.size());
-    if (piece.empty() ? endsInNewline_ : piece.back() == '\n')
-        --line;
     base_ = npos;
     if (inReference_) {
         // A reference cut by the text's end.
@@ -1194,6 +1324,11 @@ void TXmlScan::endOfText(std::string_view piece)
     } else {
         what = W::CutShort;
     }
+    // The line of the text's last character, as a parser stopping there
+    // counts it.
+    std::size_t line = lines_ + 1 + Lines(piece.data(), piece.size());
+    if (piece.empty() ? endsInNewline_ : piece.back() == '\n')
+        --line;
     refusal_ = TRefusal::Form;
     what_ = what;
     name_.clear();
@@ -1261,6 +1396,15 @@ bool TXmlScan::Feed(std::string_view piece, bool last)
     }
     lines_ += Lines(piece.data() + at, piece.size() - at);
     ltHere_ = ampHere_ = false;
+    // The open elements' names outlive the piece.
+    if (openStore_.size() < open_.size() + 1)
+        openStore_.resize(open_.size() + 1);
+    for (std::size_t k = 0; k < open_.size(); ++k)
+        if (!open_[k].own) {
+            openStore_[k].assign(open_[k].p, open_[k].size);
+            open_[k] = {openStore_[k].data(), open_[k].size, true};
+        }
+
     if (!piece.empty())
         endsInNewline_ = piece.back() == '\n';
     return true;

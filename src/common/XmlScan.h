@@ -7,6 +7,7 @@
 #include "common/Errors.h"
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -129,6 +130,12 @@ public:
     void ThrowIfRefused() const;
 
 private:
+    // A name: in the piece read until it ends, then in a string of its own.
+    struct TName {
+        const char* p;
+        std::size_t size;
+        bool own;
+    };
     enum class TIn : unsigned char {
         Start,       // nothing read yet (a mark may come)
         Misc,        // outside the root element
@@ -173,6 +180,13 @@ private:
     std::size_t inPiece(std::size_t at) const;
     void attributeNamed(std::size_t at);
     void startTagEnded(bool empty);
+    void popOpen();
+    // The name read, from where it began to `end` of the chunk.
+    TName nameRead(const char* end);
+    // In a text: the tags ahead whose names are ASCII, whose values hold
+    // no reference and that end in the chunk, read at once; i stops at
+    // the first other markup, reference or character to look at.
+    void tagsAhead(const unsigned char* d, std::size_t& i, std::size_t n);
     void instructionTarget();
     void declarationValue(std::size_t at);
     void typeLiteralEnded();
@@ -213,9 +227,13 @@ private:
     unsigned char literals_ = 0; // of an external id, still to read
     bool pubid_ = false;
     std::string target_;    // an instruction's, its first bytes
-    // The open elements' names, one after another.
-    std::string names_;
-    std::vector<std::size_t> starts_;
+    // The open elements' names.
+    std::vector<TName> open_;
+    std::deque<std::string> openStore_;
+    std::string cutName_;       // a name cut by a chunk's end
+    const char* nameAt_ = nullptr; // where the name read began, in the chunk
+    bool nameCut_ = false;
+    std::vector<std::string_view> tagAttrs_; // of a tag read ahead
     std::size_t matched_ = 0; // of the open element's name, by its end tag
     bool mismatch_ = false;
     // The attributes of the start tag.

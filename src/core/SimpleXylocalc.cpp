@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 #include "core/ReaderShared.h"
+#include "core/SplitTrees.h"
 #include "core/StandExtent.h"
 #include "widgets/Messages.h"
 
@@ -230,39 +231,6 @@ void CorrectDbhAndLogPositions(TMachine& machine)
 
 namespace {
 
-// The files a machine was read from (TMachine::readParts), when they
-// describe its arrays: for each stem the part it came from, and for each
-// part its stems and felling-order entries.
-struct TReadSpans {
-    bool valid = false;
-    std::vector<int> partOf;                         // per stem
-    std::vector<std::pair<int, int>> stems, entries; // per part: [from, to)
-};
-
-TReadSpans SpansOf(const TMachine& machine)
-{
-    TReadSpans r;
-    const auto& parts = machine.readParts;
-    const int n = static_cast<int>(machine.stem.size());
-    const int m = static_cast<int>(machine.stemNumArr.size());
-    if (parts.size() < 2 || parts.front().firstStem != 0 || parts.front().firstEntry != 0)
-        return r;
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        const int stemTo = k + 1 < parts.size() ? parts[k + 1].firstStem : n;
-        const int entryTo = k + 1 < parts.size() ? parts[k + 1].firstEntry : m;
-        if (stemTo < parts[k].firstStem || stemTo > n || entryTo < parts[k].firstEntry || entryTo > m)
-            return r;
-        r.stems.emplace_back(parts[k].firstStem, stemTo);
-        r.entries.emplace_back(parts[k].firstEntry, entryTo);
-    }
-    r.partOf.assign(static_cast<std::size_t>(n), 0);
-    for (std::size_t k = 0; k < r.stems.size(); ++k)
-        for (int o = r.stems[k].first; o < r.stems[k].second; ++o)
-            r.partOf[static_cast<std::size_t>(o)] = static_cast<int>(k);
-    r.valid = true;
-    return r;
-}
-
 // Whether the reader counted the stem as one without a position.
 bool CountedWithoutPosition(const TStemCoord& c) noexcept
 {
@@ -316,46 +284,37 @@ void JoinSplitStems(TMachine& machine)
         return true;
     };
 
-    // The stem that may continue each stem: the next one of its own file;
-    // for the last stem of a file, last in its felling order, the first
-    // stem of another file, first in that file's felling order, that
-    // follows it by key, whatever the order the files were read in.
-    const TReadSpans spans = SpansOf(machine);
-    std::vector<int> next(static_cast<std::size_t>(n), -1), previous(static_cast<std::size_t>(n), -1);
-    std::vector<char> acrossFiles(static_cast<std::size_t>(n), 0);
-    for (int o = 0; o + 1 < n; ++o)
-        if (!spans.valid || spans.partOf[o] == spans.partOf[o + 1])
-            next[o] = o + 1;
-    if (spans.valid) {
-        std::vector<std::pair<std::int64_t, int>> byKey;
-        byKey.reserve(static_cast<std::size_t>(n));
-        for (int o = 0; o < n; ++o)
-            byKey.emplace_back(stems[o].stemKey, o);
-        std::sort(byKey.begin(), byKey.end());
-        for (std::size_t k = 0; k < spans.stems.size(); ++k) {
-            const auto [from, to] = spans.stems[k];
-            const auto [entryFrom, entryTo] = spans.entries[k];
-            if (from == to || entryFrom == entryTo || order[entryFrom] != from)
-                continue;
-            const auto at = std::lower_bound(byKey.begin(), byKey.end(), std::pair{stems[from].stemKey, -1});
-            if (at == byKey.begin())
-                continue;
-            const int p = std::prev(at)->second;
-            const int part = spans.partOf[p];
-            const auto [pFrom, pTo] = spans.stems[std::size_t(part)];
-            const auto [pEntryFrom, pEntryTo] = spans.entries[std::size_t(part)];
-            if (part == int(k) || p != pTo - 1 || pEntryTo == pEntryFrom || order[pEntryTo - 1] != p)
-                continue;
-            next[p] = from;
-            acrossFiles[p] = 1;
-        }
-    }
+    // The stem that may continue each stem (SplitTrees.h).
+    const TContinuations continuations = ContinuationsOf(machine);
+    const TReadSpans& spans = continuations.spans;
+    const std::vector<int>& next = continuations.next;
+    const std::vector<char>& acrossFiles = continuations.acrossFiles;
+    std::vector<int> previous(static_cast<std::size_t>(n), -1);
     for (int o = 0; o < n; ++o)
         if (next[o] >= 0)
             previous[next[o]] = o;
 
+    // Files read one after the other whose last and first stems look like
+    // one tree without being one here: written one after the other, they
+    // would be read back joined.
+    std::vector<int> boundaryButts;
+    machine.partWriteOrder.clear();
+    if (spans.valid) {
+        int last = -1; // the last stem of the part before, last in its felling order
+        for (std::size_t k = 0; k < spans.stems.size(); ++k) {
+            const auto [from, to] = spans.stems[k];
+            const auto [entryFrom, entryTo] = spans.entries[k];
+            if (entryFrom == entryTo)
+                continue;
+            if (last >= 0 && from < to && order[entryFrom] == from && next[last] != from &&
+                LooksLikeOneTree(stems[last], stems[from]))
+                boundaryButts.push_back(last);
+            last = from < to && order[entryTo - 1] == to - 1 ? to - 1 : -1;
+        }
+    }
+
     std::vector<char> seen(static_cast<std::size_t>(n), 0), removed(static_cast<std::size_t>(n), 0);
-    bool joined = false;
+    bool joined = false, joinedAcross = false;
     // A chain of stems, each joined with the one that continues it when
     // they look like one tree cut in two; a joined stem is not examined
     // again.
@@ -366,13 +325,8 @@ void JoinSplitStems(TMachine& machine)
             butt.forestFuel.sammanslagen = false;
             const int u = next[o];
             bool join = false;
-            if (u >= 0 && !seen[u] && (acrossFiles[o] || inOrder(o)) && !butt.log.empty() &&
-                butt.log.back().diamTopOb > 150) {
-                const TStem& upper = stems[u];
-                const int top = butt.log.back().diamTopOb;
-                join = upper.dbh < top && upper.spGrKey == butt.spGrKey && !butt.mth && !upper.mth &&
-                       upper.objKey == butt.objKey && std::int64_t(butt.heightLastCut) + upper.heightLastCut <= 3800;
-            }
+            if (u >= 0 && !seen[u] && (acrossFiles[o] || inOrder(o)))
+                join = LooksLikeOneTree(butt, stems[u]);
             if (!join) {
                 o = u;
                 continue;
@@ -380,6 +334,7 @@ void JoinSplitStems(TMachine& machine)
             TStem& upper = stems[u];
             seen[u] = removed[u] = 1;
             joined = true;
+            joinedAcross = joinedAcross || acrossFiles[o];
             butt.forestFuel.sammanslagen = true;
             butt.joinHeight = butt.heightLastCut;
             butt.joinedKeys.push_back(upper.stemKey);
@@ -417,6 +372,20 @@ void JoinSplitStems(TMachine& machine)
     // Chains without a first stem (keys running against the files).
     for (int o = 0; o < n; ++o)
         walk(o);
+    // A file written from the machine takes the files' stems so that each
+    // tree joined across files stands whole, when the reading order would
+    // not be read back with these joins.
+    bool boundaryJoins = false;
+    for (int o : boundaryButts)
+        boundaryJoins = boundaryJoins || !removed[o];
+    if (joinedAcross || boundaryJoins) {
+        std::vector<int> partOrder = SplitTreePartOrder(continuations);
+        bool reordered = false;
+        for (std::size_t k = 0; k < partOrder.size(); ++k)
+            reordered = reordered || partOrder[k] != int(k);
+        if (reordered)
+            machine.partWriteOrder = std::move(partOrder);
+    }
     if (!joined)
         return;
 

@@ -47,7 +47,10 @@ void CorrectDbhAndLogPositions(TMachine& machine);
 // of the same file, or, for the last stem of a file, the first stem of
 // another file that follows it by StemKey, whatever the order of the files.
 // The extent is then that of the stems left; the part joined on keeps its
-// position in joinedPositions only.
+// position in joinedPositions only. When a tree is joined across files, or
+// files read one after the other end and begin with stems that would be
+// read back as one tree, partWriteOrder gets the order in which a file
+// written from the machine takes the files' stems (SplitTrees.h).
 void JoinSplitStems(TMachine& machine);
 
 // topplos := last log's top diameter over bark > 200 mm (stems with logs).

@@ -415,6 +415,10 @@ struct TMachine {
         int firstEntry = 0;  // index into stemNumArr
     };
     std::vector<TReadPart> readParts;
+    // The read parts in the order a file written from the machine takes
+    // their stems, so that a tree joined across files stands whole there
+    // (set by the joining of split stems; empty: the reading order).
+    std::vector<int> partWriteOrder;
     std::vector<int> stemKeyArr;  // declared only
     // Reference-diameter height by kind: [mth + 2 * felled].
     std::array<std::int64_t, 4> refDiamHeight{};

@@ -560,21 +560,32 @@ public:
         groupFront_ = groupMark_;
     }
 
+    // Which items of a source a pass takes.
+    enum class Pass { All, Definitions, Stems };
+
     // The items of one source's first machine, in its order. The template's
     // own are moved, those of other documents copied.
-    void Take(const TSource& source)
+    void Take(const TSource& source, Pass pass = Pass::All)
     {
         const bool own = source.doc == target_.doc;
         const std::string sourceUri = own ? std::string() : xml::ns::UriOf(source.root);
         // The declarations in scope at the source machine's children.
         TScope above = own ? TScope() : TScope(source.machine);
+        // The template's own stems taken later are those it had: the
+        // machine holds the other files' stems by then.
         std::vector<xml_node> items;
-        for (xml_node ch = source.machine.first_child(); ch; ch = ch.next_sibling())
-            if (ch.type() == pugi::node_element)
-                items.push_back(ch);
+        if (own && pass == Pass::Stems)
+            items.swap(ownStems_);
+        else
+            for (xml_node ch = source.machine.first_child(); ch; ch = ch.next_sibling())
+                if (ch.type() == pugi::node_element)
+                    items.push_back(ch);
         for (xml_node item : items) {
             const Kind kind = KindOf(item, source.machine);
-            if (kind == Kind::None)
+            if (own && pass == Pass::Definitions && kind == Kind::Stem)
+                ownStems_.push_back(item);
+            if (kind == Kind::None || (pass == Pass::Definitions && kind == Kind::Stem) ||
+                (pass == Pass::Stems && kind != Kind::Stem))
                 continue;
             if (!wanted(item, kind, source)) {
                 if (own)
@@ -597,6 +608,9 @@ public:
                 splice_->cut(machine_, stemMark_);
             }
             if (own) {
+                // After the other files' stems taken before.
+                if (kind == Kind::Stem && splice_)
+                    splice_->cut(machine_, stemMark_);
                 placed = machine_.insert_move_before(item, before);
             } else {
                 placed = machine_.insert_copy_before(item, before);
@@ -725,6 +739,7 @@ private:
     xml_node groupMark_, groupFront_, productMark_, objectMark_, stemMark_;
     std::unordered_map<QString, TSeen> definitions_[4];
     std::unordered_set<QString> unkeyedStems_;
+    std::vector<xml_node> ownStems_; // the template's, while the other files' definitions are taken
 };
 
 // A save that cannot print the stems from their files a batch at a time:
@@ -746,6 +761,7 @@ struct TStemStream {
     std::vector<TStreamedSource> sources; // merged, the template first
     TStreamedSource loaded;               // the last source loaded
     std::vector<std::uint64_t> laterKeys; // kept stems of the template's other machines
+    std::vector<int> printOrder;          // of sources, whose stems are printed in this order
 
     // The file is read in pieces of this size; stems are parsed in batches
     // of about this much text.
@@ -828,7 +844,8 @@ struct TStemStream {
     // writes nothing.
     void Print(pugi::xml_writer& out, unsigned depth)
     {
-        for (const TStreamedSource& src : sources) {
+        for (const int index : printOrder) {
+            const TStreamedSource& src = sources[static_cast<std::size_t>(index)];
             const auto& ranges = src.ranges.stems;
             if (ranges.empty())
                 continue;
@@ -1039,7 +1056,8 @@ namespace {
 // With a stream, the stems of the first machines stay in their files and
 // are printed from there while saving (the splice's streamed run).
 xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const QDateTime& now, TMergeResult& result,
-                        TStemSplice* splice, TStemStream* stream = nullptr, const TSourceStamps* read = nullptr)
+                        TStemSplice* splice, TStemStream* stream = nullptr, const TSourceStamps* read = nullptr,
+                        const std::vector<int>* stemOrder = nullptr)
 {
     result = TMergeResult();
     if (files.isEmpty())
@@ -1047,15 +1065,41 @@ xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const
 
     // Each path once.
     QStringList paths;
+    std::vector<int> pathOf; // per file
     for (const QString& f : files) {
-        bool repeated = false;
-        for (const QString& p : paths)
-            repeated = repeated || SameFile(p, f);
-        if (repeated)
+        int same = -1;
+        for (qsizetype p = 0; p < paths.size() && same < 0; ++p)
+            if (SameFile(paths[p], f))
+                same = static_cast<int>(p);
+        if (same >= 0) {
             result.repeatedPaths << f;
-        else
+            pathOf.push_back(same);
+        } else {
+            pathOf.push_back(static_cast<int>(paths.size()));
             paths << f;
+        }
     }
+    // The paths in the order their stems are written.
+    std::vector<int> stemPaths;
+    {
+        std::vector<char> taken(static_cast<std::size_t>(paths.size()), 0);
+        if (stemOrder)
+            for (const int f : *stemOrder)
+                if (f >= 0 && f < files.size() && !taken[std::size_t(pathOf[std::size_t(f)])]) {
+                    taken[std::size_t(pathOf[std::size_t(f)])] = 1;
+                    stemPaths.push_back(pathOf[std::size_t(f)]);
+                }
+        for (int p = 0; p < paths.size(); ++p)
+            if (!taken[std::size_t(p)])
+                stemPaths.push_back(p);
+    }
+    bool reordered = false;
+    for (std::size_t k = 0; k < stemPaths.size(); ++k)
+        reordered = reordered || stemPaths[k] != int(k);
+    // Reordered stems of whole documents are taken after every definition.
+    const bool deferStems = reordered && !stream;
+    std::vector<TSource> held;            // per path: the merged sources whose stems wait
+    std::vector<int> mergedAs(static_cast<std::size_t>(paths.size()), -1); // per path: its merged index
 
     TSource targetStorage;
     TSource& target = stream ? stream->target : targetStorage;
@@ -1068,12 +1112,17 @@ xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const
 
     auto mergerOwned = std::make_unique<TMachineMerger>(target, keep, result, splice);
     TMachineMerger& merger = *mergerOwned;
-    merger.Take(target);
+    using TPass = TMachineMerger::Pass;
+    const TPass pass = deferStems ? TPass::Definitions : TPass::All;
+    if (deferStems)
+        held.resize(static_cast<std::size_t>(paths.size()));
+    merger.Take(target, pass);
     result.mergedFiles << target.path;
+    mergedAs[0] = 0;
     if (stream)
         stream->Keep();
     for (qsizetype i = 1; i < paths.size(); ++i) {
-        // A source lives until the next one is loaded.
+        // A source lives until the next one is loaded (or its stems are taken).
         const TSource source = stream ? stream->Load(paths[i]) : Load(paths[i]);
         CheckUnchanged(read, source);
         const std::optional<QString> id = source.machine ? ObjectUserID(source.machine) : std::nullopt;
@@ -1081,15 +1130,30 @@ xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const
             result.otherObject << source.path;
             continue;
         }
-        merger.Take(source);
+        merger.Take(source, pass);
+        mergedAs[std::size_t(i)] = static_cast<int>(result.mergedFiles.size());
         result.mergedFiles << source.path;
+        if (deferStems)
+            held[std::size_t(i)] = source;
         if (stream)
             stream->Keep();
         else if (splice)
             splice->keep(source.doc);
     }
-    if (stream)
+    if (deferStems)
+        for (const int p : stemPaths) {
+            if (mergedAs[std::size_t(p)] < 0)
+                continue;
+            merger.Take(p == 0 ? target : held[std::size_t(p)], TPass::Stems);
+            if (p != 0)
+                held[std::size_t(p)] = TSource();
+        }
+    if (stream) {
+        for (const int p : stemPaths)
+            if (mergedAs[std::size_t(p)] >= 0)
+                stream->printOrder.push_back(mergedAs[std::size_t(p)]);
         merger.MarkStreamedStems([stream](pugi::xml_writer& out, unsigned depth) { stream->Print(out, depth); });
+    }
     merger.Finish();
     if (stream) {
         // A machine that only its stems would fill prints otherwise without them.
@@ -1177,13 +1241,13 @@ xml::DocPtr BuildMerged(const QStringList& files, const TStemKeySet* keep, const
 } // namespace
 
 xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* keep, const QDateTime& now,
-                                TMergeResult& result)
+                                TMergeResult& result, const std::vector<int>* stemOrder)
 {
-    return BuildMerged(files, keep, now, result, nullptr);
+    return BuildMerged(files, keep, now, result, nullptr, nullptr, nullptr, stemOrder);
 }
 
 TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, const TStemKeySet* keep,
-                           const QDateTime& now, const TSourceStamps* read)
+                           const QDateTime& now, const TSourceStamps* read, const std::vector<int>* stemOrder)
 {
     for (const QString& f : files)
         if (SameFile(f, outFile))
@@ -1195,7 +1259,7 @@ TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, con
         TStemSplice splice;
         xml::DocPtr doc;
         try {
-            doc = BuildMerged(files, keep, now, result, &splice, &stream, read);
+            doc = BuildMerged(files, keep, now, result, &splice, &stream, read, stemOrder);
         } catch (const ERunError&) {
             // The whole documents give the error as they always have.
             throw TNotStreamed{};
@@ -1208,7 +1272,7 @@ TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, con
     }
     // The stems of the other files are printed from their own documents.
     TStemSplice splice;
-    const xml::DocPtr doc = BuildMerged(files, keep, now, result, &splice, nullptr, read);
+    const xml::DocPtr doc = BuildMerged(files, keep, now, result, &splice, nullptr, read, stemOrder);
     splice.save(*doc, outFile);
     return result;
 }

@@ -82,9 +82,12 @@ struct TMergeResult {
 // `now` is the time of writing (header and comments). Raises ERunError with a
 // readable message: no files, a file that cannot be loaded or is no
 // harvested-production document, a template without a machine, a
-// definition without its key.
+// definition without its key. `stemOrder`: indexes into `files` in the
+// order their stems are written (a file that it leaves out after them, in
+// the list's order); null: the list's order. The definitions are always
+// taken in the list's order.
 xml::DocPtr BuildMergedDocument(const QStringList& files, const TStemKeySet* keep, const QDateTime& now,
-                                TMergeResult& result);
+                                TMergeResult& result, const std::vector<int>* stemOrder = nullptr);
 
 // The files as they were when a window read them, by path.
 using TSourceStamps = QHash<QString, TFileStamp>;
@@ -108,10 +111,11 @@ private:
 // as building it. Refused (ERunError, nothing written) when outFile is one
 // of the files. A failure leaves an existing outFile as it was. `read`: the
 // stamps of files as they were read; a file with a stamp there that the
-// merge finds otherwise raises ESourceChanged.
+// merge finds otherwise raises ESourceChanged. `stemOrder` as for
+// BuildMergedDocument.
 TMergeResult MergeHprFiles(const QStringList& files, const QString& outFile, const TStemKeySet* keep = nullptr,
                            const QDateTime& now = QDateTime::currentDateTime(),
-                           const TSourceStamps* read = nullptr);
+                           const TSourceStamps* read = nullptr, const std::vector<int>* stemOrder = nullptr);
 
 // Test hook: called with a source's path right before its stems are printed
 // from its file while saving (after its scan). Unset by default.

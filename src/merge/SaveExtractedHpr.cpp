@@ -1,5 +1,6 @@
 #include "merge/SaveExtractedHpr.h"
 
+#include "core/SplitTrees.h"
 #include "core/StemlyxChild.h"
 #include "widgets/AppState.h"
 #include "widgets/Controls.h"
@@ -92,6 +93,14 @@ void CountWritten(const TMachine& aggr, const TKeptStems& kept, const TMergeResu
         processed += written.writtenKeys.count(Key(aggr.stem[static_cast<std::size_t>(i)].stemKey)) ? 1 : 0;
     for (int i : kept.felled)
         felled += written.writtenKeys.count(Key(aggr.felledStem[static_cast<std::size_t>(i)].stemKey)) ? 1 : 0;
+}
+
+std::vector<int> SavedStemOrder(const TMachine& aggr, const QStringList& sources)
+{
+    // One read part per file taken.
+    if (aggr.readParts.size() != static_cast<std::size_t>(sources.size()))
+        return {};
+    return StemWriteOrder(aggr);
 }
 
 TSourceStamps StampsByPath(const QStringList& files, const std::vector<TFileStamp>& stamps)
@@ -287,7 +296,8 @@ void TChildForm::btnSaveExtractedHprClick()
                                         U("The new file must not replace one of the files merged: "))
                                         .toStdString() +
                                     outFile.toStdString());
-        written = MergeHprFiles(sources, outFile, &kept.keys, QDateTime::currentDateTime(), &read);
+        const std::vector<int> stemOrder = SavedStemOrder(aggrMachine, sources);
+        written = MergeHprFiles(sources, outFile, &kept.keys, QDateTime::currentDateTime(), &read, &stemOrder);
     } catch (const ESourceChanged& e) {
         ProgressShow(false);
         AppFrame().hideBusy();

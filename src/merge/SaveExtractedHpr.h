@@ -48,6 +48,12 @@ QStringList SaveLogLines(const TSaveCounts& c);
 void CountWritten(const TMachine& aggr, const TKeptStems& kept, const TMergeResult& written, int& processed,
                   int& felled);
 
+// The order in which a file saved from the aggregate read from `sources`
+// takes their stems, as indexes into `sources`: a tree joined across files
+// stands whole there, so that the file is read back with the aggregate's
+// joins.
+std::vector<int> SavedStemOrder(const TMachine& aggr, const QStringList& sources);
+
 // The files as they were read, by path; a file without a valid stamp is not
 // checked.
 TSourceStamps StampsByPath(const QStringList& files, const std::vector<TFileStamp>& stamps);

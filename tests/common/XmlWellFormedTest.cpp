@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,4 +222,73 @@ TEST(XmlWellFormed, MessagesInBothLanguages)
         EXPECT_EQ(NotWellFormedMessage(r.what, 24, r.name, false), r.english);
         EXPECT_EQ(NotWellFormedMessage(r.what, 24, r.name, true), r.swedish);
     }
+}
+
+// Mutants of a real file's start, judged by the scan whole and in pieces
+// of every size, and by libxml2: one verdict, reason and line however the
+// text is fed, and well formed exactly where xmllint finds it so.
+TEST(XmlWellFormed, MutantsOfARealFileAreJudgedAsXmllintJudgesThem)
+{
+    QFile sample(QStringLiteral(STEMLYX_TEST_DATA "/HPR_V0300_SampleB_020125_20210211.hpr"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    // The header, the machine and its first stems, closed again.
+    const std::string all = sample.readAll().toStdString();
+    const std::size_t stems = all.find("<Stem>");
+    std::string base = all.substr(0, all.find("<SpeciesGroupDefinition")) +
+                       all.substr(stems, all.find("</Stem>", all.find("</Stem>", stems) + 1) + 7 - stems) +
+                       "</Machine></HarvestedProduction>\n";
+    const std::string inserts[] = {"<", ">", "&", "\"", "'", "-", "--", "]]>", "]", "!", "?", "/", "=", " ", ";",
+                                   "#", "x", "\x01", "\x0B", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xEF\xBB\xBF", "<!--",
+                                   "-->", "<?", "?>", "<![CDATA[", "<!DOCTYPE a>", "&#1;", "&amp;", "</a>", "<a>",
+                                   "\xC3\x97", "1", "<?xml version=\"1.0\"?>"};
+    QTemporaryDir dir;
+    std::mt19937 random(2026);
+    int judged = 0, wellFormed = 0;
+    for (int k = 0; k < 400; ++k) {
+        std::string text = base;
+        for (int m = 0, edits = 1 + int(random() % 3); m < edits; ++m) {
+            const std::size_t at = random() % text.size();
+            if (random() % 4 == 0) {
+                if (static_cast<unsigned char>(text[at]) < 0x80)
+                    text.erase(at, 1); // whole characters only
+            } else {
+                std::size_t before = at;
+                while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80)
+                    --before;
+                text.insert(before, inserts[random() % std::size(inserts)]);
+            }
+        }
+        SCOPED_TRACE("mutant " + std::to_string(k));
+        auto judge = [&](std::size_t size) {
+            TXmlDecoder decoder;
+            for (std::size_t at = 0; at < text.size() && !decoder.Failed(); at += size)
+                decoder.Feed(std::string_view(text).substr(at, size), at + size >= text.size());
+            return decoder.Failed() ? decoder.RefusalMessage() : std::string("read");
+        };
+        const std::string whole = judge(text.size());
+        for (const std::size_t size : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(64)})
+            EXPECT_EQ(judge(size), whole) << "pieces of " << size;
+        // The declaration says UTF-8: libxml2 reads the bytes as they stand.
+        const QString path = dir.filePath(QStringLiteral("m%1.xml").arg(k));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.data(), qint64(text.size()));
+        out.close();
+        QProcess xmllint;
+        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+        ASSERT_TRUE(xmllint.waitForFinished(20000)) << "xmllint (libxml2-utils) is needed";
+        const QString said = QString::fromUtf8(xmllint.readAllStandardError());
+        const bool xmllintRead = !said.contains(QStringLiteral(": parser error :"));
+        // Where the program reads less than XML allows, the README says so;
+        // a byte-order mark decides the encoding, whatever name follows it.
+        const bool bound = whole.find("document type declaration") != std::string::npos ||
+                           said.contains(QStringLiteral("Unsupported encoding"));
+        if (!bound)
+            EXPECT_EQ(whole == "read", xmllintRead) << whole << "\n" << said.left(300).toStdString();
+        ++judged;
+        wellFormed += whole == "read";
+    }
+    // Both kinds among the mutants.
+    EXPECT_GT(wellFormed, 20);
+    EXPECT_LT(wellFormed, judged - 100);
 }

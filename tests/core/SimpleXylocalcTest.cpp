@@ -1,10 +1,12 @@
 #include "core/SimpleXylocalc.h"
+#include "core/SplitTrees.h"
 
 #include "widgets/Messages.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 using namespace stemlyx;
@@ -397,6 +399,63 @@ TEST(SimpleXylocalcJoin, AcrossFilesTheUpperPartJoinsTheStemItFollowsByKey)
                 EXPECT_EQ(m.stem[std::size_t(at)].stemKey, first.front().stemKey) << what << ", part " << k;
             }
         }
+    }
+}
+
+// The files' stems one after another in the order a file written from the
+// aggregate takes them, read as one file: the aggregate's joins, in every
+// order the files were read in. The reading order stays where it gives them
+// too.
+TEST(SimpleXylocalcJoin, AFileWrittenFromTheFilesIsReadBackWithTheJoins)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(TSplitFiles&)> change;
+        bool reordered; // in some order of reading, another order is written
+    };
+    const TCase cases[] = {
+        {"upper part first in its file", [](TSplitFiles&) {}, true},
+        {"a felled stem before the upper part", [](TSplitFiles& f) { f.felledBeforeUpper = true; }, false},
+        // Read after A, 104 looks like the upper part of 101.
+        {"a felled stem after the butt part", [](TSplitFiles& f) { f.felledAfterButt = true; }, true},
+        {"another species", [](TSplitFiles& f) { f.c.front().spGrKey = 2; }, false},
+        // 104 does not continue 103, but read after A it looks like the
+        // upper part of 101.
+        {"a top that looks like another file's", [](TSplitFiles& f) { f.b.back().mth = true; }, true},
+    };
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    auto joinsOf = [](const TMachine& m) {
+        std::map<std::int64_t, std::vector<std::int64_t>> joins;
+        for (const TStem& s : m.stem)
+            if (!s.joinedKeys.empty())
+                joins[s.stemKey] = s.joinedKeys;
+        return joins;
+    };
+    for (const TCase& c : cases) {
+        TSplitFiles files;
+        c.change(files);
+        bool reordered = false;
+        for (const std::vector<int>& order : orders) {
+            const std::string what = std::string(c.name) + ", order " + std::to_string(order[0]) +
+                                     std::to_string(order[1]) + std::to_string(order[2]);
+            TMachine m = files.Read(order);
+            JoinSplitStems(m);
+            const std::vector<int> parts = StemWriteOrder(m);
+            ASSERT_EQ(parts.size(), 3u) << what;
+            std::vector<int> written;
+            for (const int k : parts)
+                written.push_back(order[std::size_t(k)]);
+            reordered = reordered || !m.partWriteOrder.empty();
+            if (order == std::vector<int>{0, 1, 2})
+                EXPECT_TRUE(m.partWriteOrder.empty()) << what;
+
+            TMachine one = files.Read(written);
+            one.readParts.clear();
+            JoinSplitStems(one);
+            EXPECT_EQ(joinsOf(one), joinsOf(m)) << what;
+            EXPECT_EQ(one.stem.size(), m.stem.size()) << what;
+        }
+        EXPECT_EQ(reordered, c.reordered) << c.name;
     }
 }
 
