@@ -6,82 +6,14 @@
 // name too long to show are refused, by each reader for the same reason;
 // so is a text that is not one document (two joined, more after the root)
 // or whose start tags repeat an attribute or hold too many. A text split
-// by comments or CDATA sections is read joined. The readers: a window of its own, an aggregate with the file
-// first and later, the version probe, the folder sorter, the merge with the
-// file as its template and as a later file, and the selection save.
-#include "FrameFiles.h"
-#include "core/ChildTestSupport.h"
-#include "merge/MergeFixtures.h"
-
-#include "core/HprVersion.h"
-#include "frame/FolderSorter.h"
-#include "frame/HprLoading.h"
-#include "merge/MergeHpr.h"
-#include "widgets/Controls.h"
-
-#include <QPushButton>
-
-#include <functional>
+// by comments or CDATA sections is read joined. The readers: see
+// EveryReader.h.
+#include "EveryReader.h"
 
 using namespace stemlyx;
 using namespace stemlyx::test;
 
 namespace {
-
-const QString kUri = QStringLiteral("urn:silvanor:stanford2010");
-const std::string kNorse = "BJ\xC3\x98RK FU\xE2\x82\xAC" "RU";
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-// Two stems of object `object`, species group and product of their own.
-std::string Stems(long long firstKey, int object, int species, int product)
-{
-    std::string s;
-    for (long long k = firstKey; k < firstKey + 2; ++k)
-        s += stemlyx::testing::ProcessedStem(k, species, 58.2 + 1e-4 * double(k), 15.0);
-    s = Replaced(s, "<ObjectKey>5</ObjectKey>", "<ObjectKey>" + std::to_string(object) + "</ObjectKey>");
-    return Replaced(s, "<ProductKey>7</ProductKey>", "<ProductKey>" + std::to_string(product) + "</ProductKey>");
-}
-
-// A file of the object "OBJ": its species group, product and object
-// definition, two stems. The letters (in the file's own bytes) name the
-// species group and the contract.
-std::string HprFile(int species, int product, int object, const std::string& letters, long long firstKey)
-{
-    const std::string s = std::to_string(species), p = std::to_string(product), o = std::to_string(object);
-    return stemlyx::testing::HprText(
-        "<MachineKey>M1</MachineKey>" + stemlyx::testing::SpeciesGroup(species, letters) +
-        "<ProductDefinition><ProductKey>" + p +
-        "</ProductKey><ClassifiedProductDefinition><ProductUserID agency=\"Agency A\">P" + p +
-        "</ProductUserID><ProductName>Timmer</ProductName><SpeciesGroupKey>" + s +
-        "</SpeciesGroupKey></ClassifiedProductDefinition></ProductDefinition><ObjectDefinition><ObjectKey>" + o +
-        "</ObjectKey><ObjectUserID agency=\"Agency A\">OBJ</ObjectUserID><ContractNumber>" + letters +
-        "</ContractNumber></ObjectDefinition>" + Stems(firstKey, object, species, product));
-}
-
-std::string Declared(const std::string& text, const std::string& encoding)
-{
-    return Replaced(text, "encoding=\"utf-8\"", "encoding=\"" + encoding + "\"");
-}
-
-std::string Utf16(const std::string& utf8, bool little, bool mark)
-{
-    const QString t = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
-    for (const QChar c : t) {
-        const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xFF);
-        out += little ? lo : hi;
-        out += little ? hi : lo;
-    }
-    return out;
-}
-
-const std::string kMark = "\xEF\xBB\xBF";
 
 struct TCase {
     const char* name;
@@ -201,176 +133,7 @@ std::vector<TCase> Cases()
     return cases;
 }
 
-class EveryReader : public FrameFiles {
-protected:
-    QString Out() const { return Data(QStringLiteral("out.hpr")); }
-
-    // The window's name of species group 1 and contract number.
-    static QString Species(const TChildForm& w)
-    {
-        const int k = w.spGrIndexDict.value(1, -1);
-        return k >= 0 && k < int(w.machine.spGrDef.size()) ? w.machine.spGrDef[std::size_t(k)].spGrName : QString();
-    }
-
-    // The windows the open made, after their message boxes.
-    QList<TChildForm*> Opened(const std::function<void()>& open)
-    {
-        MainWindow().CloseAllExecute();
-        Settle();
-        messages.clear();
-        open();
-        return AnalysisWindows();
-    }
-
-    QList<TChildForm*> OpenAggregate(const QStringList& paths)
-    {
-        return Opened([&] {
-            OpenFileList = paths;
-            MainWindow().FileOpen2Accept();
-        });
-    }
-
-    // A merged or saved file: UTF-8 for every tool, every stem found bound
-    // to the template's namespace, the letters where the file had them.
-    void ExpectWritten(const QString& path, int stems, const QString& letters)
-    {
-        EXPECT_TRUE(IconvErrors(path).isEmpty()) << IconvErrors(path).toStdString();
-        EXPECT_TRUE(XmllintErrors(path).isEmpty()) << XmllintErrors(path).toStdString();
-        EXPECT_EQ(ElementTreeStems(path, kUri), stems);
-        EXPECT_TRUE(ReadAll(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-        pugi::xml_document d;
-        ASSERT_TRUE(d.load_file(path.toStdString().c_str()));
-        const pugi::xml_node m = d.document_element().child("Machine");
-        QString species, contract;
-        for (const pugi::xml_node g : m.children("SpeciesGroupDefinition"))
-            if (std::string(g.child("SpeciesGroupKey").text().get()) == "1")
-                species = QString::fromUtf8(g.child("SpeciesGroupName").text().get());
-        for (const pugi::xml_node o : m.children("ObjectDefinition"))
-            if (std::string(o.child("ObjectKey").text().get()) == "5")
-                contract = QString::fromUtf8(o.child("ContractNumber").text().get());
-        EXPECT_EQ(species, letters);
-        EXPECT_EQ(contract, letters);
-    }
-
-    // Each reader: the letters, or the reason.
-    QString path, other;
-    const TCase* c = nullptr;
-    bool Read() const { return c->refusal.isEmpty(); }
-    void ExpectRefusedFor(const QString& text) const
-    {
-        EXPECT_TRUE(text.contains(c->refusal) || (!c->swedish.isEmpty() && text.contains(c->swedish)))
-            << text.left(400).toStdString();
-    }
-    void ExpectLogNamesTheBytes(const TChildForm& w) const
-    {
-        const QString line = w.Memo6->lines().filter(QStringLiteral("Windows-1252")).join(u'|');
-        if (c->windows1252 == 0)
-            EXPECT_TRUE(line.isEmpty()) << line.toStdString();
-        else
-            EXPECT_TRUE(line.contains(QStringLiteral("file.hpr")) &&
-                        line.contains(QStringLiteral(" %1 byte").arg(c->windows1252)))
-                << line.toStdString();
-    }
-
-    void Window()
-    {
-        SCOPED_TRACE("window");
-        const auto windows = Opened([&] {
-            OpenFileList = {path};
-            MainWindow().FileOpen1Accept();
-        });
-        if (Read()) {
-            ASSERT_EQ(windows.size(), 1) << messages.texts().join(u'|').toStdString();
-            EXPECT_EQ(Species(*windows[0]), c->letters);
-            EXPECT_EQ(windows[0]->machine.oaiInfo.ContractNo, c->letters);
-            EXPECT_EQ(windows[0]->machine.stem.size(), 2u);
-            ExpectLogNamesTheBytes(*windows[0]);
-        } else {
-            EXPECT_TRUE(windows.isEmpty());
-            ASSERT_EQ(messages.entries.size(), 1u);
-            ExpectRefusedFor(messages.entries[0].text);
-        }
-    }
-
-    // The file first or later; a later one is saved from, all stems but one.
-    void Aggregate(bool first)
-    {
-        SCOPED_TRACE(first ? "aggregate, first" : "aggregate, later");
-        const auto windows = OpenAggregate(first ? QStringList{path, other} : QStringList{other, path});
-        ASSERT_EQ(windows.size(), 1) << messages.texts().join(u'|').toStdString();
-        TChildForm& w = *windows[0];
-        if (!Read()) {
-            EXPECT_EQ(w.aggrSourceFiles, QStringList{other});
-            EXPECT_EQ(w.aggrMachine.stem.size(), 2u);
-            ASSERT_FALSE(messages.entries.empty());
-            ExpectRefusedFor(messages.entries[0].text);
-            return;
-        }
-        EXPECT_EQ(Species(w), c->letters);
-        EXPECT_EQ(w.aggrMachine.stem.size(), 4u);
-        ExpectLogNamesTheBytes(w);
-        if (first)
-            return;
-        SCOPED_TRACE("selection save");
-        TDelimitSelection& sel = w.delimitSelection;
-        ASSERT_TRUE(sel.matches(w.aggrMachine));
-        for (int i = 0; i < sel.size(); ++i)
-            sel.selected[std::size_t(i)] =
-                StemOfEntry(w.aggrMachine, w.aggrMachine.stemNumArr[std::size_t(i)])->stemKey != 21;
-        w.ShowDelimitSelection();
-        QFile::remove(Out());
-        messages.clear();
-        messages.saveFileAnswers.push_back(Out());
-        w.btnSaveExtractedHpr->click();
-        EXPECT_EQ(messages.entries.size(), 1u) << messages.texts().join(u'|').toStdString();
-        ExpectWritten(Out(), 3, c->letters);
-    }
-
-    void Probe()
-    {
-        SCOPED_TRACE("version probe");
-        try {
-            EXPECT_FLOAT_EQ(GetHprVersion(path), 3.0f);
-            EXPECT_TRUE(Read() || c->pastTheRoot) << "probed";
-        } catch (const ERunError& e) {
-            EXPECT_FALSE(Read() || c->pastTheRoot) << e.what();
-            ExpectRefusedFor(e.message());
-        }
-    }
-
-    void Sorter()
-    {
-        SCOPED_TRACE("folder sorter");
-        const THprIdentity id = ReadHprIdentity(path);
-        EXPECT_EQ(id.readable, Read()) << id.problem.toStdString();
-        if (Read()) {
-            EXPECT_EQ(id.contract, c->letters);
-            EXPECT_EQ(id.objectKey, 5u);
-            EXPECT_TRUE(ObjectFolderName(id).startsWith(QStringLiteral("VO") + SanitiseFolderPart(c->letters) + u'_'))
-                << ObjectFolderName(id).toStdString();
-        } else {
-            ExpectRefusedFor(id.problem);
-        }
-    }
-
-    void Merge(bool asTemplate)
-    {
-        SCOPED_TRACE(asTemplate ? "merge, template" : "merge, later");
-        QFile::remove(Out());
-        try {
-            const merge::TMergeResult r =
-                merge::MergeHprFiles(asTemplate ? QStringList{path, other} : QStringList{other, path}, Out());
-            EXPECT_TRUE(Read()) << "merged";
-            EXPECT_EQ(r.stems, 4);
-            EXPECT_TRUE(r.conflicts.empty());
-            ExpectWritten(Out(), 4, c->letters);
-        } catch (const ERunError& e) {
-            EXPECT_FALSE(Read()) << e.what();
-            ExpectRefusedFor(e.message());
-            EXPECT_FALSE(QFile::exists(Out()));
-        }
-    }
-};
+class EveryReader : public ReaderLoop {};
 
 } // namespace
 
@@ -381,18 +144,20 @@ TEST_F(EveryReader, ReadsTheLettersOrRefusesForOneReason)
     other = Write(QStringLiteral("other.hpr"), QByteArray::fromStdString(HprFile(2, 8, 6, "Gran", 21)));
     for (const TCase& each : Cases()) {
         SCOPED_TRACE(each.name);
-        c = &each;
+        want = {};
+        want.read = each.refusal.isEmpty();
+        want.letters = each.letters;
+        want.windows1252 = each.windows1252;
+        want.pastTheRoot = each.pastTheRoot;
+        want.refusedFor = [&each](const QString& text) {
+            EXPECT_TRUE(text.contains(each.refusal) || (!each.swedish.isEmpty() && text.contains(each.swedish)))
+                << text.left(400).toStdString();
+        };
+        caseName = each.name;
         path = Write(QStringLiteral("file.hpr"), QByteArray::fromStdString(each.bytes));
-        Window();
-        Aggregate(true);
-        Aggregate(false);
-        MainWindow().CloseAllExecute();
-        Settle();
-        Probe();
-        Sorter();
-        Merge(true);
-        Merge(false);
+        EachReader();
     }
+    ExpectWrittenStems();
 }
 
 // The window names the reference and its line, in the user's language.

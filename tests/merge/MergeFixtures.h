@@ -196,6 +196,34 @@ inline int ElementTreeStems(const QString& path, const QString& uri)
     return ok ? n : -3;
 }
 
+// ElementTreeStems of several files in one run of python3, in their order.
+inline QList<int> ElementTreeStemsOf(const QStringList& paths, const QString& uri)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return QList<int>(paths.size(), -2);
+    QProcess p;
+    p.start(python, QStringList{QStringLiteral("-c"),
+                                QStringLiteral("import sys, xml.etree.ElementTree as ET\n"
+                                               "u = sys.argv[1]\n"
+                                               "for f in sys.argv[2:]:\n"
+                                               "    try:\n"
+                                               "        r = ET.parse(f).getroot()\n"
+                                               "        print(len(r.findall('h:Machine/h:Stem', {'h': u})) "
+                                               "if r.tag == '{%s}HarvestedProduction' % u else -1)\n"
+                                               "    except Exception:\n"
+                                               "        print(-3)\n"),
+                                uri} +
+                        paths);
+    p.waitForFinished(120000);
+    QList<int> out;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        out << line.trimmed().toInt();
+    while (out.size() < paths.size())
+        out << -3;
+    return out;
+}
+
 // The namespace URI of an element, from the declaration in scope for its
 // prefix (or the default namespace); empty when none.
 inline std::string NamespaceOf(pugi::xml_node e)
