@@ -357,11 +357,19 @@ std::string ShownName(std::string_view name)
     return text + "\xE2\x80\xA6";
 }
 
+std::string UnknownEncodingMessage(const std::string& name, bool swedish)
+{
+    const std::string shown = "\"" + ShownName(name) + "\"";
+    return swedish ? "filen anger teckenkodningen " + shown +
+                         ", som programmet inte kan l\xC3\xA4sa (det l\xC3\xA4ser UTF-8, UTF-16, UTF-32, "
+                         "windows-1252, ISO-8859-1 och ISO-8859-15)."
+                   : "the file declares the encoding " + shown +
+                         ", which the program cannot read (it reads UTF-8, UTF-16, UTF-32, windows-1252, ISO-8859-1 "
+                         "and ISO-8859-15).";
+}
+
 EUnknownEncoding::EUnknownEncoding(const std::string& name)
-    : ERunError(Kind::Parse, "The file declares the encoding \"" + ShownName(name) +
-                                 "\", which the program cannot read (it reads UTF-8, UTF-16, UTF-32, windows-1252, "
-                                 "ISO-8859-1 and ISO-8859-15)."),
-      name_(name)
+    : ERunError(Kind::Parse, UnknownEncodingMessage(name, false)), name_(name)
 {
 }
 

@@ -52,6 +52,9 @@ char16_t SingleByteChar(TTextCoding coding, unsigned char byte);
 std::string ShownName(std::string_view name);
 
 // A text in an encoding the program cannot read.
+// The message of EUnknownEncoding in English or Swedish.
+std::string UnknownEncodingMessage(const std::string& name, bool swedish);
+
 class EUnknownEncoding : public ERunError {
 public:
     explicit EUnknownEncoding(const std::string& name);

@@ -157,6 +157,20 @@ std::string_view TXmlDecoder::decode(std::string_view raw, bool last)
 
 std::string_view TXmlDecoder::prolog(std::string_view text, bool last)
 {
+    const std::string_view given = namedUtf8(text, last);
+    if (!declareUtf8_ || given.empty() || !scan_.OtherVersion())
+        return given;
+    // Version 1.x is read as 1.0, as XML 1.0 says; the stream readers name
+    // it so.
+    if (given.data() != out_.data())
+        out_.assign(given);
+    out_.replace(scan_.VersionAt(), scan_.VersionSize(), "1.0");
+    rewritten_ = true;
+    return out_;
+}
+
+std::string_view TXmlDecoder::namedUtf8(std::string_view text, bool last)
+{
     // Read on where the last piece stopped, over the text held with this one.
     std::string_view all = text;
     if (!held_.empty()) {
@@ -201,11 +215,24 @@ std::string TXmlDecoder::TakeLast(std::string_view given)
     return std::string(given);
 }
 
-std::string TXmlDecoder::RefusalMessage() const
+std::string ReadingRefusalMessage(const std::exception& e, bool swedish)
+{
+    if (const auto* f = dynamic_cast<const ENotWellFormed*>(&e))
+        return NotWellFormedMessage(f->which(), f->line(), f->name(), swedish);
+    if (const auto* r = dynamic_cast<const EEntityReference*>(&e))
+        return EntityReferenceMessage(r->which(), r->reference(), r->line(), swedish);
+    if (const auto* t = dynamic_cast<const EDocumentType*>(&e))
+        return DocumentTypeMessage(t->name(), t->line(), swedish);
+    if (const auto* c = dynamic_cast<const EUnknownEncoding*>(&e))
+        return UnknownEncodingMessage(c->name(), swedish);
+    return std::string();
+}
+
+std::string TXmlDecoder::RefusalMessage(bool swedish) const
 {
     switch (refusal_) {
-    case TRefusal::Encoding: return EUnknownEncoding(refusedEncoding_).what();
-    case TRefusal::Scan: return scan_.Message();
+    case TRefusal::Encoding: return UnknownEncodingMessage(refusedEncoding_, swedish);
+    case TRefusal::Scan: return scan_.Message(swedish);
     default: return std::string();
     }
 }

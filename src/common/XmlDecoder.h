@@ -15,6 +15,11 @@
 
 namespace stemlyx {
 
+// Why a text was refused, in English or Swedish, when `e` is one of the
+// decoder's refusals (EUnknownEncoding, EDocumentType, EEntityReference,
+// ENotWellFormed); empty otherwise.
+std::string ReadingRefusalMessage(const std::exception& e, bool swedish);
+
 // The text as the documents read it, in UTF-8; none when it is read as it
 // is (valid UTF-8 that says so). With `declareUtf8` the declaration is made
 // to name UTF-8 whenever it names another encoding. Raises EUnknownEncoding,
@@ -39,8 +44,8 @@ public:
     bool Failed() const { return refusal_ != TRefusal::None; }
     // Comments, CDATA sections or instructions inside the root element.
     bool MarkupInRoot() const { return scan_.MarkupInRoot(); }
-    // Why, as the documents' loader says it; empty when not refused.
-    std::string RefusalMessage() const;
+    // Why, as every reader says it; empty when not refused.
+    std::string RefusalMessage(bool swedish = false) const;
     // Raises the loader's exception when refused.
     void ThrowIfRefused() const;
     // Every byte given so far is the text's own: valid UTF-8 that says so.
@@ -52,6 +57,7 @@ private:
     enum class TRefusal { None, Encoding, Scan };
     std::string_view decode(std::string_view raw, bool last);
     std::string_view prolog(std::string_view text, bool last);
+    std::string_view namedUtf8(std::string_view text, bool last);
 
     bool declareUtf8_ = true;
     bool decided_ = false;
@@ -84,7 +90,7 @@ public:
     std::size_t Repaired() const { return decoder_.Repaired(); }
     const std::string& Refused() const { return decoder_.Refused(); }
     bool Failed() const { return decoder_.Failed(); }
-    std::string RefusalMessage() const { return decoder_.RefusalMessage(); }
+    std::string RefusalMessage(bool swedish = false) const { return decoder_.RefusalMessage(swedish); }
     void ThrowIfRefused() const { decoder_.ThrowIfRefused(); }
     // Reads what is left through the decoder, to its end or its refusal:
     // where a parser stopped early, the rest may hold the decoder's reason.

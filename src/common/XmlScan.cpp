@@ -16,32 +16,49 @@ namespace stemlyx {
 using namespace codings;
 using W = ENotWellFormed::TWhat;
 
-EDocumentType::EDocumentType(const std::string& name)
-    : ERunError(Kind::Parse, "The file holds a document type declaration (<!DOCTYPE " + ShownName(name) +
-                                 " [ \xE2\x80\xA6 ]>) with declarations of its own (entities, default attribute "
-                                 "values), which the program does not read."),
-      name_(name)
+std::string DocumentTypeMessage(const std::string& name, std::size_t line, bool swedish)
 {
+    const std::string type = "(<!DOCTYPE " + ShownName(name) + " [ \xE2\x80\xA6 ]>)";
+    const std::string at = line == 0 ? std::string() : (swedish ? "rad " : "line ") + std::to_string(line) + ": ";
+    return at + (swedish ? "filen inneh\xC3\xA5ller en dokumenttypdeklaration " + type +
+                               " med egna deklarationer (entiteter, standardv\xC3\xA4rden f\xC3\xB6r attribut), som "
+                               "programmet inte l\xC3\xA4ser."
+                         : "the file holds a document type declaration " + type +
+                               " with declarations of its own (entities, default attribute values), which the "
+                               "program does not read.");
+}
+
+EDocumentType::EDocumentType(const std::string& name, std::size_t line)
+    : ERunError(Kind::Parse, DocumentTypeMessage(name, line, false)), name_(name), line_(line)
+{
+}
+
+std::string EntityReferenceMessage(EEntityReference::TWhat what, const std::string& reference, std::size_t line,
+                                   bool swedish)
+{
+    const std::string shown = "\"" + ShownName(reference) + "\"";
+    const std::string at = (swedish ? "rad " : "line ") + std::to_string(line) + ": ";
+    switch (what) {
+    case EEntityReference::TWhat::Undeclared:
+        return at + (swedish ? "filen h\xC3\xA4nvisar till entiteten " + shown +
+                                   ", som den inte deklarerar (programmet l\xC3\xA4ser bara &lt; &gt; &amp; &apos; "
+                                   "&quot; och teckenreferenser)."
+                             : "the file refers to the entity " + shown +
+                                   ", which it does not declare (the program reads only &lt; &gt; &amp; &apos; "
+                                   "&quot; and character references).");
+    case EEntityReference::TWhat::NotACharacter:
+        return at + (swedish ? "filen h\xC3\xA4nvisar till tecknet " + shown + ", som XML inte till\xC3\xA5ter."
+                             : "the file refers to the character " + shown + ", which XML does not allow.");
+    default:
+        return at + (swedish ? "filen inneh\xC3\xA5ller ett \"&\" som inte inleder n\xC3\xA5gon entitets- eller "
+                               "teckenreferens (vid " +
+                                   shown + "); i XML skrivs tecknet \"&amp;\"."
+                             : "the file holds a \"&\" that begins no entity or character reference (at " + shown +
+                                   "); in XML the character is written \"&amp;\".");
+    }
 }
 
 namespace {
-
-std::string EntityReferenceMessage(EEntityReference::TWhat what, const std::string& reference, std::size_t line)
-{
-    const std::string shown = "\"" + ShownName(reference) + "\"";
-    const std::string on = " on line " + std::to_string(line);
-    switch (what) {
-    case EEntityReference::TWhat::Undeclared:
-        return "The file refers to the entity " + shown + on +
-               ", which it does not declare (the program reads only &lt; &gt; &amp; &apos; &quot; and character "
-               "references).";
-    case EEntityReference::TWhat::NotACharacter:
-        return "The file refers to the character " + shown + on + ", which XML does not allow.";
-    default:
-        return "The file holds a \"&\"" + on + " that begins no entity or character reference (at " + shown +
-               "); in XML the character is written \"&amp;\".";
-    }
-}
 
 // A name from the file, at most its first 60 bytes and "…".
 std::string Shown(const std::string& name)
@@ -57,7 +74,7 @@ std::string Shown(const std::string& name)
 } // namespace
 
 EEntityReference::EEntityReference(TWhat what, const std::string& reference, std::size_t line)
-    : ERunError(Kind::Parse, EntityReferenceMessage(what, reference, line)), what_(what), reference_(reference),
+    : ERunError(Kind::Parse, EntityReferenceMessage(what, reference, line, false)), what_(what), reference_(reference),
       line_(line)
 {
 }
@@ -630,6 +647,9 @@ void TXmlScan::declarationValue(std::size_t at)
             ok = v[k] >= '0' && v[k] <= '9';
         if (!ok)
             refuse(W::Version, at, v);
+        otherVersion_ = v != "1.0";
+        versionAt_ = valueAt_;
+        versionSize_ = fed_ + base_ + at - valueAt_;
         declStep_ = 1;
     } else if (word_ == "encoding") {
         bool ok = !v.empty() && ((v[0] >= 'a' && v[0] <= 'z') || (v[0] >= 'A' && v[0] <= 'Z'));
@@ -1155,6 +1175,7 @@ void TXmlScan::run(const char* chunk, std::size_t n, const char* piece, std::siz
             } else if (in_ == TIn::DeclQuote && (c == '"' || c == '\'')) {
                 quote_ = static_cast<char>(c);
                 value_.clear();
+                valueAt_ = fed_ + base_ + i + 1;
                 in_ = TIn::DeclValue;
                 ++i;
             } else {
@@ -1346,8 +1367,10 @@ bool TXmlScan::Feed(std::string_view piece, bool last)
         const std::size_t want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
         from = std::min(want - carry_.size(), piece.size());
         carry_.append(piece.substr(0, from));
-        if (carry_.size() < want && !last)
+        if (carry_.size() < want && !last) {
+            fed_ += piece.size();
             return true;
+        }
         std::string c;
         c.swap(carry_);
         run(c.data(), c.size(), piece.data(), npos);
@@ -1406,15 +1429,16 @@ bool TXmlScan::Feed(std::string_view piece, bool last)
 
     if (!piece.empty())
         endsInNewline_ = piece.back() == '\n';
+    fed_ += piece.size();
     return true;
 }
 
-std::string TXmlScan::Message() const
+std::string TXmlScan::Message(bool swedish) const
 {
     switch (refusal_) {
-    case TRefusal::Form: return ENotWellFormed(what_, line_, name_).what();
-    case TRefusal::Reference: return EEntityReference(refWhat_, reference_, line_).what();
-    case TRefusal::DocumentType: return EDocumentType(typeName_).what();
+    case TRefusal::Form: return NotWellFormedMessage(what_, line_, name_, swedish);
+    case TRefusal::Reference: return EntityReferenceMessage(refWhat_, reference_, line_, swedish);
+    case TRefusal::DocumentType: return DocumentTypeMessage(typeName_, line_, swedish);
     default: return std::string();
     }
 }
@@ -1424,7 +1448,7 @@ void TXmlScan::ThrowIfRefused() const
     switch (refusal_) {
     case TRefusal::Form: throw ENotWellFormed(what_, line_, name_);
     case TRefusal::Reference: throw EEntityReference(refWhat_, reference_, line_);
-    case TRefusal::DocumentType: throw EDocumentType(typeName_);
+    case TRefusal::DocumentType: throw EDocumentType(typeName_, line_);
     default: break;
     }
 }

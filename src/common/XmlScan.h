@@ -19,13 +19,19 @@ namespace stemlyx {
 // the like of its own: not read, since no two readers would read it alike.
 class EDocumentType : public ERunError {
 public:
-    explicit EDocumentType(const std::string& name);
+    // `line`: of its '[', from 1; 0 when not known.
+    explicit EDocumentType(const std::string& name, std::size_t line = 0);
     // The document type's name as the file has it.
     const std::string& name() const noexcept { return name_; }
+    std::size_t line() const noexcept { return line_; }
 
 private:
     std::string name_;
+    std::size_t line_;
 };
+
+// The message of EDocumentType in English or Swedish.
+std::string DocumentTypeMessage(const std::string& name, std::size_t line, bool swedish);
 
 // A reference that the text does not let a reader read alike: an entity
 // that no declaration of it defines (only the five of XML are), a character
@@ -46,6 +52,10 @@ private:
     std::string reference_;
     std::size_t line_;
 };
+
+// The message of EEntityReference in English or Swedish.
+std::string EntityReferenceMessage(EEntityReference::TWhat what, const std::string& reference, std::size_t line,
+                                   bool swedish);
 
 // A text that is not well-formed XML 1.0 for another reason.
 class ENotWellFormed : public ERunError {
@@ -125,8 +135,13 @@ public:
     const std::string& DocumentTypeName() const { return typeName_; }
     // Comments, CDATA sections or instructions inside the root element.
     bool MarkupInRoot() const { return markupInRoot_; }
-    // The message as the exception has it (English); empty when read.
-    std::string Message() const;
+    // The declaration names a version other than "1.0" (1.x): where its
+    // value is, from the text's start.
+    bool OtherVersion() const { return otherVersion_; }
+    std::size_t VersionAt() const { return versionAt_; }
+    std::size_t VersionSize() const { return versionSize_; }
+    // Why, in English or Swedish; empty when read.
+    std::string Message(bool swedish = false) const;
     void ThrowIfRefused() const;
 
 private:
@@ -257,6 +272,10 @@ private:
     EEntityReference::TWhat refWhat_ = EEntityReference::TWhat::NoReference;
     std::string typeName_;
     bool markupInRoot_ = false;
+    std::size_t fed_ = 0; // bytes of the pieces before
+    std::size_t valueAt_ = 0;
+    bool otherVersion_ = false;
+    std::size_t versionAt_ = 0, versionSize_ = 0;
 };
 
 } // namespace stemlyx

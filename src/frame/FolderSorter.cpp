@@ -41,7 +41,7 @@ THprIdentity ReadHprIdentity(const QString& path)
         text.ReadToEnd();
         if (text.Failed()) {
             id.readable = false;
-            id.problem = QString::fromStdString(text.RefusalMessage());
+            id.problem = QString::fromStdString(text.RefusalMessage(MainSwedish));
         }
         return id;
     };
@@ -127,7 +127,7 @@ THprIdentity ReadHprIdentity(const QString& path)
         text.ReadToEnd();
     id.readable = !xml.hasError() && id.hasMachine && !text.Failed();
     if (!id.readable)
-        id.problem = text.Failed()    ? QString::fromStdString(text.RefusalMessage())
+        id.problem = text.Failed()    ? QString::fromStdString(text.RefusalMessage(MainSwedish))
                      : xml.hasError() ? xml.errorString()
                                       : QStringLiteral("The file holds no Machine element.");
     return id;

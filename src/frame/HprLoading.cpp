@@ -1,8 +1,7 @@
 #include "frame/HprLoading.h"
 
 #include "common/TextCodings.h"
-#include "common/XmlScan.h"
-#include "common/XmlScan.h"
+#include "common/XmlDecoder.h"
 
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
@@ -187,64 +186,15 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
                          QStringLiteral("the file is ") + bytes + QStringLiteral(" bytes (") + mb +
                              QStringLiteral(" MB), more than the program can hold in memory to read it."));
         return false;
-    } catch (const EUnknownEncoding& e) {
-        const QString name = QString::fromStdString(ShownName(e.name()));
-        reason = SelLang(MainSwedish,
-                         QStringLiteral("filen anger teckenkodningen \"") + name +
-                             QStringLiteral("\", som programmet inte kan läsa (det läser UTF-8, UTF-16, UTF-32, "
-                                            "windows-1252, ISO-8859-1 och ISO-8859-15)."),
-                         QStringLiteral("the file declares the encoding \"") + name +
-                             QStringLiteral("\", which the program cannot read (it reads UTF-8, UTF-16, UTF-32, "
-                                            "windows-1252, ISO-8859-1 and ISO-8859-15)."));
-        return false;
-    } catch (const EDocumentType& e) {
-        const QString type = QStringLiteral("<!DOCTYPE ") + QString::fromStdString(ShownName(e.name())) +
-                             QStringLiteral(" [ \u2026 ]>");
-        reason = SelLang(MainSwedish,
-                         QStringLiteral("filen innehåller en dokumenttypdeklaration (") + type +
-                             QStringLiteral(") med egna deklarationer (entiteter, standardvärden för attribut), "
-                                            "som programmet inte läser."),
-                         QStringLiteral("the file holds a document type declaration (") + type +
-                             QStringLiteral(") with declarations of its own (entities, default attribute values), "
-                                            "which the program does not read."));
-        return false;
-    } catch (const ENotWellFormed& e) {
-        reason = SelLang(MainSwedish, QString::fromStdString(NotWellFormedMessage(e.which(), e.line(), e.name(), true)),
-                         QString::fromStdString(NotWellFormedMessage(e.which(), e.line(), e.name(), false)));
-        return false;
-    } catch (const EEntityReference& e) {
-        const QString shown = u'"' + QString::fromStdString(ShownName(e.reference())) + u'"';
-        const QString line = QString::number(e.line());
-        switch (e.which()) {
-        case EEntityReference::TWhat::Undeclared:
-            reason = SelLang(MainSwedish,
-                             QStringLiteral("rad ") + line + QStringLiteral(": filen hänvisar till entiteten ") + shown +
-                                 QStringLiteral(", som den inte deklarerar (programmet läser bara &lt; &gt; &amp; "
-                                                "&apos; &quot; och teckenreferenser)."),
-                             QStringLiteral("line ") + line + QStringLiteral(": the file refers to the entity ") +
-                                 shown +
-                                 QStringLiteral(", which it does not declare (the program reads only &lt; &gt; "
-                                                "&amp; &apos; &quot; and character references)."));
-            break;
-        case EEntityReference::TWhat::NotACharacter:
-            reason = SelLang(MainSwedish,
-                             QStringLiteral("rad ") + line + QStringLiteral(": filen hänvisar till tecknet ") + shown +
-                                 QStringLiteral(", som XML inte tillåter."),
-                             QStringLiteral("line ") + line + QStringLiteral(": the file refers to the character ") +
-                                 shown + QStringLiteral(", which XML does not allow."));
-            break;
-        default:
-            reason = SelLang(MainSwedish,
-                             QStringLiteral("rad ") + line +
-                                 QStringLiteral(": filen innehåller ett \"&\" som inte inleder någon entitets- "
-                                                "eller teckenreferens (vid ") +
-                                 shown + QStringLiteral("); i XML skrivs tecknet \"&amp;\"."),
-                             QStringLiteral("line ") + line +
-                                 QStringLiteral(": the file holds a \"&\" that begins no entity or character "
-                                                "reference (at ") +
-                                 shown + QStringLiteral("); in XML the character is written \"&amp;\"."));
-            break;
+    } catch (const ERunError& e) {
+        // What the decoder refuses, as every reader says it.
+        const std::string swedish = ReadingRefusalMessage(e, true);
+        if (swedish.empty()) {
+            reason = ExceptionText(std::current_exception());
+            return false;
         }
+        reason = SelLang(MainSwedish, QString::fromStdString(swedish),
+                         QString::fromStdString(ReadingRefusalMessage(e, false)));
         return false;
     } catch (...) {
         reason = ExceptionText(std::current_exception());

@@ -53,6 +53,20 @@ QString ProgramVersion()
     throw ERunError(ERunError::Kind::Other, message.toStdString());
 }
 
+// A start tag the merge adds attributes to must read back.
+void RequireReadable(xml_node e)
+{
+    std::size_t n = 0;
+    for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
+        ++n;
+    if (n > ENotWellFormed::kMaxAttributes)
+        Fail(QStringLiteral("the merged file would hold a start tag <%1> with %2 attributes, more than the %3 the "
+                            "program reads")
+                 .arg(QString::fromUtf8(e.name()))
+                 .arg(n)
+                 .arg(ENotWellFormed::kMaxAttributes));
+}
+
 // First child element of that name in parent's namespace; null when none.
 xml_node FindChild(xml_node parent, std::string_view name)
 {
@@ -314,6 +328,8 @@ TSource Load(const QString& path)
     } catch (const ERunError& e) {
         if (e.kind() == ERunError::Kind::InterfaceNotSupported)
             Fail(QStringLiteral("%1: not a harvested-production file").arg(path));
+        if (const std::string english = ReadingRefusalMessage(e, false); !english.empty())
+            throw ESourceRefused(path, ReadingRefusalMessage(e, true), english);
         Fail(QStringLiteral("%1: %2").arg(path, e.message()));
     }
     s.root = s.doc->DocumentElement().DomNode();
@@ -719,6 +735,7 @@ private:
                 if (!copy)
                     return true;
                 copy.append_attribute(attr.c_str()).set_value(uri.c_str());
+                RequireReadable(copy);
             }
         }
         return false;
@@ -1005,6 +1022,7 @@ void SetStanForDNamespaces(const xml::DocPtr& doc, const QString& schemaFile, co
     SetOrAppendAttribute(root, "xmlns", n);
     SetOrAppendAttribute(root, "xmlns:xsi", kXsiNamespace);
     SetOrAppendAttribute(root, "xsi:schemaLocation", n + " " + schemaFile.toStdString());
+    RequireReadable(root);
 }
 
 QString XmlDateTime(const QDateTime& local)

@@ -107,6 +107,24 @@ private:
     QString path_;
 };
 
+// A source the reading refuses (not well formed, an encoding or a
+// document type the program does not read): its reason in both languages,
+// as every reader gives it. Nothing is written.
+class ESourceRefused : public ERunError {
+public:
+    ESourceRefused(const QString& path, const std::string& swedish, const std::string& english)
+        : ERunError(Kind::Other, path.toStdString() + ": " + english), path_(path), swedish_(swedish),
+          english_(english)
+    {
+    }
+    const QString& path() const { return path_; }
+    QString reason(bool swedish) const { return QString::fromStdString(swedish ? swedish_ : english_); }
+
+private:
+    QString path_;
+    std::string swedish_, english_;
+};
+
 // Writes the text of the merged document to outFile, with the same errors
 // as building it. Refused (ERunError, nothing written) when outFile is one
 // of the files. A failure leaves an existing outFile as it was. `read`: the

@@ -283,6 +283,17 @@ void TChildForm::btnSaveExtractedHprClick()
 
     ProgressShow(false);
     AppFrame().showBusy(SelLang(U("Sparar ny fil"), U("Saving new file")));
+    auto saveFailed = [&](const QString& why) {
+        ProgressShow(false);
+        AppFrame().hideBusy();
+        // A source gone or made unreadable while merging is named as such.
+        if (const TSourceProblems problems = CheckSources(read, sources); !problems.empty()) {
+            Messages().error(SourceProblemsText(problems, ChildSwedish));
+            return;
+        }
+        Messages().error(SelLang(U("Den nya filen kunde inte sparas:"), U("The new file could not be saved:")) +
+                         QStringLiteral("\r\n") + why);
+    };
     TMergeResult written;
     try {
         if (sources.isEmpty())
@@ -303,17 +314,11 @@ void TChildForm::btnSaveExtractedHprClick()
         AppFrame().hideBusy();
         Messages().error(ChangedSourcesText({e.path()}, ChildSwedish));
         return;
+    } catch (const ESourceRefused& e) {
+        saveFailed(e.path() + QStringLiteral(": ") + e.reason(ChildSwedish));
+        return;
     } catch (...) {
-        const QString why = ExceptionText(std::current_exception());
-        ProgressShow(false);
-        AppFrame().hideBusy();
-        // A source gone or made unreadable while merging is named as such.
-        if (const TSourceProblems problems = CheckSources(read, sources); !problems.empty()) {
-            Messages().error(SourceProblemsText(problems, ChildSwedish));
-            return;
-        }
-        Messages().error(SelLang(U("Den nya filen kunde inte sparas:"), U("The new file could not be saved:")) +
-                         QStringLiteral("\r\n") + why);
+        saveFailed(ExceptionText(std::current_exception()));
         return;
     }
 

@@ -111,7 +111,7 @@ TEST(XmlDecoding, AReferenceNoDeclarationDefinesIsRefused)
             ADD_FAILURE() << "not refused";
         } catch (const EEntityReference& e) {
             EXPECT_EQ(e.line(), line);
-            EXPECT_NE(std::string(e.what()).find(" on line " + std::to_string(line)), std::string::npos);
+            EXPECT_TRUE(std::string(e.what()).starts_with("line " + std::to_string(line) + ": ")) << e.what();
             EXPECT_EQ(e.which(), c.what);
             EXPECT_EQ(e.reference(), c.reference);
             EXPECT_NE(std::string(e.what()).find("\"" + ShownName(c.reference) + "\""), std::string::npos) << e.what();

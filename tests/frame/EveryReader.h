@@ -8,6 +8,7 @@
 #include "core/ChildTestSupport.h"
 #include "merge/MergeFixtures.h"
 
+#include "common/XmlDecoder.h"
 #include "core/HprVersion.h"
 #include "frame/FolderSorter.h"
 #include "frame/HprLoading.h"
@@ -111,6 +112,9 @@ struct TReaderWant {
     std::function<void(const QString&)> refusedFor;
     // The declaration of what is written with the file as the template.
     std::string declaration = kWrittenDeclaration;
+    // Read, but the merge with it as the template refuses to write what
+    // would not read back: its reason holds this.
+    QString templateRefusal;
 };
 
 class ReaderLoop : public FrameFiles {
@@ -303,8 +307,9 @@ private:
             EXPECT_TRUE(want.read || want.pastTheRoot) << "probed";
         } catch (const ERunError& e) {
             EXPECT_FALSE(want.read || want.pastTheRoot) << e.what();
+            // The window shows the reason in its language.
             if (!want.read)
-                want.refusedFor(e.message());
+                want.refusedFor(QString::fromStdString(ReadingRefusalMessage(e, MainSwedish)));
         }
     }
 
@@ -331,14 +336,22 @@ private:
             const merge::TMergeResult r =
                 merge::MergeHprFiles(asTemplate ? QStringList{path, other} : QStringList{other, path}, Out());
             EXPECT_TRUE(want.read) << "merged";
+            EXPECT_TRUE(!asTemplate || want.templateRefusal.isEmpty()) << "merged";
             EXPECT_EQ(r.stems, 4);
             EXPECT_TRUE(r.conflicts.empty());
             writer = asTemplate ? "merge, template" : "merge, later";
             ExpectWritten(Out(), 4, want.letters, asTemplate ? want.declaration : kWrittenDeclaration);
-        } catch (const ERunError& e) {
+        } catch (const merge::ESourceRefused& e) {
             EXPECT_FALSE(want.read) << e.what();
+            EXPECT_EQ(e.path(), path);
             if (!want.read)
-                want.refusedFor(e.message());
+                want.refusedFor(e.reason(MainSwedish));
+            EXPECT_FALSE(QFile::exists(Out()));
+        } catch (const ERunError& e) {
+            if (asTemplate && !want.templateRefusal.isEmpty())
+                EXPECT_TRUE(e.message().contains(want.templateRefusal)) << e.what();
+            else
+                ADD_FAILURE() << e.what();
             EXPECT_FALSE(QFile::exists(Out()));
         }
     }

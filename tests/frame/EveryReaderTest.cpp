@@ -29,6 +29,8 @@ struct TCase {
     // Refused past the root's start tag: the version probe, which reads no
     // further, reads the version (the window's load then refuses).
     bool pastTheRoot = false;
+    // Read, but not written back as the merge's template.
+    QString templateRefusal = {};
 };
 
 std::vector<TCase> Cases()
@@ -121,8 +123,12 @@ std::vector<TCase> Cases()
             false);
     // With its namespace and version: as many as are read.
     many.resize(many.find(" a998="));
-    cases.push_back({"a root with 1 000 attributes", Replaced(text, " version=\"3.0\">", " version=\"3.0\"" + many + ">"),
-                     norse});
+    // As the merge's template the root would take the merge's namespaces
+    // too, more than are read.
+    TCase thousand{"a root with 1 000 attributes",
+                   Replaced(text, " version=\"3.0\">", " version=\"3.0\"" + many + ">"), norse};
+    thousand.templateRefusal = QStringLiteral("with 1003 attributes, more than the 1000 the program reads");
+    cases.push_back(thousand);
     // A text split by comments, instructions or CDATA sections is its
     // joined text.
     cases.push_back({"text split by a comment", HprFile(1, 7, 5, "BJ<!-- x -->ORK", 1), QStringLiteral("BJORK")});
@@ -149,6 +155,7 @@ TEST_F(EveryReader, ReadsTheLettersOrRefusesForOneReason)
         want.letters = each.letters;
         want.windows1252 = each.windows1252;
         want.pastTheRoot = each.pastTheRoot;
+        want.templateRefusal = each.templateRefusal;
         want.refusedFor = [&each](const QString& text) {
             EXPECT_TRUE(text.contains(each.refusal) || (!each.swedish.isEmpty() && text.contains(each.swedish)))
                 << text.left(400).toStdString();

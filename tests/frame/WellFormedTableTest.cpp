@@ -33,6 +33,11 @@ struct TWfCase {
     bool hpr = true;
     // Read: the declaration of what is written with it as the template.
     std::string written = kWrittenDeclaration;
+    // Refused past the root's start tag: the version probe, which reads no
+    // further, reads the version (the window's load then refuses).
+    bool pastTheRoot = false;
+    // Read, but not written back as the merge's template: its reason.
+    std::string templateRefusal;
 };
 
 std::string First(std::string text, const std::string& from, const std::string& to)
@@ -121,12 +126,15 @@ std::vector<TWfCase> Cases()
     auto good = [&](const std::string& what, TAt at, const std::string& fragment) {
         cases.push_back({what + " in " + AtName(at), Placed(at, fragment)});
     };
+    auto past = [](TAt at) { return at == TAt::DeepTag || at == TAt::DeepText || at == TAt::RootText || at == TAt::Epilog; };
     auto bad = [&](const std::string& what, TAt at, const std::string& fragment) {
         cases.push_back({what + " in " + AtName(at), Placed(at, fragment), LineOf(at), false});
+        cases.back().pastTheRoot = past(at);
     };
     // Well formed, but more than the program reads.
     auto bound = [&](const std::string& what, TAt at, const std::string& fragment) {
         cases.push_back({what + " in " + AtName(at), Placed(at, fragment), LineOf(at), true});
+        cases.back().pastTheRoot = past(at);
     };
 
     // Characters: raw, and by reference.
@@ -167,6 +175,10 @@ std::vector<TWfCase> Cases()
         // The root holds xmlns and version, the log's volume two of its own.
         bound("1 001 attributes", at, Attributes(999));
         good("1 000 attributes", at, Attributes(998));
+        // As the merge's template the root would take the merge's
+        // namespaces too: more than are read, so nothing is written.
+        if (at == TAt::RootTag)
+            cases.back().templateRefusal = "with 1003 attributes, more than the 1000 the program reads";
     }
     bad("attributes without a blank between", TAt::RootTag, " a=\"1\"b=\"2\"");
     bad("an attribute name starting with '-'", TAt::RootTag, " -a=\"x\"");
@@ -247,6 +259,8 @@ std::vector<TWfCase> Cases()
                      First(Base(), "</Machine></HarvestedProduction>\n", "</Machine>\n\n</HarvestedProductio>\n"), 4,
                      false});
     cases.push_back({"an unclosed root", First(Base(), "</HarvestedProduction>\n", ""), 2, false});
+    for (std::size_t k = cases.size() - 3; k < cases.size(); ++k)
+        cases[k].pastTheRoot = true;
 
     // Bare markup.
     auto markup = [&](const char* text, int line) {
@@ -344,6 +358,7 @@ TEST_F(WellFormedTable, EveryReaderReadsOrRefusesAtTheLine)
             want = {};
             want.letters = letters;
             want.declaration = c.written;
+            want.templateRefusal = QString::fromStdString(c.templateRefusal);
             EachReader();
             continue;
         }
@@ -364,6 +379,7 @@ TEST_F(WellFormedTable, EveryReaderReadsOrRefusesAtTheLine)
             const QString& reason = reasons[swedish ? 0 : 1];
             want = {};
             want.read = false;
+            want.pastTheRoot = c.pastTheRoot;
             want.refusedFor = [&reason](const QString& text) {
                 EXPECT_TRUE(!reason.isEmpty() && text.contains(reason))
                     << text.left(400).toStdString() << "\nnot holding\n" << reason.toStdString();
