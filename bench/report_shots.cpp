@@ -2,15 +2,20 @@
 // picture of every report tab and of every page of the analysis and export
 // tabs, 1600 x 1000 or the size given, in both languages:
 //
-//   stemlyx-report-shots [--size WxH] OUTDIR FILE.hpr...
+//   stemlyx-report-shots [--size WxH] [--aggregate] OUTDIR FILE.hpr...
 //
-// writes OUTDIR/<file>-<sv|en>-<tab>.png and prints  page=<file>-<sv|en>-<tab>
+// With --aggregate the files are read into one aggregate window, in the order
+// given, and the whole of it confirmed; its pictures are named after the first
+// file with "-aggregate".
+// Writes OUTDIR/<file>-<sv|en>-<tab>.png and prints  page=<file>-<sv|en>-<tab>
 // ms=T  for each (T: since the picture before, the page switch and its
 // drawing), then the peak memory  max_rss_mb=M. On the product tabs the product
 // with the most logs of the first species is chosen, as a user would.
 #include "core/HprDocuments.h"
 #include "core/HprVersion.h"
 #include "core/StemlyxChild.h"
+
+#include "AggregateWindow.h"
 
 #include "common/Numbers.h"
 #include "widgets/AppState.h"
@@ -81,9 +86,9 @@ void WalkPages(TChildForm& f, QWidget* root, const QString& dir, const QString& 
             }
 }
 
-void Shots(const QString& dir, const QString& file, bool swedish, QSize size)
+// The window of one file, as the main window opens it.
+std::unique_ptr<TChildForm> SingleWindow(const QString& file)
 {
-    WriteSwedishSetting(swedish);
     const float version = GetHprVersion(file);
     if (version < 4.0f)
         HprDocV2 = hpr::v21::LoadHarvestedProduction(file);
@@ -91,13 +96,41 @@ void Shots(const QString& dir, const QString& file, bool swedish, QSize size)
         HprDocV4 = hpr::v40::LoadHarvestedProduction(file);
     CurrentFileText = file;
     AggregateReading = false;
+    return std::unique_ptr<TChildForm>(CreateShownChildWindow());
+}
+
+// The aggregate window of the files, the whole of it confirmed on the
+// delimiting tab; files left out are named on stderr.
+std::unique_ptr<TChildForm> AggregateOf(const QStringList& files)
+{
+    bench::TAggregateWindow w = bench::BeginAggregate(files);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString why = bench::ReadAggregateFile(w, i);
+        if (!why.isEmpty())
+            std::cerr << "left out " << files[i].toStdString() << ": " << why.toStdString() << "\n";
+    }
+    bench::FinishAggregateReading(w);
+    if (w.form)
+        bench::ConfirmWholeAggregate(*w.form);
+    return std::move(w.form);
+}
+
+void Shots(const QString& dir, const QStringList& files, bool aggregate, bool swedish, QSize size)
+{
+    WriteSwedishSetting(swedish);
     sinceSaved.start();
-    std::unique_ptr<TChildForm> f(CreateShownChildWindow());
+    std::unique_ptr<TChildForm> f = aggregate ? AggregateOf(files) : SingleWindow(files.first());
+    if (!f) {
+        std::cerr << "no window for " << files.join(u' ').toStdString() << "\n";
+        return;
+    }
     f->setWindowState(Qt::WindowNoState);
     f->resize(size);
     f->show();
-    QString stem = FileNamePart(file);
+    QString stem = FileNamePart(files.first());
     stem.chop(4);
+    if (aggregate)
+        stem += "-aggregate";
     stem += swedish ? "-sv" : "-en";
     auto page = [&](QWidget* p) { f->PageControl1->setActivePageIndex(f->PageControl1->indexOf(p)); };
     auto sub = [&](TPageControl* pc, QWidget* p) { pc->setActivePageIndex(pc->indexOf(p)); };
@@ -196,8 +229,11 @@ int main(int argc, char** argv)
         size = QSize(w, h);
         args = args.mid(2);
     }
+    const bool aggregate = !args.isEmpty() && args[0] == QLatin1String("--aggregate");
+    if (aggregate)
+        args = args.mid(1);
     if (args.size() < 2) {
-        std::cerr << "usage: stemlyx-report-shots [--size WxH] OUTDIR FILE.hpr...\n";
+        std::cerr << "usage: stemlyx-report-shots [--size WxH] [--aggregate] OUTDIR FILE.hpr...\n";
         return 2;
     }
     QDir().mkpath(args[0]);
@@ -205,9 +241,12 @@ int main(int argc, char** argv)
     TScopedMessages scope(messages);
     RegisterChildWindow();
     const bool wasSwedish = ReadSwedishSetting();
-    for (const QString& file : args.mid(1))
-        for (bool swedish : {true, false})
-            Shots(args[0], file, swedish, size);
+    for (bool swedish : {true, false})
+        if (aggregate)
+            Shots(args[0], args.mid(1), true, swedish, size);
+        else
+            for (const QString& file : args.mid(1))
+                Shots(args[0], {file}, false, swedish, size);
     WriteSwedishSetting(wasSwedish);
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
