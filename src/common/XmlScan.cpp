@@ -83,7 +83,7 @@ std::string NotWellFormedMessage(ENotWellFormed::TWhat what, std::size_t line, c
 {
     const std::string n = std::to_string(line);
     const std::string q = "\"" + Shown(name) + "\"";
-    // Each as "rad n: text"; the outline's first four as "Text (rad n)".
+    // Each as "rad n: text", but for the first four, kept as "Text (rad n)".
     auto tail = [&](const char* sv, const char* en) {
         return std::string(swedish ? sv : en) + (swedish ? " (rad " : " (line ") + n + ")";
     };

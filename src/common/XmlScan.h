@@ -109,15 +109,12 @@ std::string NotWellFormedMessage(ENotWellFormed::TWhat what, std::size_t line, c
 
 class TXmlScan {
 public:
-    enum class TRefusal : unsigned char { None, Form, Reference, DocumentType };
-
     // `markAllowed`: a UTF-8 byte-order mark at the text's start is the
     // file's own (false where the decoder took the file's mark away).
     explicit TXmlScan(bool markAllowed = true) : markAllowed_(markAllowed) {}
     // False once refused. `last`: no piece follows.
     bool Feed(std::string_view piece, bool last);
     bool Failed() const { return refusal_ != TRefusal::None; }
-    TRefusal Refusal() const { return refusal_; }
     // The root element has begun (or the text was refused before it).
     bool PastProlog() const { return pastProlog_ || Failed(); }
     bool RootBegun() const { return pastProlog_; }
@@ -128,11 +125,6 @@ public:
     ENotWellFormed::TWhat What() const { return what_; }
     // What the message names: an attribute, a character, a name.
     const std::string& Name() const { return name_; }
-    EEntityReference::TWhat ReferenceWhat() const { return refWhat_; }
-    // From the '&' on, at most the first bytes that a message shows.
-    const std::string& Reference() const { return reference_; }
-    // The document type's name, when refused for its declarations.
-    const std::string& DocumentTypeName() const { return typeName_; }
     // Comments, CDATA sections or instructions inside the root element.
     bool MarkupInRoot() const { return markupInRoot_; }
     // The declaration names a version other than "1.0" (1.x): where its
@@ -145,6 +137,7 @@ public:
     void ThrowIfRefused() const;
 
 private:
+    enum class TRefusal : unsigned char { None, Form, Reference, DocumentType };
     // A name: in the piece read until it ends, then in a string of its own.
     struct TName {
         const char* p;
@@ -211,7 +204,6 @@ private:
 
     bool markAllowed_ = true;
     TIn in_ = TIn::Start;
-    TIn back_ = TIn::Text;     // where a reference returns
     bool inReference_ = false; // read within Text or Value
     std::size_t depth_ = 0;
     bool rootSeen_ = false;    // the root element has ended

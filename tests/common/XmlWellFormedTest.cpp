@@ -132,7 +132,7 @@ std::vector<TOutlineCase> Cases()
     c.push_back({"a comment left open", kDecl + "<r/><!-- x", W::CutShort, 2});
     c.push_back({"a value left open", kDecl + "<r a='x", W::CutShort, 2});
     // Bare markup.
-    c.push_back({"bare markup, an instruction", "<??><><\"\"\"/></\">1", W::BadName, 1, "?"});
+    c.push_back({"bare markup, an instruction", "<?" "?><><\"\"\"/></\">1", W::BadName, 1, "?"});
     c.push_back({"bare markup, a tag", "<><\">\"/></>S", W::NoElementName, 1});
     std::string many;
     for (std::size_t k = 0; k < ENotWellFormed::kMaxAttributes; ++k)
@@ -302,8 +302,9 @@ TEST(XmlWellFormed, MutantsOfARealFileAreJudgedAsXmllintJudgesThem)
         // a byte-order mark decides the encoding, whatever name follows it.
         const bool bound = whole.find("document type declaration") != std::string::npos ||
                            said.contains(QStringLiteral("Unsupported encoding"));
-        if (!bound)
+        if (!bound) {
             EXPECT_EQ(whole == "read", xmllintRead) << whole << "\n" << said.left(300).toStdString();
+        }
         ++judged;
         wellFormed += whole == "read";
     }

@@ -37,7 +37,7 @@ struct TWfCase {
     // further, reads the version (the window's load then refuses).
     bool pastTheRoot = false;
     // Read, but not written back as the merge's template: its reason.
-    std::string templateRefusal;
+    std::string templateRefusal = {};
 };
 
 std::string First(std::string text, const std::string& from, const std::string& to)
