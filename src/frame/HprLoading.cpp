@@ -188,13 +188,8 @@ bool LoadHprFile(const QString& path, float& version, QString& reason)
         return false;
     } catch (const ERunError& e) {
         // What the decoder refuses, as every reader says it.
-        const std::string swedish = ReadingRefusalMessage(e, true);
-        if (swedish.empty()) {
-            reason = ExceptionText(std::current_exception());
-            return false;
-        }
-        reason = SelLang(MainSwedish, QString::fromStdString(swedish),
-                         QString::fromStdString(ReadingRefusalMessage(e, false)));
+        const std::string why = ReadingRefusalMessage(e, MainSwedish);
+        reason = why.empty() ? ExceptionText(std::current_exception()) : QString::fromStdString(why);
         return false;
     } catch (...) {
         reason = ExceptionText(std::current_exception());

@@ -259,7 +259,7 @@ void TMainForm::openAggregated(bool delimitOnly)
 
     const QStringList files = OpenFileList;
     const int n = static_cast<int>(files.size());
-    QString ErrorStr;
+    QString ErrorStr; // the reading's notes of files without stems
     // The names of the files without stems, each whole.
     QStringList withoutStems;
     // The files that could not be read, with why: one box after the loop.
@@ -310,7 +310,6 @@ void TMainForm::openAggregated(bool delimitOnly)
         } else if (FirstMachineStemCount(version) < 1) {
             // A first file without stems is refused as the reading refuses
             // it, before a window reads its definitions.
-            ErrorStr += name + QStringLiteral(", ");
             withoutStems << name;
             if (!delimitOnly) {
                 rows[static_cast<size_t>(i)] = FileTableRow(path, version);
